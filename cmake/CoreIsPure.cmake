@@ -1,0 +1,22 @@
+# The core is standard C++ only: fail the configure step if any core source
+# includes Qt, and check the core target's link line after it is defined.
+function(trelvo_check_core_is_pure dir)
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS "${dir}/*.h" "${dir}/*.cpp")
+  foreach(_f IN LISTS _files)
+    file(STRINGS "${_f}" _hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]*|qt[A-Za-z0-9]*/)")
+    if(_hits)
+      message(FATAL_ERROR "The core must not include Qt: ${_f}: ${_hits}")
+    endif()
+  endforeach()
+endfunction()
+
+function(trelvo_check_target_links_no_qt target)
+  get_target_property(_libs ${target} LINK_LIBRARIES)
+  if(_libs)
+    foreach(_l IN LISTS _libs)
+      if(_l MATCHES "Qt")
+        message(FATAL_ERROR "The core target ${target} must not link Qt (${_l})")
+      endif()
+    endforeach()
+  endif()
+endfunction()

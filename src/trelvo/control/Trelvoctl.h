@@ -1,0 +1,225 @@
+#pragma once
+#include "trelvo/figure/FigureTables.h"
+#include "trelvo/figure/RemovalState.h"
+#include "trelvo/interaction/InteractionState.h"
+#include "trelvo/platform/EventSink.h"
+#include "trelvo/platform/Host.h"
+#include "trelvo/platform/PropertyBag.h"
+#include "trelvo/platform/Surface.h"
+#include "trelvo/view/Renderer.h"
+#include "trelvo/view/ViewGeometry.h"
+#include "trelvo/view/ViewSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace trelvo {
+
+/// The screen's twips per pixel, rounded; set again by every Initialize.
+extern std::int16_t g_twipsPerPixelX;
+extern std::int16_t g_twipsPerPixelY;
+
+/// The 3D wireframe control: a figure of up to 16 points and 16 segments in a
+/// reference frame, drawn on its chart surface, turned, panned and zoomed by
+/// mouse and keys, edited by its methods, and saved, loaded, captured and printed.
+///
+/// Constructing it creates its constituent surfaces and timers through the
+/// host and runs Initialize; the host then calls InitProperties (a new
+/// instance) or ReadProperties (a stored one), and Show, Resize and Paint as
+/// they occur. Everything runs on one thread.
+class Trelvoctl {
+public:
+    explicit Trelvoctl(Host& host);
+    ~Trelvoctl();
+    Trelvoctl(const Trelvoctl&) = delete;
+    Trelvoctl& operator=(const Trelvoctl&) = delete;
+
+    /// Where the control's events go (none by default). The sink must outlive the control or be reset.
+    void setEventSink(EventSink* sink) { m_events = sink; }
+    EventSink* eventSink() const { return m_events; }
+
+    // Lifecycle handlers, called by the host.
+    void InitProperties();
+    void ReadProperties(PropertyBag& PropBag);
+    void WriteProperties(PropertyBag& PropBag);
+    void Show();
+    void Resize();
+    void Paint();
+    void GotFocus();
+
+    // Files and output.
+    void SaveFigure(const std::string& filename);
+    void LoadFigure(const std::string& filename, Flag16 changeXYZranges = kFalse);
+    void SaveImage(const std::string& filename);
+    void PrintImage();
+
+    // Properties.
+    std::int32_t hwnd() const;
+    std::int32_t hDC() const;
+    double Xmin() const { return m_settings.m_Xmin; }
+    void setXmin(double New_Xmin);
+    double Xmax() const { return m_settings.m_Xmax; }
+    void setXmax(double New_Xmax);
+    double Ymin() const { return m_settings.m_Ymin; }
+    void setYmin(double New_Ymin);
+    double Ymax() const { return m_settings.m_Ymax; }
+    void setYmax(double New_Ymax);
+    double Zmin() const { return m_settings.m_Zmin; }
+    void setZmin(double New_Zmin);
+    double Zmax() const { return m_settings.m_Zmax; }
+    void setZmax(double New_Zmax);
+    Flag16 show3DplaneXY() const { return m_settings.m_show3DplaneXY; }
+    void setShow3DplaneXY(Flag16 New_show3DplaneXY);
+    double angle1() const { return m_settings.m_angle1; }
+    void setAngle1(double New_angle1);
+    double angle2() const { return m_settings.m_angle2; }
+    void setAngle2(double New_angle2);
+    Flag16 drawXYZproportional2Ranges() const { return m_settings.m_drawXYZproportional2Ranges; }
+    void setDrawXYZproportional2Ranges(Flag16 New_drawXYZproportional2Ranges);
+    Flag16 show3Dboundaries() const { return m_settings.m_show3Dboundaries; }
+    void setShow3Dboundaries(Flag16 New_show3Dboundaries);
+    Flag16 show3Daxes() const { return m_settings.m_show3Daxes; }
+    void setShow3Daxes(Flag16 New_show3Daxes);
+    Flag16 isPerspective() const { return m_settings.m_isPerspective; }
+    void setIsPerspective(Flag16 New_isPerspective);
+    Color32 LineColor() const { return m_LineColor; }
+    void setLineColor(Color32 New_LineColor);
+    Color32 BackColor() const { return m_BackColor; }
+    void setBackColor(Color32 New_BackColor);
+    std::string PictureFileName() const { return m_PictureFileName; }
+    void setPictureFileName(const std::string& New_PictureFileName);
+    double distanceP() const { return m_settings.m_distanceP; }
+    void setDistanceP(double New_distanceP);
+    double distanceO() const { return m_settings.m_distanceO; }
+    void setDistanceO(double New_distanceO);
+    std::int16_t BorderStyle() const { return m_BorderStyle; }
+    void setBorderStyle(std::int16_t New_BorderStyle);
+    Flag16 show3DaxesNames() const { return m_settings.m_show3DaxesNames; }
+    void setShow3DaxesNames(Flag16 New_show3DaxesNames);
+    Flag16 SelectLineByMouse() const { return m_SelectLineByMouse; }
+    void setSelectLineByMouse(Flag16 New_SelectLineByMouse);
+    Flag16 SelectPointByMouse() const { return m_SelectPointByMouse; }
+    void setSelectPointByMouse(Flag16 New_SelectPointByMouse);
+
+    // Drawing.
+    void Show3D(Flag16 withoutTrails);
+    void draw3Dsystem();
+
+    // The figure.
+    Flag16 AddPoint3D(double x1, double y1, double z1, std::int16_t width, Color32 color);
+    Flag16 RemovePoint3D(double x1, double y1, double z1, Flag16 updateGraphArea);
+    Flag16 AddLine3D(double x1, double y1, double z1, double x2, double y2, double z2, std::int16_t width,
+                     Color32 color);
+    Flag16 AddLine3DbyPoints(std::int16_t PointIndex1, std::int16_t PointIndex2, std::int16_t width,
+                             Color32 color);
+    Flag16 RemoveLine3D(double x1, double y1, double z1, double x2, double y2, double z2, Flag16 updateGraphArea);
+    void ClearAll3Dsegments();
+    void ClearAll3D();
+
+    // Transforms.
+    void vector(double a1, double a2, double a3);
+    void showVector(double x, double y);
+    void rotateByXaxe(double angleDegrees);
+    void rotateByYaxe(double angleDegrees);
+    void rotateByZaxe(double angleDegrees);
+    void Zoom(double mult);
+
+    // The chart's input handlers, in canvas units; the platform calls them.
+    void PictWChart_MouseDown(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
+    void PictWChart_MouseMove(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
+    void PictWChart_MouseUp(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
+    void PictWChart_KeyDown(std::int16_t& KeyCode, std::int16_t& Shift);
+
+    // Timer ticks; the host's timers call them.
+    void TimerRedim3Dpoints_Timer();
+    void TimerRedim3Dlines_Timer();
+    void Timer3DMouseMoved_Timer();
+
+    /// Completes any pending compaction at once (a loader does this before it
+    /// takes the point count as its offset).
+    void completePendingCompactions();
+
+    // Inspection, for hosts, tools and tests.
+    Surface& PictWChart() { return *m_chart; }
+    Surface& PicToPrint() { return *m_printHolder; }
+    Timer& TimerRedim3Dpoints() { return *m_timerPoints; }
+    Timer& TimerRedim3Dlines() { return *m_timerLines; }
+    Timer& Timer3DMouseMoved() { return *m_timerMouse; }
+    FigureTables& tables() { return m_tables; }
+    const FigureTables& tables() const { return m_tables; }
+    ViewGeometry& geometry() { return m_geometry; }
+    ViewSettings& settings() { return m_settings; }
+    RedrawFlags& redrawFlags() { return m_redrawFlags; }
+    Renderer& renderer() { return m_renderer; }
+    Marks& marks() { return m_marks; }
+    ConnectDragState& drag() { return m_drag; }
+    RotationState& rotation() { return m_rotation; }
+    RemovalState& removal() { return m_removal; }
+    Flag16 hasFocus() const { return m_hasFocus; }
+    std::int16_t lineWidth() const { return m_lineWidth; }
+    Host& host() { return m_host; }
+
+private:
+    class ChartEvents;
+    friend class ChartEvents;
+
+    void Initialize();
+    void setProjection3D();
+    void setRanges3D();
+    void notify(const char* name) { m_host.notifyChanged(name); }
+    template <typename T>
+    void setViewRange(T& field, T value, const char* name);
+    void setSwitch(Flag16& field, Flag16 value, const char* name);
+    void completePointCompaction();
+    void completeLineCompaction();
+    /// The parked position: 10 canvas units left of the chart's left edge, at its top.
+    ScreenPoint parkedPosition() const;
+    /// Clears marks and drag ends that no longer name a stored element.
+    void forgetDanglingMarks();
+
+    // Relays of the chart's simple events.
+    void PictWChart_Click();
+    void PictWChart_DblClick();
+    void PictWChart_Change();
+    void PictWChart_Resize();
+    void PictWChart_Paint();
+    void PictWChart_KeyPress(std::int16_t& KeyAscii);
+    void PictWChart_KeyUp(std::int16_t& KeyCode, std::int16_t& Shift);
+    void PictWChart_GotFocus();
+    void PictWChart_LostFocus();
+
+    Host& m_host;
+    EventSink* m_events = nullptr;
+
+    // Constituent controls.
+    std::unique_ptr<ChartEvents> m_chartEvents;
+    std::unique_ptr<Surface> m_chart;
+    std::unique_ptr<Surface> m_printHolder;
+    std::unique_ptr<Timer> m_timerPoints;
+    std::unique_ptr<Timer> m_timerLines;
+    std::unique_ptr<Timer> m_timerMouse;
+
+    // Property values.
+    ViewSettings m_settings;
+    Flag16 m_SelectPointByMouse = kFalse;
+    Flag16 m_SelectLineByMouse = kFalse;
+    std::int16_t m_BorderStyle = 0;
+    Color32 m_BackColor = 0;
+    Color32 m_LineColor = 0;
+    std::string m_PictureFileName;
+
+    // Subsystem state.
+    FigureTables m_tables;
+    RemovalState m_removal;
+    ViewGeometry m_geometry;
+    RedrawFlags m_redrawFlags;
+    Renderer m_renderer;
+    Marks m_marks;
+    ConnectDragState m_drag;
+    RotationState m_rotation;
+    std::int16_t m_lineWidth = 0;
+    Flag16 m_hasFocus = kFalse;
+};
+
+} // namespace trelvo

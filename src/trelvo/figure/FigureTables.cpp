@@ -1,0 +1,176 @@
+#include "trelvo/figure/FigureTables.h"
+
+#include "trelvo/platform/Error.h"
+
+#include <cmath>
+#include <string>
+
+namespace trelvo {
+
+namespace {
+
+[[noreturn]] void outOfRange(const char* table, int i)
+{
+    throw Error(ErrorCategory::OutOfRange, std::string("Subscript out of range: ") + table + " slot " + std::to_string(i));
+}
+
+bool near(const Point3D& p, double x, double y, double z)
+{
+    return std::fabs(p.x - x) < FigureTables::kTolerance && std::fabs(p.y - y) < FigureTables::kTolerance
+        && std::fabs(p.z - z) < FigureTables::kTolerance;
+}
+
+} // namespace
+
+Point3D& FigureTables::point(int i)
+{
+    if (i < 0 || i > m_pointCount)
+        outOfRange("m_points", i);
+    return m_points[i];
+}
+
+const Point3D& FigureTables::point(int i) const
+{
+    return const_cast<FigureTables*>(this)->point(i);
+}
+
+Segment3D& FigureTables::line(int i)
+{
+    if (i < 0 || i > m_lineCount)
+        outOfRange("m_lines", i);
+    return m_lines[i];
+}
+
+const Segment3D& FigureTables::line(int i) const
+{
+    return const_cast<FigureTables*>(this)->line(i);
+}
+
+ScreenPoint& FigureTables::screen(int i)
+{
+    if (i < 0 || i > m_pointCount)
+        outOfRange("m_screen", i);
+    return m_screen[i];
+}
+
+const ScreenPoint& FigureTables::screen(int i) const
+{
+    return const_cast<FigureTables*>(this)->screen(i);
+}
+
+void FigureTables::checkPointsFree() const
+{
+    if (m_pointPins > 0)
+        throw Error(ErrorCategory::TableLocked, "The point table is locked while an event holds a reference into it");
+}
+
+void FigureTables::checkLinesFree() const
+{
+    if (m_linePins > 0)
+        throw Error(ErrorCategory::TableLocked, "The segment table is locked while an event holds a reference into it");
+}
+
+std::int16_t FigureTables::growPoints()
+{
+    if (m_pointCount == kCapacity)
+        return 0;
+    checkPointsFree();
+    ++m_pointCount;
+    m_points[m_pointCount] = Point3D{};
+    m_screen[m_pointCount] = ScreenPoint{};
+    return m_pointCount;
+}
+
+std::int16_t FigureTables::growLines()
+{
+    if (m_lineCount == kCapacity)
+        return 0;
+    checkLinesFree();
+    ++m_lineCount;
+    m_lines[m_lineCount] = Segment3D{};
+    return m_lineCount;
+}
+
+void FigureTables::shrinkPoints()
+{
+    checkPointsFree();
+    if (m_pointCount > 0)
+        --m_pointCount;
+}
+
+void FigureTables::shrinkLines()
+{
+    checkLinesFree();
+    if (m_lineCount > 0)
+        --m_lineCount;
+}
+
+void FigureTables::clearPoints()
+{
+    checkPointsFree();
+    m_pointCount = 0;
+    m_points[0] = Point3D{};
+}
+
+void FigureTables::clearLines()
+{
+    checkLinesFree();
+    m_lineCount = 0;
+    m_lines[0] = Segment3D{};
+}
+
+std::int16_t FigureTables::findPointNear(double x, double y, double z) const
+{
+    for (int i = 1; i <= m_pointCount; ++i)
+        if (near(m_points[i], x, y, z))
+            return static_cast<std::int16_t>(i);
+    return 0;
+}
+
+std::int16_t FigureTables::findLineNear(double x1, double y1, double z1, double x2, double y2, double z2) const
+{
+    for (int i = 1; i <= m_lineCount; ++i) {
+        if (!lineIsWhole(i))
+            continue;
+        const Point3D& a = m_points[m_lines[i].p1];
+        const Point3D& b = m_points[m_lines[i].p2];
+        if ((near(a, x1, y1, z1) && near(b, x2, y2, z2)) || (near(a, x2, y2, z2) && near(b, x1, y1, z1)))
+            return static_cast<std::int16_t>(i);
+    }
+    return 0;
+}
+
+int FigureTables::deleteLinesUsing(int j)
+{
+    int deleted = 0;
+    int k = 1;
+    while (k <= m_lineCount) {
+        if (m_lines[k].p1 == j || m_lines[k].p2 == j) {
+            checkLinesFree();
+            m_lines[k] = m_lines[m_lineCount];
+            --m_lineCount;
+            ++deleted;
+        } else {
+            ++k;
+        }
+    }
+    return deleted;
+}
+
+TablePin::TablePin(FigureTables& tables, Which which) : m_tables(tables), m_which(which)
+{
+    if (which == Points)
+        tables.pinPoints();
+    else
+        tables.pinLines();
+}
+
+TablePin::~TablePin()
+{
+    if (m_which == Points)
+        m_tables.unpinPoints();
+    else
+        m_tables.unpinLines();
+}
+
+} // namespace trelvo

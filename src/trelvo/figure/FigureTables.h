@@ -1,0 +1,93 @@
+#pragma once
+#include "trelvo/figure/Geometry.h"
+
+#include <array>
+#include <cstdint>
+
+namespace trelvo {
+
+/// The three figure tables of a control and their rules: slot 0 is reserved,
+/// the elements are slots 1 to the upper bound, a table changes length one
+/// slot at a time at its end, and `m_screen` has the upper bound of `m_points`.
+/// Storage has a fixed capacity, so a reference into a table stays valid for
+/// the table's whole life.
+class FigureTables {
+public:
+    static constexpr int kCapacity = 16;
+    /// Two points match when every coordinate differs by less than this.
+    static constexpr double kTolerance = 0.0001;
+
+    std::int16_t pointCount() const { return m_pointCount; }
+    std::int16_t lineCount() const { return m_lineCount; }
+    /// The upper bound of `m_screen`, always that of `m_points`.
+    std::int16_t screenCount() const { return m_pointCount; }
+
+    bool hasPoint(int i) const { return i >= 1 && i <= m_pointCount; }
+    bool hasLine(int i) const { return i >= 1 && i <= m_lineCount; }
+    /// A segment whose two ends name stored points.
+    bool lineIsWhole(int i) const { return hasLine(i) && hasPoint(m_lines[i].p1) && hasPoint(m_lines[i].p2); }
+
+    /// Slot access, 0 to the upper bound; outside that a subscript error.
+    Point3D& point(int i);
+    const Point3D& point(int i) const;
+    Segment3D& line(int i);
+    const Segment3D& line(int i) const;
+    ScreenPoint& screen(int i);
+    const ScreenPoint& screen(int i) const;
+
+    // Length changes. Each fails with a table-locked error while the table is pinned.
+    /// Grows `m_points` and `m_screen` by one slot; the new slots are zero.
+    /// Returns the new upper bound, or 0 when the table is full.
+    std::int16_t growPoints();
+    std::int16_t growLines();
+    void shrinkPoints();
+    void shrinkLines();
+    /// Back to slot 0 alone; `m_screen` keeps its slot 0.
+    void clearPoints();
+    void clearLines();
+
+    /// The first point within the tolerance of (x, y, z), or 0.
+    std::int16_t findPointNear(double x, double y, double z) const;
+    /// The first whole segment whose ends match the two positions in either order, or 0.
+    std::int16_t findLineNear(double x1, double y1, double z1, double x2, double y2, double z2) const;
+
+    /// Deletes every segment that uses point j, filling each freed slot with the last segment.
+    /// Returns how many were deleted.
+    int deleteLinesUsing(int j);
+
+    // Pinning: while a table is pinned its length cannot change.
+    void pinPoints() { ++m_pointPins; }
+    void unpinPoints() { --m_pointPins; }
+    void pinLines() { ++m_linePins; }
+    void unpinLines() { --m_linePins; }
+    bool pointsPinned() const { return m_pointPins > 0; }
+    bool linesPinned() const { return m_linePins > 0; }
+
+private:
+    void checkPointsFree() const;
+    void checkLinesFree() const;
+
+    std::array<Point3D, kCapacity + 1> m_points{};
+    std::array<Segment3D, kCapacity + 1> m_lines{};
+    std::array<ScreenPoint, kCapacity + 1> m_screen{};
+    std::int16_t m_pointCount = 0;
+    std::int16_t m_lineCount = 0;
+    int m_pointPins = 0;
+    int m_linePins = 0;
+};
+
+/// Pins a table for a scope (events that pass references into a record).
+class TablePin {
+public:
+    enum Which { Points, Lines };
+    TablePin(FigureTables& tables, Which which);
+    ~TablePin();
+    TablePin(const TablePin&) = delete;
+    TablePin& operator=(const TablePin&) = delete;
+
+private:
+    FigureTables& m_tables;
+    Which m_which;
+};
+
+} // namespace trelvo

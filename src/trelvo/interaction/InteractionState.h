@@ -1,0 +1,31 @@
+#pragma once
+#include "trelvo/figure/Geometry.h"
+#include "trelvo/platform/Types.h"
+
+#include <cstdint>
+
+namespace trelvo {
+
+/// The hover marks: what the user points at, and where its mark was drawn.
+struct Marks {
+    std::int16_t m_markedPoint = 0;
+    ScreenPoint m_markedPointAt;
+    std::int16_t m_markedLine = 0;
+    ScreenPoint m_markedLineFrom, m_markedLineTo;
+};
+
+/// The connect drag: from a marked point to another, with a rubber band.
+struct ConnectDragState {
+    Flag16 m_connecting = kFalse;
+    std::int16_t m_connectFrom = 0;
+    ScreenPoint m_rubberEnd;
+    std::int16_t m_savedDrawMode = 0;
+};
+
+/// The mouse rotation's last pointer position (the held and rotating flags
+/// live with the redraw, which reads them).
+struct RotationState {
+    ScreenPoint m_lastMouse;
+};
+
+} // namespace trelvo

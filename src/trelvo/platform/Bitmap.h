@@ -1,0 +1,18 @@
+#pragma once
+#include "trelvo/platform/Picture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace trelvo {
+
+/// A Windows bitmap file of the picture: 24 bits per pixel, or 8 bits with
+/// the picture's palette when it carries one of 256 entries.
+std::vector<std::uint8_t> encodeBmp(const Picture& picture);
+
+/// Reads a Windows bitmap (1, 4, 8, 24 or 32 bits per pixel, uncompressed).
+/// Fails with an invalid-picture error on anything else or on a truncated file.
+Picture decodeBmp(const std::vector<std::uint8_t>& bytes);
+
+} // namespace trelvo

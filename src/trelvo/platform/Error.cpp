@@ -1,0 +1,25 @@
+#include "trelvo/platform/Error.h"
+
+namespace trelvo {
+
+const char* categoryName(ErrorCategory category)
+{
+    switch (category) {
+    case ErrorCategory::FileNotFound: return "File not found";
+    case ErrorCategory::PathNotFound: return "Path not found";
+    case ErrorCategory::InvalidPicture: return "Invalid picture";
+    case ErrorCategory::InvalidPropertyValue: return "Invalid property value";
+    case ErrorCategory::Overflow: return "Overflow";
+    case ErrorCategory::DivisionByZero: return "Division by zero";
+    case ErrorCategory::TypeMismatch: return "Type mismatch";
+    case ErrorCategory::OutOfRange: return "Subscript out of range";
+    case ErrorCategory::TableLocked: return "This array is fixed or temporarily locked";
+    case ErrorCategory::PrinterError: return "Printer error";
+    case ErrorCategory::IoError: return "Device I/O error";
+    case ErrorCategory::InvalidArgument: return "Invalid procedure call or argument";
+    case ErrorCategory::MemberNotFound: return "Member not found";
+    }
+    return "Error";
+}
+
+} // namespace trelvo

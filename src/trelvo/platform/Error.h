@@ -1,0 +1,38 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace trelvo {
+
+enum class ErrorCategory {
+    FileNotFound,
+    PathNotFound,
+    InvalidPicture,
+    InvalidPropertyValue,
+    Overflow,
+    DivisionByZero,
+    TypeMismatch,
+    OutOfRange,
+    TableLocked,
+    PrinterError,
+    IoError,
+    InvalidArgument,
+    MemberNotFound,
+};
+
+/// The name of a category as error results show it ("Overflow", "Type mismatch", ...).
+const char* categoryName(ErrorCategory category);
+
+/// The one error type of the library: a category and a message that names
+/// the operation and the cause.
+class Error : public std::runtime_error {
+public:
+    Error(ErrorCategory category, const std::string& message)
+        : std::runtime_error(message), m_category(category) {}
+    ErrorCategory category() const { return m_category; }
+
+private:
+    ErrorCategory m_category;
+};
+
+} // namespace trelvo

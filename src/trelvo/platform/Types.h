@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+namespace trelvo {
+
+/// A 16-bit truth value: True is -1, False is 0. The exact value is kept.
+using Flag16 = std::int16_t;
+inline constexpr Flag16 kTrue = -1;
+inline constexpr Flag16 kFalse = 0;
+
+/// A colour 0x00BBGGRR, or a system-colour reference 0x80000000 + index.
+using Color32 = std::int32_t;
+
+/// A device colour 0x00RRGGBB as pixel devices take it.
+using Rgb = std::uint32_t;
+
+inline constexpr Flag16 toFlag(bool b) { return b ? kTrue : kFalse; }
+
+/// Pen modes of a drawing surface.
+inline constexpr std::int16_t kCopyPen = 13;
+inline constexpr std::int16_t kNotXorPen = 10;
+
+/// Application-wide mouse pointers.
+inline constexpr std::int16_t kPointerArrow = 1;
+inline constexpr std::int16_t kPointerSize = 5;
+
+} // namespace trelvo

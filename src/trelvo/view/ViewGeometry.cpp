@@ -1,0 +1,102 @@
+#include "trelvo/view/ViewGeometry.h"
+
+#include "trelvo/platform/Checked.h"
+#include "trelvo/platform/Surface.h"
+
+#include <cmath>
+
+namespace trelvo {
+
+void ViewGeometry::setProjection3D(double distanceO, double angle1, double angle2)
+{
+    const double k = std::atan(1.0) / 45;
+    const double a1 = angle1 * k;
+    const double a2 = angle2 * k;
+    m_e11 = -std::sin(a1);
+    m_e12 = std::cos(a1);
+    m_e21 = -std::cos(a1) * std::cos(a2);
+    m_e22 = -std::sin(a1) * std::cos(a2);
+    m_e23 = std::sin(a2);
+    m_e31 = -std::cos(a1) * std::sin(a2);
+    m_e32 = -std::sin(a1) * std::sin(a2);
+    m_e33 = -std::cos(a2);
+    m_viewDistance = distanceO;
+}
+
+Flag16 ViewGeometry::project3D(const Coord3D& p, double& x, double& y, Flag16 isPerspective, double distanceP) const
+{
+    auto ok = [](double v) { return std::isfinite(v); };
+    const double xs = p.x * m_e11 + p.y * m_e12;
+    const double ys = p.x * m_e21 + p.y * m_e22 + p.z * m_e23;
+    const double d = p.x * m_e31 + p.y * m_e32 + p.z * m_e33 + m_viewDistance;
+    if (!ok(xs) || !ok(ys) || !ok(d))
+        return kFalse;
+    if (isPerspective == kFalse) {
+        const double nx = xs + m_panX;
+        if (!ok(nx))
+            return kFalse;
+        x = nx;
+        const double ny = ys + m_panY;
+        if (!ok(ny))
+            return kFalse;
+        y = ny;
+        return kTrue;
+    }
+    if (d == 0)
+        return kFalse;
+    const double sx = xs * distanceP;
+    if (!ok(sx) || !ok(sx / d) || !ok(sx / d + m_panX))
+        return kFalse;
+    x = sx / d + m_panX;
+    const double sy = ys * distanceP;
+    if (!ok(sy) || !ok(sy / d) || !ok(sy / d + m_panY))
+        return kFalse;
+    y = sy / d + m_panY;
+    return kTrue;
+}
+
+void ViewGeometry::setRanges(const ViewSettings& s)
+{
+    const double cx = -(s.m_Xmax + s.m_Xmin) / 2;
+    const double cy = -(s.m_Ymax + s.m_Ymin) / 2;
+    const double cz = -(s.m_Zmax + s.m_Zmin) / 2;
+    m_centre = {cx, cy, cz};
+    m_axisOrigin = {cx, cy, cz};
+    m_axisEndX = {cx + s.m_Xmax, cy, cz};
+    m_axisEndY = {cx, cy + s.m_Ymax, cz};
+    m_axisEndZ = {cx, cy, cz + s.m_Zmax};
+    m_planeXY[1] = {s.m_Xmax + cx, s.m_Ymin + cy, cz};
+    m_planeXY[2] = {s.m_Xmin + cx, s.m_Ymin + cy, cz};
+    m_planeXY[3] = {s.m_Xmin + cx, s.m_Ymax + cy, cz};
+    m_planeXY[4] = {s.m_Xmax + cx, s.m_Ymax + cy, cz};
+    for (int i = 1; i <= 4; ++i) {
+        m_box[i] = {m_planeXY[i].x, m_planeXY[i].y, s.m_Zmin + cz};
+        m_box[i + 4] = {m_planeXY[i].x, m_planeXY[i].y, s.m_Zmax + cz};
+    }
+}
+
+void ViewGeometry::canvasFit(Surface& surface, const ViewSettings& s) const
+{
+    const char* what = "Canvas fit";
+    const double dx = checkedValue(s.m_Xmax - s.m_Xmin, what);
+    const double dy = checkedValue(s.m_Ymax - s.m_Ymin, what);
+    const double dz = checkedValue(s.m_Zmax - s.m_Zmin, what);
+    const double a = checkedValue(m_zoom * std::sqrt(checkedValue(dx * dx + dy * dy, what)), what);
+    const double c = checkedValue(m_zoom * std::sqrt(checkedValue(dz * dz + a * a, what)), what);
+    if (s.m_drawXYZproportional2Ranges == kTrue) {
+        const double r = checkedDivide(a, c, what);
+        const double g = checkedDivide(surface.Width(), surface.Height(), what);
+        const double h = checkedDivide(r, g, what);
+        if (r < g) {
+            const double half = checkedDivide(a / 2, h, what);
+            surface.Scale(-half, c / 2, half, -c / 2);
+        } else {
+            const double half = checkedValue((c / 2) * h, what);
+            surface.Scale(-a / 2, half, a / 2, -half);
+        }
+    } else {
+        surface.Scale(-a / 2, c / 2, a / 2, -c / 2);
+    }
+}
+
+} // namespace trelvo
