@@ -139,6 +139,8 @@ public:
     /// Completes any pending compaction at once (a loader does this before it
     /// takes the point count as its offset).
     void completePendingCompactions();
+    /// True when index i names a stored point (not one whose removal awaits its tick).
+    bool namesStoredPoint(int i) const;
 
     // Inspection, for hosts, tools and tests.
     Surface& PictWChart() { return *m_chart; }

@@ -32,7 +32,7 @@ Flag16 Trelvoctl::AddLine3DbyPoints(std::int16_t PointIndex1, std::int16_t Point
         if (m_tables.lineCount() == FigureTables::kCapacity)
             return kFalse;
         // A segment never names a point that does not exist.
-        if (!m_tables.hasPoint(PointIndex1) || !m_tables.hasPoint(PointIndex2))
+        if (!namesStoredPoint(PointIndex1) || !namesStoredPoint(PointIndex2))
             return kFalse;
         const std::int16_t n = m_tables.growLines();
         m_tables.line(n) = {PointIndex1, PointIndex2, width, color};
@@ -209,6 +209,14 @@ void Trelvoctl::completeLineCompaction()
         m_marks.m_markedLine = hole;
     m_removal.m_lineHole = 0;
     forgetDanglingMarks();
+}
+
+bool Trelvoctl::namesStoredPoint(int i) const
+{
+    // While the removal of the last point waits for its tick, its slot still
+    // holds the removed point: nothing may name it.
+    const int n = m_tables.pointCount();
+    return m_tables.hasPoint(i) && !(i == n && m_removal.m_pointHole == n);
 }
 
 void Trelvoctl::completePendingCompactions()

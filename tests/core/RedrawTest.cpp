@@ -1,0 +1,121 @@
+#include "ControlFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace trelvo;
+using trelvo::testing::ShownControl;
+using Op = RecordingDevice::Op;
+
+TEST(Redraw, EmptyTablesShowTheFrameAloneWithItsDots)
+{
+    ShownControl f;
+    f.rec().calls.clear();
+    f.c().Show3D(kTrue);
+    EXPECT_EQ(f.count(Op::Clear), 1);
+    EXPECT_EQ(f.count(Op::Line), 19);
+    EXPECT_EQ(f.count(Op::Dot), 10);
+    EXPECT_EQ(f.count(Op::Text), 0);
+}
+
+TEST(Redraw, AxesOnlyForExactlyTrueAndNamesAfterEachAxis)
+{
+    ShownControl f;
+    f.c().setShow3Daxes(1);
+    f.rec().calls.clear();
+    f.c().Show3D(kTrue);
+    EXPECT_EQ(f.count(Op::Line), 16);
+
+    f.c().setShow3Daxes(kTrue);
+    f.c().setShow3DaxesNames(kTrue);
+    const auto& calls = f.rec().calls;
+    std::vector<std::string> names;
+    Rgb lastLineColor = 0;
+    for (const auto& k : calls) {
+        if (k.op == Op::Line)
+            lastLineColor = k.color;
+        if (k.op == Op::Text) {
+            names.push_back(k.text);
+            // printed right after its axis, at the axis's end
+            EXPECT_NE(lastLineColor, 0u);
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{" x", " y", " z"}));
+
+    f.c().redrawFlags().m_rotating = kTrue;
+    f.rec().calls.clear();
+    f.c().Show3D(kTrue);
+    EXPECT_EQ(f.count(Op::Text), 0);
+}
+
+TEST(Redraw, FramePenStateAndColourAreRestored)
+{
+    ShownControl f;
+    Surface& s = f.c().PictWChart();
+    f.c().redrawFlags().m_buttonHeld = kTrue;
+    f.c().renderer().m_frameColor = 3;
+    f.rec().calls.clear();
+    f.c().draw3Dsystem();
+    for (const auto& k : f.rec().calls) {
+        if (k.op == Op::Line) {
+            EXPECT_EQ(k.mode, PenMode::NotXor);
+        }
+    }
+    EXPECT_EQ(s.DrawMode(), kCopyPen);
+    EXPECT_EQ(f.c().renderer().m_frameColor, 3);
+
+    f.c().setShow3DplaneXY(kFalse);
+    f.c().setShow3Dboundaries(kFalse);
+    f.c().setShow3Daxes(kFalse);
+    f.rec().calls.clear();
+    f.c().draw3Dsystem();
+    EXPECT_TRUE(f.rec().calls.empty());
+}
+
+TEST(Redraw, WidthZeroPointIsNotDrawnAndKeepsItsScreenSlot)
+{
+    ShownControl f;
+    ASSERT_EQ(f.c().AddPoint3D(2, 2, 2, 3, 0), kTrue);
+    const ScreenPoint before = f.c().tables().screen(1);
+    f.c().tables().point(1).width = 0;
+    f.c().tables().point(1).x = 8;
+    f.rec().calls.clear();
+    f.c().Show3D(kTrue);
+    EXPECT_EQ(f.count(Op::Dot), 10); // the frame's dots alone
+    EXPECT_EQ(f.c().tables().screen(1), before);
+    EXPECT_EQ(f.c().PictWChart().DrawWidth(), 1);
+}
+
+TEST(Redraw, PerspectiveDepthZeroDrawsAtTheCentre)
+{
+    ShownControl f;
+    Trelvoctl& c = f.c();
+    c.setIsPerspective(kTrue);
+    const ViewGeometry& g = c.geometry();
+    const Coord3D eye{-120 * g.m_e31, -120 * g.m_e32, -120 * g.m_e33};
+    c.AddPoint3D(eye.x, eye.y, eye.z, 2, 0);
+    EXPECT_EQ(c.tables().screen(1), (ScreenPoint{0, 0}));
+}
+
+TEST(Redraw, SegmentsJoinWherePointsWereLastDrawn)
+{
+    ShownControl f;
+    Trelvoctl& c = f.c();
+    c.AddPoint3D(0, 0, 0, 1, 0);
+    c.AddPoint3D(5, 0, 0, 1, 0);
+    const ScreenPoint a = c.tables().screen(1), b = c.tables().screen(2);
+    c.vector(1, 0, 0);
+    ASSERT_EQ(c.AddLine3DbyPoints(1, 2, 1, 0), kTrue);
+    const auto& line = f.rec().calls.back();
+    Surface& s = c.PictWChart();
+    EXPECT_EQ(line.x1, static_cast<int>(std::floor((a.x - s.ScaleLeft()) * s.device().width() / s.ScaleWidth())));
+    EXPECT_EQ(line.x2, static_cast<int>(std::floor((b.x - s.ScaleLeft()) * s.device().width() / s.ScaleWidth())));
+}
+
+TEST(Redraw, WithoutTrailsFalseDoesNotClear)
+{
+    ShownControl f;
+    f.rec().calls.clear();
+    f.c().Show3D(kFalse);
+    EXPECT_EQ(f.count(Op::Clear), 0);
+    EXPECT_EQ(f.count(Op::Line), 19);
+}
