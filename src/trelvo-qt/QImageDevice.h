@@ -3,18 +3,17 @@
 
 #include <QFont>
 #include <QImage>
-#include <QPainter>
-#include <memory>
 
 namespace trelvo {
 
-/// The pixel device of the Qt platform: a persistent QImage painted with one
-/// long-lived QPainter, aliased, with the not-xor pen as
-/// RasterOp_NotSourceXorDestination.
+/// The pixel device of the Qt platform: a persistent QImage. Dots, lines and
+/// rectangles are rasterised straight into its pixels, aliased, each pixel at
+/// most once per primitive, so the not-xor pen (each pixel becomes
+/// NOT (pixel XOR colour)) restores the picture when a figure is drawn twice.
+/// Text is drawn with QPainter in the device's font.
 class QImageDevice : public PixelDevice {
 public:
     QImageDevice();
-    ~QImageDevice() override;
 
     int width() const override { return m_image.width(); }
     int height() const override { return m_image.height(); }
@@ -26,23 +25,18 @@ public:
     void text(int x, int y, std::string_view text, Rgb color) override;
     Picture snapshot() const override;
 
-    /// The image as it stands; painting is flushed first.
-    const QImage& image() const;
-    void setFont(const QFont& font);
+    const QImage& image() const { return m_image; }
+    void setFont(const QFont& font) { m_font = font; }
+    const QFont& font() const { return m_font; }
 
 private:
-    QPainter& painter();
-    void setPen(int width, Rgb color, PenMode mode);
-    void end() const;
+    void span(int y, int x0, int x1, std::uint32_t color, PenMode mode);
+    void capsule(double ax, double ay, double bx, double by, int width, std::uint32_t color, PenMode mode);
 
     QImage m_image;
     QFont m_font;
-    mutable std::unique_ptr<QPainter> m_painter;
-    // What the painter is set to, so unchanged pens cost nothing.
-    int m_penWidth = -1;
-    Rgb m_penColor = 0;
-    PenMode m_penMode = PenMode::Copy;
-    bool m_penValid = false;
+    std::uint32_t* m_bits = nullptr;
+    int m_stride = 0; // in pixels
 };
 
 /// A Picture as a QImage (a copy) and back.
