@@ -1,0 +1,102 @@
+#include "ControlFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace trelvo;
+using trelvo::testing::ShownControl;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+TEST(Robustness, HostileCoordinatesAreSkippedNotFatal)
+{
+    ShownControl f;
+    Trelvoctl& c = f.c();
+    const double bad[] = {kNaN, kInf, -kInf, 1e308, -1e308};
+    for (double v : bad) {
+        c.AddPoint3D(v, 0, 0, 3, 0);
+        c.AddPoint3D(0, v, v, 3, 0);
+    }
+    EXPECT_EQ(c.tables().pointCount(), 10);
+    c.AddLine3DbyPoints(1, 2, 2, 0);
+    c.AddLine3D(kNaN, 0, 0, 1e308, 1e308, 1e308, 2, 0);
+    c.Show3D(kTrue);
+    c.setIsPerspective(kTrue);
+    c.Show3D(kTrue);
+    // A failing element lands at the centre or is not drawn; the rest of the pass goes on.
+    EXPECT_EQ(f.rec().calls.back().op, RecordingDevice::Op::Line);
+    EXPECT_NO_THROW(c.RemovePoint3D(kNaN, 0, 0, kTrue));
+    EXPECT_NO_THROW(c.RemoveLine3D(kInf, 0, 0, 0, 0, 0, kTrue));
+    f.host.advance(1);
+}
+
+TEST(Robustness, HostileRangesAnglesAndZoomDrawNothingOrSomething)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Trelvoctl&)> apply;
+    } cases[] = {
+        {"NaN range", [](Trelvoctl& c) { c.setXmax(kNaN); }},
+        {"infinite range", [](Trelvoctl& c) { c.setZmin(-kInf); }},
+        {"huge range", [](Trelvoctl& c) { c.setXmax(1e308); c.setXmin(-1e308); }},
+        {"NaN angle", [](Trelvoctl& c) { c.setAngle1(kNaN); c.Show3D(kTrue); }},
+        {"huge angle", [](Trelvoctl& c) { c.setAngle2(1e308); c.Show3D(kTrue); }},
+        {"zoom to nothing", [](Trelvoctl& c) { c.Zoom(1e-320); c.Show3D(kTrue); }},
+        {"huge zoom", [](Trelvoctl& c) { c.Zoom(1e300); c.Show3D(kTrue); }},
+        {"NaN distances", [](Trelvoctl& c) { c.setIsPerspective(kTrue); c.setDistanceO(kNaN); c.setDistanceP(kInf); }},
+        {"inverted ranges", [](Trelvoctl& c) { c.setXmin(10); c.setXmax(-10); }},
+        {"huge pan", [](Trelvoctl& c) { c.showVector(1e308, -1e308); c.Show3D(kTrue); }},
+    };
+    for (const Case& k : cases) {
+        ShownControl f;
+        f.c().AddPoint3D(1, 2, 3, 4, 0);
+        f.c().AddLine3D(0, 0, 0, 1, 2, 3, 2, 0);
+        EXPECT_NO_THROW(k.apply(f.c())) << k.what;
+        EXPECT_NO_THROW(f.c().Show3D(kTrue)) << k.what;
+        EXPECT_EQ(f.c().PictWChart().DrawWidth(), 1) << k.what;
+        EXPECT_EQ(f.c().PictWChart().DrawMode(), kCopyPen) << k.what;
+        EXPECT_EQ(f.c().renderer().m_frameColor, 0) << k.what;
+    }
+}
+
+TEST(Robustness, ZeroSizedControl)
+{
+    HeadlessHost host;
+    host.setControlSize(0, 0);
+    Trelvoctl c(host);
+    c.InitProperties();
+    c.Show();
+    c.Resize();
+    EXPECT_EQ(c.AddPoint3D(1, 1, 1, 3, 0), kTrue);
+    c.Show3D(kTrue);
+    c.setDrawXYZproportional2Ranges(kFalse);
+    c.Show3D(kTrue);
+    host.setControlSize(3000, 0);
+    c.Resize();
+    c.Show3D(kTrue);
+}
+
+TEST(Robustness, DestroyedWithTicksPendingNoTickReachesIt)
+{
+    HeadlessHost host;
+    {
+        Trelvoctl c(host);
+        c.InitProperties();
+        c.Show();
+        c.AddPoint3D(1, 1, 1, 1, 0);
+        c.AddPoint3D(2, 2, 2, 1, 0);
+        c.AddLine3DbyPoints(1, 2, 1, 0);
+        c.RemoveLine3D(1, 1, 1, 2, 2, 2, kTrue);
+        c.RemovePoint3D(1, 1, 1, kTrue);
+        c.Timer3DMouseMoved().setEnabled(true);
+        EXPECT_EQ(host.enabledTimers(), 3);
+    }
+    EXPECT_EQ(host.enabledTimers(), 0);
+    host.advance(1000);
+}
