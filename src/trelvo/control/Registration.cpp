@@ -1,0 +1,237 @@
+#include "trelvo/control/Registration.h"
+
+#include "trelvo/control/ToolboxBitmap.h"
+#include "trelvo/platform/AtomicFile.h"
+#include "trelvo/platform/Error.h"
+
+#include <dlfcn.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace trelvo {
+
+namespace {
+
+constexpr const char* kProgId = "Trelvo.Trelvoctl.1";
+constexpr const char* kVersionIndependentProgId = "Trelvo.Trelvoctl";
+// The control lives on its host's user-interface thread.
+constexpr const char* kThreadingModel = "Apartment";
+
+std::string trim(std::string_view s)
+{
+    std::size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string_view::npos)
+        return {};
+    std::size_t e = s.find_last_not_of(" \t\r");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+[[noreturn]] void malformed(const std::string& source, const std::string& what)
+{
+    throw Error(ErrorCategory::IoError, "Reading " + source + ": " + what);
+}
+
+class IniReader {
+public:
+    IniReader(std::string_view text, const std::string& source) : m_source(source)
+    {
+        std::string section;
+        std::istringstream in{std::string(text)};
+        std::string raw;
+        while (std::getline(in, raw)) {
+            std::string line = trim(raw);
+            if (line.empty() || line[0] == ';')
+                continue;
+            if (line.front() == '[') {
+                if (line.back() != ']')
+                    malformed(source, "bad section line '" + line + "'");
+                section = trim(std::string_view(line).substr(1, line.size() - 2));
+                continue;
+            }
+            std::size_t eq = line.find('=');
+            if (eq == std::string::npos)
+                malformed(source, "line without '=': '" + line + "'");
+            m_values[section + "." + trim(std::string_view(line).substr(0, eq))] =
+                trim(std::string_view(line).substr(eq + 1));
+        }
+    }
+
+    const std::string& text(const std::string& key) const
+    {
+        auto it = m_values.find(key);
+        if (it == m_values.end())
+            malformed(m_source, "no " + key);
+        return it->second;
+    }
+
+    Guid guid(const std::string& key) const
+    {
+        std::optional<Guid> g = Guid::parse(text(key));
+        if (!g)
+            malformed(m_source, key + " is no identifier: '" + text(key) + "'");
+        return *g;
+    }
+
+    long long number(const std::string& key, int base = 10) const
+    {
+        std::string_view s = text(key);
+        if (base == 16 && s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+            s.remove_prefix(2);
+        long long v = 0;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+        if (ec != std::errc() || p != s.data() + s.size())
+            malformed(m_source, key + " is no number: '" + text(key) + "'");
+        return v;
+    }
+
+private:
+    std::string m_source;
+    std::map<std::string, std::string> m_values;
+};
+
+std::string hex(std::uint32_t v)
+{
+    char buf[16];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, 16);
+    (void)ec;
+    return "0x" + std::string(buf, p);
+}
+
+[[noreturn]] void fileSystemFailure(const char* operation, const std::string& path, const std::error_code& ec)
+{
+    ErrorCategory category = ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory
+                                 ? ErrorCategory::PathNotFound
+                                 : ErrorCategory::IoError;
+    throw Error(category, std::string(operation) + ": '" + path + "': " + ec.message());
+}
+
+void requireRoot(const std::string& registryRoot, const char* operation)
+{
+    if (registryRoot.empty())
+        throw Error(ErrorCategory::InvalidArgument, std::string(operation) + ": no registry location given");
+}
+
+} // namespace
+
+std::string RegistrationRecord::toText() const
+{
+    std::ostringstream out;
+    out << "; Registration of the class " << className << "\n"
+        << "[Class]\n"
+        << "ClassId=" << classId.toString() << "\n"
+        << "Name=" << className << "\n"
+        << "ProgId=" << progId << "\n"
+        << "VersionIndependentProgId=" << versionIndependentProgId << "\n"
+        << "Control=" << (control ? 1 : 0) << "\n"
+        << "Library=" << libraryPath << "\n"
+        << "ThreadingModel=" << threadingModel << "\n"
+        << "ToolboxBitmap=" << toolboxBitmapId << "\n"
+        << "Version=" << version << "\n"
+        << "\n[TypeLib]\n"
+        << "Id=" << typeLibraryId.toString() << "\n"
+        << "Version=" << typeLibraryVersion << "\n"
+        << "Locale=" << hex(typeLibraryLocale) << "\n"
+        << "HelpString=" << typeLibraryHelpString << "\n";
+    return out.str();
+}
+
+RegistrationRecord RegistrationRecord::fromText(std::string_view text, const std::string& source)
+{
+    IniReader ini(text, source);
+    RegistrationRecord r;
+    r.classId = ini.guid("Class.ClassId");
+    r.className = ini.text("Class.Name");
+    r.progId = ini.text("Class.ProgId");
+    r.versionIndependentProgId = ini.text("Class.VersionIndependentProgId");
+    r.control = ini.number("Class.Control") != 0;
+    r.libraryPath = ini.text("Class.Library");
+    r.threadingModel = ini.text("Class.ThreadingModel");
+    r.toolboxBitmapId = static_cast<int>(ini.number("Class.ToolboxBitmap"));
+    r.version = ini.text("Class.Version");
+    r.typeLibraryId = ini.guid("TypeLib.Id");
+    r.typeLibraryVersion = ini.text("TypeLib.Version");
+    r.typeLibraryLocale = static_cast<std::uint32_t>(ini.number("TypeLib.Locale", 16));
+    r.typeLibraryHelpString = ini.text("TypeLib.HelpString");
+    return r;
+}
+
+std::string libraryFilePath()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&libraryFilePath), &info) == 0 || !info.dli_fname)
+        throw Error(ErrorCategory::FileNotFound, "libraryFilePath: the loader does not know this library's file");
+    std::error_code ec;
+    fs::path path = fs::absolute(info.dli_fname, ec);
+    if (ec)
+        fileSystemFailure("libraryFilePath", info.dli_fname, ec);
+    return path.lexically_normal().string();
+}
+
+RegistrationRecord trelvoctlRegistration()
+{
+    const TypeLibrary& lib = trelvoTypeLibrary();
+    RegistrationRecord r;
+    r.classId = kTrelvoctlClassId;
+    r.className = "Trelvoctl";
+    r.progId = kProgId;
+    r.versionIndependentProgId = kVersionIndependentProgId;
+    r.control = true;
+    r.libraryPath = libraryFilePath();
+    r.threadingModel = kThreadingModel;
+    r.toolboxBitmapId = kToolboxBitmapId;
+    r.version = lib.versionString();
+    r.typeLibraryId = lib.id;
+    r.typeLibraryVersion = lib.versionString();
+    r.typeLibraryLocale = lib.locale;
+    r.typeLibraryHelpString = lib.helpString;
+    return r;
+}
+
+std::string registrationFile(const std::string& registryRoot, const Guid& classId)
+{
+    return (fs::path(registryRoot) / (classId.toString() + ".ini")).string();
+}
+
+void registerServer(const std::string& registryRoot)
+{
+    requireRoot(registryRoot, "DllRegisterServer");
+    std::error_code ec;
+    fs::create_directories(registryRoot, ec);
+    if (ec)
+        fileSystemFailure("DllRegisterServer", registryRoot, ec);
+    const RegistrationRecord record = trelvoctlRegistration();
+    writeFileAtomically(registrationFile(registryRoot, record.classId), record.toText(), "DllRegisterServer");
+}
+
+void unregisterServer(const std::string& registryRoot)
+{
+    requireRoot(registryRoot, "DllUnregisterServer");
+    const std::string file = registrationFile(registryRoot, kTrelvoctlClassId);
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        fileSystemFailure("DllUnregisterServer", file, ec);
+}
+
+std::optional<RegistrationRecord> readRegistration(const std::string& registryRoot, const Guid& classId)
+{
+    const std::string file = registrationFile(registryRoot, classId);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        if (!fs::exists(file, ec))
+            return std::nullopt;
+        throw Error(ErrorCategory::IoError, "Reading registration record '" + file + "': cannot open it");
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    return RegistrationRecord::fromText(content.str(), "registration record '" + file + "'");
+}
+
+} // namespace trelvo
