@@ -51,6 +51,10 @@ public:
     // Files and output.
     void SaveFigure(const std::string& filename);
     void LoadFigure(const std::string& filename, Flag16 changeXYZranges = kFalse);
+    /// Loads as LoadFigure does and tells why the load stopped early: where and
+    /// why the file is malformed ("line 4, field 2: 'abc' is not a number (y of
+    /// point 2)") or why it could not be opened; empty when it was read to its end.
+    std::string loadFigureReport(const std::string& filename, Flag16 changeXYZranges = kFalse);
     void SaveImage(const std::string& filename);
     void PrintImage();
 
@@ -165,6 +169,8 @@ public:
 private:
     class ChartEvents;
     friend class ChartEvents;
+    /// The control as the interaction layer sees it (TrelvoctlInteraction.cpp).
+    class Interaction;
 
     void Initialize();
     void setProjection3D();

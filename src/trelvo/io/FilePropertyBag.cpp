@@ -1,0 +1,239 @@
+#include "trelvo/io/FilePropertyBag.h"
+
+#include "trelvo/platform/AtomicFile.h"
+#include "trelvo/platform/Error.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace trelvo {
+
+namespace {
+
+constexpr const char* kHex = "0123456789ABCDEF";
+
+bool validKey(std::string_view key)
+{
+    if (key.empty() || key.front() == '#')
+        return false;
+    for (char c : key)
+        if (c <= 0x20 || c >= 0x7F || c == '=')
+            return false;
+    return true;
+}
+
+template <typename T>
+std::string number(T value)
+{
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    (void)ec; // 64 characters hold the shortest form of any double
+    return std::string(buf, end);
+}
+
+std::string escaped(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string encode(const Variant& v)
+{
+    switch (v.type()) {
+    case VarType::Empty: return "empty:";
+    case VarType::Int16: return "int16:" + number(v.toInt16());
+    case VarType::Int32: return "int32:" + number(v.toInt32());
+    case VarType::Single: return "single:" + number(v.toSingle());
+    case VarType::Double: return "double:" + number(v.toDouble());
+    case VarType::String: return "string:" + escaped(v.toString());
+    case VarType::Bool: return "bool:" + number(v.toFlag16());
+    }
+    return "empty:";
+}
+
+// A bad line, reported with its number by the caller.
+struct LineError {
+    std::string reason;
+};
+
+template <typename T>
+T parseNumber(std::string_view text, const char* type)
+{
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range)
+        throw LineError{"'" + std::string(text) + "' is out of range for " + type};
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+        throw LineError{"'" + std::string(text) + "' is not " + (type[0] == 'i' ? "an " : "a ") + type};
+    return value;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string unescaped(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
+        if (++i == s.size())
+            throw LineError{"the string ends in a lone backslash"};
+        switch (s[i]) {
+        case '\\': out += '\\'; break;
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        case 'x': {
+            const int hi = i + 1 < s.size() ? hexDigit(s[i + 1]) : -1;
+            const int lo = i + 2 < s.size() ? hexDigit(s[i + 2]) : -1;
+            if (hi < 0 || lo < 0)
+                throw LineError{"'\\x' needs two hexadecimal digits"};
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+            break;
+        }
+        default: throw LineError{std::string("unknown escape '\\") + s[i] + "'"};
+        }
+    }
+    return out;
+}
+
+Variant decode(std::string_view type, std::string_view text)
+{
+    if (type == "empty") {
+        if (!text.empty())
+            throw LineError{"an empty value has no text"};
+        return {};
+    }
+    if (type == "int16")
+        return parseNumber<std::int16_t>(text, "int16");
+    if (type == "int32")
+        return parseNumber<std::int32_t>(text, "int32");
+    if (type == "single")
+        return parseNumber<float>(text, "single");
+    if (type == "double")
+        return parseNumber<double>(text, "double");
+    if (type == "bool")
+        return Bool16{parseNumber<std::int16_t>(text, "bool")};
+    if (type == "string")
+        return unescaped(text);
+    throw LineError{"unknown type '" + std::string(type) + "'"};
+}
+
+} // namespace
+
+std::string FilePropertyBag::toText() const
+{
+    std::string out;
+    for (const auto& [key, value] : values()) {
+        if (!validKey(key))
+            throw Error(ErrorCategory::InvalidArgument,
+                        "FilePropertyBag: the name '" + escaped(key) + "' cannot be stored in a bag file");
+        out += key;
+        out += '=';
+        out += encode(value);
+        out += '\n';
+    }
+    return out;
+}
+
+void FilePropertyBag::fromText(std::string_view text)
+{
+    std::map<std::string, Variant, std::less<>> read;
+    int lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        ++lineNumber;
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#')
+            continue;
+        try {
+            const std::size_t eq = line.find('=');
+            if (eq == std::string_view::npos)
+                throw LineError{"expected key=type:value"};
+            const std::string_view key = line.substr(0, eq);
+            if (!validKey(key))
+                throw LineError{"the key must be printable characters without blanks or '='"};
+            const std::string_view rest = line.substr(eq + 1);
+            const std::size_t colon = rest.find(':');
+            if (colon == std::string_view::npos)
+                throw LineError{"expected a type and ':' after '='"};
+            Variant value = decode(rest.substr(0, colon), rest.substr(colon + 1));
+            if (!read.emplace(std::string(key), std::move(value)).second)
+                throw LineError{"'" + std::string(key) + "' is given twice"};
+        } catch (const LineError& e) {
+            throw Error(ErrorCategory::InvalidPropertyValue,
+                        "line " + std::to_string(lineNumber) + ": '" + escaped(std::string(line)) + "': " + e.reason);
+        }
+    }
+    clear();
+    for (auto& [key, value] : read)
+        set(key, std::move(value));
+}
+
+void FilePropertyBag::load(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw Error(ErrorCategory::FileNotFound, "FilePropertyBag: cannot open '" + path + "': it is a folder");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        const int err = errno;
+        throw Error(err == ENOENT || err == ENOTDIR ? ErrorCategory::FileNotFound : ErrorCategory::IoError,
+                    "FilePropertyBag: cannot open '" + path + "': " + std::strerror(err));
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw Error(ErrorCategory::IoError, "FilePropertyBag: cannot read '" + path + "'");
+    try {
+        fromText(text);
+    } catch (const Error& e) {
+        throw Error(e.category(), "FilePropertyBag: '" + path + "', " + e.what());
+    }
+}
+
+void FilePropertyBag::save(const std::string& path) const
+{
+    writeFileAtomically(path, toText(), "FilePropertyBag");
+}
+
+} // namespace trelvo

@@ -1,0 +1,13 @@
+#pragma once
+#include "trelvo/platform/Host.h"
+#include "trelvo/platform/Picture.h"
+#include "trelvo/platform/SurfaceWindow.h"
+
+namespace trelvo {
+
+/// The picture of the whole window, border included, as the screen shows it:
+/// the window's rectangle from the host, then that area grabbed from the
+/// window's own device context.
+Picture grabWindowImage(Host& host, SurfaceWindow& window);
+
+} // namespace trelvo
