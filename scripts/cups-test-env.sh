@@ -46,6 +46,9 @@ start() {
 
     local dir
     dir=$(mktemp -d /tmp/trelvo-cups.XXXXXX)
+    # A start that fails halfway leaves no server or folder behind.
+    started=0
+    trap '[ "$started" = 1 ] || stop "'"$dir"'" >/dev/null 2>&1 || true' EXIT
     # cupsd runs filters as lp: the folder must be reachable by it.
     chmod 0755 "$dir"
     mkdir -p "$dir/etc/ppd" "$dir/etc/ssl" "$dir/spool/tmp" "$dir/cache" "$dir/state/certs" "$dir/log" \
@@ -121,15 +124,25 @@ EOF
     export CUPS_SERVER="$dir/cups.sock"
     local i
     for i in $(seq 1 100); do
-        [ -S "$dir/cups.sock" ] && lpstat -r >/dev/null 2>&1 && break
+        [ -S "$dir/cups.sock" ] && lpstat -r 2>/dev/null | grep -q 'is running' && break
         sleep 0.1
     done
-    lpstat -r >/dev/null 2>&1 || { cat "$dir/log/error_log" >&2 2>/dev/null || true; die "cupsd did not come up"; }
+    lpstat -r 2>/dev/null | grep -q 'is running' \
+        || { cat "$dir/log/error_log" "$dir/log/cupsd.out" >&2 2>/dev/null || true; die "cupsd did not come up"; }
 
-    local ppd
-    ppd=$(find_ppd)
-    log "adding queue $QUEUE with $ppd"
-    lpadmin -p "$QUEUE" -E -v "cups-pdf:/$CUPSPDF_NAME" -P "$ppd"
+    # The model as cups-driverd lists it (lsb/usr/cups-pdf/CUPS-PDF_opt.ppd on Debian),
+    # else the PPD file itself.
+    local model
+    model=$(lpinfo -m 2>/dev/null | awk '$1 ~ /cups-pdf\/CUPS-PDF_opt\.ppd$/ { print $1; exit }' || true)
+    if [ -n "$model" ]; then
+        log "adding queue $QUEUE with model $model"
+        lpadmin -p "$QUEUE" -E -v "cups-pdf:/$CUPSPDF_NAME" -m "$model"
+    else
+        local ppd
+        ppd=$(find_ppd)
+        log "adding queue $QUEUE with $ppd"
+        lpadmin -p "$QUEUE" -E -v "cups-pdf:/$CUPSPDF_NAME" -P "$ppd"
+    fi
     lpadmin -d "$QUEUE"
     cupsenable "$QUEUE"
     cupsaccept "$QUEUE"
@@ -153,6 +166,7 @@ EOF
     fi
     log "smoke print arrived: $pdf"
     rm -f "$dir/pdf/"*.pdf
+    started=1
 
     echo "export CUPS_SERVER=$dir/cups.sock"
     echo "export TRELVO_PRINT_TEST_DIR=$dir/pdf"

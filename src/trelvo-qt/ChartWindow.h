@@ -1,0 +1,87 @@
+#pragma once
+#include "trelvo/platform/SurfaceWindow.h"
+
+#include <QWidget>
+#include <cstdint>
+
+namespace trelvo {
+
+class QImageDevice;
+class QtHost;
+class Surface;
+
+/// The Qt window behind a drawing surface: a child widget that shows the
+/// surface's persistent image at its inner area, draws the single-line
+/// border, and turns Qt input and focus into the surface's events (mouse
+/// positions in canvas units, Windows key codes, VB button and shift bits).
+///
+/// The host creates it as a child of its container widget and the surface
+/// owns it; the container must outlive the surface.
+class ChartWindow : public QWidget, public SurfaceWindow {
+    Q_OBJECT
+public:
+    ChartWindow(QtHost& host, QImageDevice& device, QWidget* parent);
+    ~ChartWindow() override;
+
+    // SurfaceWindow
+    void bind(Surface& surface) override;
+    void setGeometry(int left, int top, int width, int height) override;
+    void setBorder(bool singleLine) override;
+    void setVisible(bool visible) override;
+    void setFocus() override;
+    /// The native window id, truncated to 32 bits. Asking for it makes the
+    /// widget a native window, as a window handle implies.
+    std::int32_t windowHandle() const override;
+    std::int32_t deviceContextHandle() const override;
+    void imageChanged() override;
+
+    using QWidget::setGeometry;
+
+    bool hasBorder() const { return m_border; }
+    int borderWidth() const { return m_border ? 1 : 0; }
+    Surface* surface() const { return m_surface; }
+    QImageDevice& device() const { return m_device; }
+
+    /// Paints what the window shows into a painter whose origin is the
+    /// window's top-left (withBorder) or the inner area's top-left.
+    void paintContent(QPainter& painter, bool withBorder) const;
+
+    /// The KeyAscii of the last key press as it stood after the surface's
+    /// KeyPress event: what the chart took as typed (0 when a handler cancelled it).
+    std::int16_t lastKeyAscii() const { return m_lastKeyAscii; }
+
+    /// The colour of the single-line border.
+    static QColor borderColor();
+
+signals:
+    /// An input or focus event has been handed to the surface (the widget
+    /// polls the control's view values after it).
+    void inputProcessed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    template <typename F>
+    void deliver(F&& f);
+    void mouseToCanvas(const QMouseEvent* event, float& x, float& y) const;
+
+    QtHost& m_host;
+    QImageDevice& m_device;
+    Surface* m_surface = nullptr;
+    bool m_border = false;
+    bool m_clickArmed = false;
+    bool m_focusReported = false;
+    std::int16_t m_lastKeyAscii = 0;
+    std::int32_t m_dcHandle;
+};
+
+} // namespace trelvo

@@ -1,0 +1,345 @@
+#include "trelvo-qt/TrelvoWidget.h"
+
+#include "trelvo-qt/ChartWindow.h"
+#include "trelvo-qt/QImageDevice.h"
+#include "trelvo-qt/QtHost.h"
+#include "trelvo/platform/Error.h"
+#include "trelvo/platform/EventSink.h"
+
+#include <QFocusEvent>
+#include <QMetaProperty>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QShowEvent>
+#include <cmath>
+#include <type_traits>
+
+namespace trelvo {
+
+/// Raises the control's events as the widget's signals, passing the
+/// control's variables on by reference.
+class TrelvoWidget::Events : public EventSink {
+public:
+    explicit Events(TrelvoWidget& widget) : w(widget) {}
+
+    void LineSelected(double& x1, double& y1, double& z1, double& x2, double& y2, double& z2, std::int16_t& width,
+                      std::int32_t& color) override
+    {
+        emit w.LineSelected(x1, y1, z1, x2, y2, z2, width, color);
+    }
+    void PointSelected(double& x, double& y, double& z, std::int16_t& width, std::int32_t& color) override
+    {
+        emit w.PointSelected(x, y, z, width, color);
+    }
+    void WriteProperties(PropertyBag& PropBag) override { emit w.WriteProperties(PropBag); }
+    void Resize() override { emit w.Resize(); }
+    void ReadProperties(PropertyBag& PropBag) override { emit w.ReadProperties(PropBag); }
+    void Paint() override { emit w.Paint(); }
+    void MouseUp(std::int16_t& Button, std::int16_t& Shift, float& x, float& y) override
+    {
+        emit w.MouseUp(Button, Shift, x, y);
+    }
+    void MouseMove(std::int16_t& Button, std::int16_t& Shift, float& x, float& y) override
+    {
+        emit w.MouseMove(Button, Shift, x, y);
+    }
+    void MouseDown(std::int16_t& Button, std::int16_t& Shift, float& x, float& y) override
+    {
+        emit w.MouseDown(Button, Shift, x, y);
+    }
+    void KeyUp(std::int16_t& KeyCode, std::int16_t& Shift) override { emit w.KeyUp(KeyCode, Shift); }
+    void KeyPress(std::int16_t& KeyAscii) override { emit w.KeyPress(KeyAscii); }
+    void KeyDown(std::int16_t& KeyCode, std::int16_t& Shift) override { emit w.KeyDown(KeyCode, Shift); }
+    void InitProperties() override { emit w.InitProperties(); }
+    void DblClick() override { emit w.DblClick(); }
+    void Click() override { emit w.Click(); }
+    void Change() override { emit w.Change(); }
+
+private:
+    TrelvoWidget& w;
+};
+
+namespace {
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    return a == b;
+}
+
+} // namespace
+
+TrelvoWidget::TrelvoWidget(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    m_host = std::make_unique<QtHost>(this);
+    m_events = std::make_unique<Events>(*this);
+    connect(m_host.get(), &QtHost::propertyNotified, this, &TrelvoWidget::onNotified, Qt::DirectConnection);
+    connect(m_host.get(), &QtHost::timerTicked, this, &TrelvoWidget::syncProperties, Qt::DirectConnection);
+    connect(m_host.get(), &QtHost::errorRaised, this, &TrelvoWidget::recordError, Qt::DirectConnection);
+    // Initialize runs here.
+    m_control = std::make_unique<Trelvoctl>(*m_host);
+    m_control->setEventSink(m_events.get());
+    connect(&chartWindow(), &ChartWindow::inputProcessed, this, &TrelvoWidget::syncProperties, Qt::DirectConnection);
+    seedProperties();
+}
+
+TrelvoWidget::~TrelvoWidget()
+{
+    m_control.reset();
+    m_events.reset();
+    m_host.reset();
+}
+
+ChartWindow& TrelvoWidget::chartWindow() const
+{
+    return dynamic_cast<ChartWindow&>(m_control->PictWChart().window());
+}
+
+QSize TrelvoWidget::sizeHint() const
+{
+    // A newly placed control is 5892 x 5640 twips.
+    return QSize(static_cast<int>(std::lround(5892 / m_host->twipsPerPixelX())),
+                 static_cast<int>(std::lround(5640 / m_host->twipsPerPixelY())));
+}
+
+template <typename F>
+auto TrelvoWidget::call(F&& f) -> decltype(f())
+{
+    using R = decltype(f());
+    m_lastError.clear();
+    m_lastErrorCategory = -1;
+    try {
+        if constexpr (std::is_void_v<R>) {
+            f();
+            syncProperties();
+            return;
+        } else {
+            R result = f();
+            syncProperties();
+            return result;
+        }
+    } catch (const Error& e) {
+        recordError(QString::fromUtf8(e.what()), static_cast<int>(e.category()));
+        syncProperties();
+        if (m_throwOnError)
+            throw;
+        if constexpr (!std::is_void_v<R>)
+            return R{};
+    }
+}
+
+template <typename F>
+void TrelvoWidget::lifecycle(const char* what, F&& f)
+{
+    // Called from Qt's event handlers, which must not see an exception.
+    try {
+        f();
+    } catch (...) {
+        m_host->reportError(std::current_exception(), what);
+    }
+    syncProperties();
+}
+
+void TrelvoWidget::recordError(const QString& message, int category)
+{
+    m_lastError = message;
+    m_lastErrorCategory = category;
+    emit errorRaised(message, category);
+}
+
+void TrelvoWidget::seedProperties()
+{
+    const QMetaObject& mo = TrelvoWidget::staticMetaObject;
+    m_seen.assign(static_cast<std::size_t>(mo.propertyCount()), QVariant());
+    for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i) {
+        const QMetaProperty p = mo.property(i);
+        if (p.hasNotifySignal())
+            m_seen[static_cast<std::size_t>(i)] = p.read(this);
+    }
+}
+
+void TrelvoWidget::syncProperties()
+{
+    if (!m_control || m_seen.empty())
+        return;
+    const QMetaObject& mo = TrelvoWidget::staticMetaObject;
+    for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i) {
+        const QMetaProperty p = mo.property(i);
+        if (!p.hasNotifySignal())
+            continue;
+        QVariant now = p.read(this);
+        QVariant& seen = m_seen[static_cast<std::size_t>(i)];
+        if (!sameValue(now, seen)) {
+            seen = std::move(now);
+            p.notifySignal().invoke(this, Qt::DirectConnection);
+        }
+    }
+}
+
+void TrelvoWidget::onNotified(const QString& name)
+{
+    // Initialize notifies before the widget has its control.
+    if (!m_control || m_seen.empty())
+        return;
+    emit propertyNotified(name);
+    const QMetaObject& mo = TrelvoWidget::staticMetaObject;
+    const int i = mo.indexOfProperty(name.toUtf8().constData());
+    if (i < mo.propertyOffset())
+        return;
+    const QMetaProperty p = mo.property(i);
+    if (!p.hasNotifySignal())
+        return;
+    m_seen[static_cast<std::size_t>(i)] = p.read(this);
+    p.notifySignal().invoke(this, Qt::DirectConnection);
+}
+
+void TrelvoWidget::newInstance()
+{
+    m_instanceReady = true;
+    call([&] { m_control->InitProperties(); });
+}
+
+void TrelvoWidget::restoreInstance(PropertyBag& bag)
+{
+    m_instanceReady = true;
+    call([&] { m_control->ReadProperties(bag); });
+}
+
+void TrelvoWidget::saveInstance(PropertyBag& bag)
+{
+    call([&] { m_control->WriteProperties(bag); });
+}
+
+void TrelvoWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown || event->spontaneous())
+        return;
+    m_shown = true;
+    if (!m_instanceReady)
+        newInstance();
+    lifecycle("Show", [&] { m_control->Show(); });
+}
+
+void TrelvoWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The first resize comes as the widget is shown: a new instance takes
+    // its properties before it.
+    if (!m_instanceReady)
+        newInstance();
+    lifecycle("Resize", [&] { m_control->Resize(); });
+}
+
+void TrelvoWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().window());
+    // The chart shows its persistent image by itself; it needs the control's
+    // Paint only if that image could not follow the chart window's size.
+    if (m_shown) {
+        Surface& chart = m_control->PictWChart();
+        if (chart.device().width() != chart.innerWidthPixels() || chart.device().height() != chart.innerHeightPixels())
+            lifecycle("Paint", [&] { m_control->Paint(); });
+    }
+}
+
+void TrelvoWidget::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // Backtab from the chart lands here: go on to the widget before this one
+    // instead of handing the focus straight back to the chart.
+    if (event->reason() == Qt::BacktabFocusReason) {
+        focusNextPrevChild(false);
+        return;
+    }
+    lifecycle("GotFocus", [&] { m_control->GotFocus(); });
+}
+
+void TrelvoWidget::repaintChart()
+{
+    call([&] { m_control->Paint(); });
+}
+
+// Properties.
+qint32 TrelvoWidget::hwnd() const { return m_control->hwnd(); }
+qint32 TrelvoWidget::hDC() const { return m_control->hDC(); }
+void TrelvoWidget::setXmin(double v) { call([&] { m_control->setXmin(v); }); }
+void TrelvoWidget::setXmax(double v) { call([&] { m_control->setXmax(v); }); }
+void TrelvoWidget::setYmin(double v) { call([&] { m_control->setYmin(v); }); }
+void TrelvoWidget::setYmax(double v) { call([&] { m_control->setYmax(v); }); }
+void TrelvoWidget::setZmin(double v) { call([&] { m_control->setZmin(v); }); }
+void TrelvoWidget::setZmax(double v) { call([&] { m_control->setZmax(v); }); }
+void TrelvoWidget::setShow3DplaneXY(qint16 v) { call([&] { m_control->setShow3DplaneXY(v); }); }
+void TrelvoWidget::setAngle1(double v) { call([&] { m_control->setAngle1(v); }); }
+void TrelvoWidget::setAngle2(double v) { call([&] { m_control->setAngle2(v); }); }
+void TrelvoWidget::setDrawXYZproportional2Ranges(qint16 v) { call([&] { m_control->setDrawXYZproportional2Ranges(v); }); }
+void TrelvoWidget::setShow3Dboundaries(qint16 v) { call([&] { m_control->setShow3Dboundaries(v); }); }
+void TrelvoWidget::setShow3Daxes(qint16 v) { call([&] { m_control->setShow3Daxes(v); }); }
+void TrelvoWidget::setIsPerspective(qint16 v) { call([&] { m_control->setIsPerspective(v); }); }
+void TrelvoWidget::setLineColor(qint32 v) { call([&] { m_control->setLineColor(v); }); }
+void TrelvoWidget::setBackColor(qint32 v) { call([&] { m_control->setBackColor(v); }); }
+QString TrelvoWidget::PictureFileName() const { return QtHost::fromFileName(m_control->PictureFileName()); }
+void TrelvoWidget::setPictureFileName(const QString& v)
+{
+    call([&] { m_control->setPictureFileName(QtHost::toFileName(v)); });
+}
+void TrelvoWidget::setDistanceP(double v) { call([&] { m_control->setDistanceP(v); }); }
+void TrelvoWidget::setDistanceO(double v) { call([&] { m_control->setDistanceO(v); }); }
+void TrelvoWidget::setBorderStyle(qint16 v) { call([&] { m_control->setBorderStyle(v); }); }
+void TrelvoWidget::setShow3DaxesNames(qint16 v) { call([&] { m_control->setShow3DaxesNames(v); }); }
+void TrelvoWidget::setSelectLineByMouse(qint16 v) { call([&] { m_control->setSelectLineByMouse(v); }); }
+void TrelvoWidget::setSelectPointByMouse(qint16 v) { call([&] { m_control->setSelectPointByMouse(v); }); }
+
+// Methods.
+void TrelvoWidget::SaveFigure(const QString& filename)
+{
+    call([&] { m_control->SaveFigure(QtHost::toFileName(filename)); });
+}
+void TrelvoWidget::LoadFigure(const QString& filename, qint16 changeXYZranges)
+{
+    call([&] { m_control->LoadFigure(QtHost::toFileName(filename), changeXYZranges); });
+}
+void TrelvoWidget::SaveImage(const QString& filename)
+{
+    call([&] { m_control->SaveImage(QtHost::toFileName(filename)); });
+}
+void TrelvoWidget::PrintImage() { call([&] { m_control->PrintImage(); }); }
+void TrelvoWidget::draw3Dsystem() { call([&] { m_control->draw3Dsystem(); }); }
+void TrelvoWidget::vector(double a1, double a2, double a3) { call([&] { m_control->vector(a1, a2, a3); }); }
+void TrelvoWidget::showVector(double x, double y) { call([&] { m_control->showVector(x, y); }); }
+void TrelvoWidget::rotateByZaxe(double angleDegrees) { call([&] { m_control->rotateByZaxe(angleDegrees); }); }
+void TrelvoWidget::Zoom(double mult) { call([&] { m_control->Zoom(mult); }); }
+void TrelvoWidget::Show3D(qint16 withoutTrails) { call([&] { m_control->Show3D(withoutTrails); }); }
+void TrelvoWidget::rotateByXaxe(double angleDegrees) { call([&] { m_control->rotateByXaxe(angleDegrees); }); }
+void TrelvoWidget::rotateByYaxe(double angleDegrees) { call([&] { m_control->rotateByYaxe(angleDegrees); }); }
+qint16 TrelvoWidget::AddPoint3D(double x1, double y1, double z1, qint16 width, qint32 color)
+{
+    return call([&] { return m_control->AddPoint3D(x1, y1, z1, width, color); });
+}
+qint16 TrelvoWidget::RemovePoint3D(double x1, double y1, double z1, qint16 updateGraphArea)
+{
+    return call([&] { return m_control->RemovePoint3D(x1, y1, z1, updateGraphArea); });
+}
+qint16 TrelvoWidget::AddLine3D(double x1, double y1, double z1, double x2, double y2, double z2, qint16 width,
+                               qint32 color)
+{
+    return call([&] { return m_control->AddLine3D(x1, y1, z1, x2, y2, z2, width, color); });
+}
+qint16 TrelvoWidget::AddLine3DbyPoints(qint16 PointIndex1, qint16 PointIndex2, qint16 width, qint32 color)
+{
+    return call([&] { return m_control->AddLine3DbyPoints(PointIndex1, PointIndex2, width, color); });
+}
+qint16 TrelvoWidget::RemoveLine3D(double x1, double y1, double z1, double x2, double y2, double z2,
+                                  qint16 updateGraphArea)
+{
+    return call([&] { return m_control->RemoveLine3D(x1, y1, z1, x2, y2, z2, updateGraphArea); });
+}
+void TrelvoWidget::ClearAll3Dsegments() { call([&] { m_control->ClearAll3Dsegments(); }); }
+void TrelvoWidget::ClearAll3D() { call([&] { m_control->ClearAll3D(); }); }
+
+} // namespace trelvo

@@ -1,0 +1,112 @@
+#include "QtTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every test of this program needs one QApplication, made before the first
+// test and ended after the last (gtest_main has no room for it).
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char arg0[] = "trelvo-qt-tests";
+        static char* argv[] = {arg0, nullptr};
+        m_app = new QApplication(argc, argv);
+    }
+    void TearDown() override
+    {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QApplication* m_app = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment* const g_qtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+std::uint32_t crc32(const QByteArray& data)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : data) {
+        crc ^= static_cast<std::uint8_t>(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void putBe32(QByteArray& b, std::uint32_t v)
+{
+    for (int i = 3; i >= 0; --i)
+        b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+namespace trelvo::test {
+
+int countColor(const QImage& image, std::uint32_t rgb)
+{
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((row[x] & 0xFFFFFFu) == rgb)
+                ++n;
+    }
+    return n;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+Picture solidPicture(int width, int height, std::uint32_t rgb)
+{
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u | rgb);
+    return p;
+}
+
+QByteArray pngHeaderClaiming(std::uint32_t width, std::uint32_t height)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray chunk("IHDR");
+    putBe32(chunk, width);
+    putBe32(chunk, height);
+    chunk.append(char(8)); // bit depth
+    chunk.append(char(2)); // colour type: RGB
+    chunk.append(char(0));
+    chunk.append(char(0));
+    chunk.append(char(0));
+    putBe32(png, 13);
+    png.append(chunk);
+    putBe32(png, crc32(chunk));
+    return png;
+}
+
+void keepForInspection(const QImage& image, const QString& name)
+{
+    const QString dir = QDir::current().filePath(QStringLiteral("trelvo-qt-test-output"));
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    image.save(path);
+    std::fprintf(stderr, "kept %s for inspection\n", qPrintable(path));
+}
+
+} // namespace trelvo::test

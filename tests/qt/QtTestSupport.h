@@ -1,0 +1,22 @@
+#pragma once
+#include "trelvo/platform/Picture.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+
+namespace trelvo::test {
+
+/// The number of pixels of exactly that colour (0xRRGGBB).
+int countColor(const QImage& image, std::uint32_t rgb);
+/// Writes bytes to a file; fails the test when it cannot.
+void writeFile(const QString& path, const QByteArray& bytes);
+/// A solid picture.
+Picture solidPicture(int width, int height, std::uint32_t rgb);
+/// A PNG file of only a signature and an IHDR chunk claiming width x height (CRC correct).
+QByteArray pngHeaderClaiming(std::uint32_t width, std::uint32_t height);
+/// Writes the image next to the test output when a pixel check fails, so a person can look.
+void keepForInspection(const QImage& image, const QString& name);
+
+} // namespace trelvo::test
