@@ -13,7 +13,7 @@ class Surface;
 /// The Qt window behind a drawing surface: a child widget that shows the
 /// surface's persistent image at its inner area, draws the single-line
 /// border, and turns Qt input and focus into the surface's events (mouse
-/// positions in canvas units, Windows key codes, VB button and shift bits).
+/// positions in canvas units, virtual key codes, button and shift bits).
 ///
 /// The host creates it as a child of its container widget and the surface
 /// owns it; the container must outlive the surface.

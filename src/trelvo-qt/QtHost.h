@@ -35,7 +35,7 @@ public:
     double twipsPerPixelX() const override;
     double twipsPerPixelY() const override;
     /// 1 (arrow) and 0 restore the pointer; 5 is the four-pointed size pointer;
-    /// the other VB pointer numbers map to their nearest Qt cursor.
+    /// the other pointer numbers map to their nearest Qt cursor.
     void setMousePointer(std::int16_t pointer) override;
     void yield() override;
     void notifyChanged(std::string_view name) override;

@@ -12,8 +12,8 @@ namespace trelvo {
 
 class ChartWindow;
 
-/// The window capture of the Qt platform (the APIprinterAndWindows routines
-/// of Part 6.3). A capture renders what the chart window shows (its
+/// The window capture of the Qt platform (the APIprinterAndWindows
+/// routines). A capture renders what the chart window shows (its
 /// persistent image and its border) rather than reading the screen back, so
 /// it is exact whether or not the window is covered, and on a high-DPI screen
 /// it has one pixel per logical pixel, the image's own pixels.
