@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Sets up everything, builds, and runs every test.
+# Sets up everything, builds, and runs every test:
+#   1. the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   2. a bounded fuzzing run of the figure-file reader with its corpus replayed,
+#   3. the whole suite in the ordinary build (its summary closes the output).
+# `scripts/test.sh --quick` runs the third step alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TRELVO_BUILD_DIR:-$root/build}"
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 
@@ -16,5 +23,19 @@ if [ -x "$root/scripts/cups-test-env.sh" ] && [ "$(id -u)" -eq 0 ]; then
   fi
 fi
 
-cd "$build"
-ctest --output-on-failure --timeout 300 -j"$(nproc)"
+if [ "$quick" -eq 0 ]; then
+  echo "== sanitizer build (clang, ASan + UBSan)"
+  asan="${TRELVO_ASAN_BUILD_DIR:-$root/build-asan}"
+  cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DTRELVO_SANITIZE=ON -DTRELVO_BENCH=OFF >/dev/null
+  cmake --build "$asan"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
+    ctest --test-dir "$asan" --output-on-failure --timeout 600 -j"$(nproc)" -LE nosanitize
+
+  echo "== fuzzing the figure-file reader"
+  "$root/scripts/fuzz.sh" "${TRELVO_FUZZ_SECONDS:-45}"
+fi
+
+echo "== test suite"
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$(nproc)"

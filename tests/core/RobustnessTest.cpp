@@ -100,3 +100,39 @@ TEST(Robustness, DestroyedWithTicksPendingNoTickReachesIt)
     EXPECT_EQ(host.enabledTimers(), 0);
     host.advance(1000);
 }
+
+TEST(Robustness, AFailingHoverPassPutsThePenBack)
+{
+    ShownControl f;
+    Trelvoctl& c = f.c();
+    c.AddPoint3D(1, 1, 1, 1, 0);
+    c.AddPoint3D(2, 2, 2, 1, 0);
+    c.AddLine3DbyPoints(1, 2, 1, 0);
+    // A stored position whose pixel does not fit 32 bits makes the segment pass fail.
+    c.tables().screen(2) = {1e300, 1e300};
+    std::int16_t button = 0, shift = 0;
+    float x = 0, y = 0;
+    c.PictWChart_MouseMove(button, shift, x, y);
+    EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen);
+    EXPECT_EQ(c.PictWChart().DrawWidth(), 1);
+    EXPECT_EQ(c.PictWChart().FillStyle(), 1);
+}
+
+TEST(Robustness, RemovingTheDragStartOrTheMarkedSegmentsPointForgetsThem)
+{
+    ShownControl f;
+    Trelvoctl& c = f.c();
+    for (int i = 0; i < 4; ++i)
+        c.AddPoint3D(i, 0, 0, 1, 0);
+    c.AddLine3DbyPoints(1, 2, 1, 10);
+    c.AddLine3DbyPoints(3, 4, 1, 20);
+    c.AddLine3DbyPoints(2, 3, 1, 30);
+    c.marks().m_markedLine = 3; // (2, 3)
+    c.drag().m_connectFrom = 1;
+    c.RemovePoint3D(0, 0, 0, kFalse); // takes segment 1; segment 3 moves into slot 1
+    EXPECT_EQ(c.drag().m_connectFrom, 0);
+    ASSERT_EQ(c.marks().m_markedLine, 1);
+    EXPECT_EQ(c.tables().line(1).color, 30);
+    c.RemovePoint3D(2, 0, 0, kFalse); // point 3 goes with segment (2, 3)
+    EXPECT_EQ(c.marks().m_markedLine, 0);
+}

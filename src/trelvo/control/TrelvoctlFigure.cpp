@@ -117,7 +117,24 @@ Flag16 Trelvoctl::RemovePoint3D(double x1, double y1, double z1, Flag16 updateGr
         if (j == 0)
             return kFalse;
         completeLineCompaction();
+        // The segment mark follows its segment through the deletions, or goes with it.
+        const bool lineMarked = m_tables.hasLine(m_marks.m_markedLine);
+        const Segment3D marked = lineMarked ? m_tables.line(m_marks.m_markedLine) : Segment3D{};
         m_tables.deleteLinesUsing(j);
+        if (lineMarked) {
+            std::int16_t k = 0;
+            if (marked.p1 != j && marked.p2 != j)
+                for (int i = 1; i <= m_tables.lineCount() && !k; ++i)
+                    if (m_tables.line(i) == marked)
+                        k = static_cast<std::int16_t>(i);
+            if (k == 0) {
+                m_marks.m_markedLine = 0;
+                m_marks.m_markedLineFrom = parkedPosition();
+                m_marks.m_markedLineTo = m_marks.m_markedLineFrom;
+            } else {
+                m_marks.m_markedLine = k;
+            }
+        }
 
         // Paint the dot over in the chart's own background colour. A dot that
         // cannot be drawn (a width below 1) has nothing to paint over: the
@@ -136,6 +153,9 @@ Flag16 Trelvoctl::RemovePoint3D(double x1, double y1, double z1, Flag16 updateGr
             m_marks.m_markedPoint = 0;
             m_marks.m_markedPointAt = parkedPosition();
         }
+        // A drag whose start point went has nothing left to join.
+        if (m_drag.m_connectFrom == j)
+            m_drag.m_connectFrom = 0;
         m_removal.m_pointTickOwed = true;
         forgetDanglingMarks();
         m_timerPoints->setEnabled(true);

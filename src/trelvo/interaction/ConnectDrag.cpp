@@ -1,0 +1,130 @@
+#include "trelvo/interaction/ConnectDrag.h"
+
+#include "trelvo/interaction/HoverSelection.h"
+#include "trelvo/platform/Error.h"
+
+namespace trelvo {
+
+namespace {
+
+constexpr Color32 kRubberBandMagenta = 0x00FF00FF;
+constexpr std::int16_t kHoverMarkWidth = 3;
+constexpr std::int16_t kConnectPenWidth = 1;
+
+// The start runs under the press's rule: a failing step is skipped.
+template <typename Step>
+void skipOnError(Step step)
+{
+    try {
+        step();
+    } catch (const Error&) {
+    }
+}
+
+} // namespace
+
+bool ConnectDrag::pressStartsDrag(double x, double y)
+{
+    const std::int16_t marked = m_chart.marks().m_markedPoint;
+    if (marked <= 0 || m_chart.drag().m_connecting != 0)
+        return false;
+    const FigureTables& tables = m_chart.tables();
+    if (!tables.hasPoint(marked))
+        return false;
+    return HoverSelection(m_chart).measureBox().contains(tables.screen(marked), x, y);
+}
+
+void ConnectDrag::start(double x, double y)
+{
+    Surface& chart = m_chart.PictWChart();
+    ConnectDragState& drag = m_chart.drag();
+    drag.m_connecting = kTrue;
+    drag.m_connectFrom = m_chart.marks().m_markedPoint;
+    drag.m_savedDrawMode = chart.DrawMode();
+    chart.setDrawMode(kNotXorPen);
+    chart.setDrawWidth(kHoverMarkWidth);
+    // The hover mark was drawn at width 3 with the same pen: this takes it away.
+    skipOnError([&] { HoverSelection(m_chart).unmarkPoint(0); });
+    chart.setDrawWidth(kConnectPenWidth);
+    drag.m_rubberEnd = {x, y};
+    skipOnError([&] { drawRubberBand(); });
+}
+
+void ConnectDrag::move(double x, double y)
+{
+    HoverSelection hover(m_chart);
+    const TwoPixelBox box = hover.measureBox();
+    FigureTables& tables = m_chart.tables();
+    Marks& marks = m_chart.marks();
+    ConnectDragState& drag = m_chart.drag();
+
+    bool found = false;
+    for (int i = 1; i <= tables.screenCount(); ++i) {
+        if (i == drag.m_connectFrom || !box.contains(tables.screen(i), x, y))
+            continue;
+        found = true;
+        if (i != marks.m_markedPoint) {
+            if (marks.m_markedPoint > 0)
+                dropTarget(box);
+            hover.drawPointMark(i, box);
+            marks.m_markedPoint = static_cast<std::int16_t>(i);
+            marks.m_markedPointAt = tables.screen(i);
+        }
+        break;
+    }
+    if (!found && marks.m_markedPoint > 0)
+        dropTarget(box);
+
+    drawRubberBand();
+    drag.m_rubberEnd = {x, y};
+    drawRubberBand();
+}
+
+void ConnectDrag::release(std::int16_t& Button, std::int16_t& Shift, float& x, float& y)
+{
+    FigureTables& tables = m_chart.tables();
+    Marks& marks = m_chart.marks();
+    ConnectDragState& drag = m_chart.drag();
+
+    drawRubberBand();
+    if (marks.m_markedPoint > 0) {
+        const std::int16_t target = marks.m_markedPoint;
+        if (tables.hasPoint(target)) {
+            HoverSelection hover(m_chart);
+            hover.drawPointMark(target, hover.measureBox());
+        }
+        // The host may have removed either end meanwhile: then there is nothing to join.
+        if (tables.hasPoint(drag.m_connectFrom) && tables.hasPoint(target))
+            m_chart.AddLine3DbyPoints(drag.m_connectFrom, target, m_chart.lineWidth(), m_chart.LineColor());
+        marks.m_markedPoint = 0;
+        marks.m_markedPointAt = tables.screen(0);
+    }
+    drag.m_connecting = kFalse;
+    drag.m_connectFrom = 0;
+    m_chart.PictWChart().setDrawMode(drag.m_savedDrawMode);
+
+    if (EventSink* events = m_chart.events())
+        events->MouseUp(Button, Shift, x, y);
+}
+
+void ConnectDrag::drawRubberBand()
+{
+    const FigureTables& tables = m_chart.tables();
+    const ConnectDragState& drag = m_chart.drag();
+    if (!tables.hasPoint(drag.m_connectFrom))
+        return;
+    const ScreenPoint from = tables.screen(drag.m_connectFrom);
+    m_chart.PictWChart().Line(from.x, from.y, drag.m_rubberEnd.x, drag.m_rubberEnd.y, kRubberBandMagenta);
+}
+
+void ConnectDrag::dropTarget(const TwoPixelBox& box)
+{
+    FigureTables& tables = m_chart.tables();
+    Marks& marks = m_chart.marks();
+    if (tables.hasPoint(marks.m_markedPoint))
+        HoverSelection(m_chart).drawPointMark(marks.m_markedPoint, box);
+    marks.m_markedPoint = 0;
+    marks.m_markedPointAt = tables.screen(0);
+}
+
+} // namespace trelvo

@@ -1,0 +1,189 @@
+#include "trelvo/interaction/HoverSelection.h"
+
+#include "trelvo/interaction/PointOnSegment.h"
+#include "trelvo/platform/Checked.h"
+
+namespace trelvo {
+
+namespace {
+
+constexpr Color32 kMarkRed = 255;
+constexpr std::int16_t kTransparentFill = 1;
+constexpr std::int16_t kMarkWidth = 3;
+
+/// A canvas coordinate as a whole pixel counted from the canvas origin.
+std::int32_t toPixel(double v, double pixelsPerUnit)
+{
+    return roundToInt<std::int32_t>(v * pixelsPerUnit + 0.5, "Hover selection: pixel position");
+}
+
+} // namespace
+
+TwoPixelBox HoverSelection::measureBox()
+{
+    return TwoPixelBox::measure(m_chart.PictWChart(), m_chart.twipsPerPixelX(), m_chart.twipsPerPixelY());
+}
+
+void HoverSelection::hoverPass(double x, double y)
+{
+    // The chart's pen comes back on every path: a pass that fails part-way
+    // must not leave later drawing in the not-xor pen.
+    Surface& chart = m_chart.PictWChart();
+    PenGuard pen(chart, PenGuard::Fill | PenGuard::Mode | PenGuard::Width);
+    chart.setFillStyle(kTransparentFill);
+    chart.setDrawWidth(kMarkWidth);
+    chart.setDrawMode(kNotXorPen);
+
+    if (m_chart.SelectPointByMouse() != 0)
+        pointPass(x, y);
+    if (m_chart.SelectLineByMouse() != 0)
+        segmentPass(x, y);
+}
+
+void HoverSelection::pointPass(double x, double y)
+{
+    const TwoPixelBox box = measureBox();
+    FigureTables& tables = m_chart.tables();
+    Marks& marks = m_chart.marks();
+    int i = 1;
+    for (; i <= tables.screenCount(); ++i) {
+        if (!box.contains(tables.screen(i), x, y))
+            continue;
+        unmarkLine(0);
+        unmarkPoint(0);
+        drawPointMark(i, box);
+        marks.m_markedPoint = static_cast<std::int16_t>(i);
+        marks.m_markedPointAt = tables.screen(i);
+        raisePointSelected(i);
+        break;
+    }
+    // After a hit this names the marked point and keeps it; after none it is
+    // one past the table and takes a leftover mark away.
+    unmarkPoint(static_cast<std::int16_t>(i));
+}
+
+void HoverSelection::segmentPass(double x, double y)
+{
+    const char* what = "Hover selection";
+    Surface& chart = m_chart.PictWChart();
+    const double kx = checkedDivide(checkedDivide(chart.Width(), m_chart.twipsPerPixelX(), what), chart.ScaleWidth(),
+                                    what);
+    const double ky = checkedDivide(checkedDivide(-chart.Height(), m_chart.twipsPerPixelY(), what),
+                                    chart.ScaleHeight(), what);
+    FigureTables& tables = m_chart.tables();
+    Marks& marks = m_chart.marks();
+    int i = 1;
+    for (; i <= tables.lineCount(); ++i) {
+        // A segment with an end that names no point has no place on the chart.
+        if (!tables.lineIsWhole(i))
+            continue;
+        const Segment3D segment = tables.line(i);
+        const ScreenPoint from = tables.screen(segment.p1);
+        const ScreenPoint to = tables.screen(segment.p2);
+        const std::int32_t px = toPixel(from.x, kx);
+        const std::int32_t py = toPixel(from.y, ky);
+        const std::int32_t qx = toPixel(to.x, kx);
+        const std::int32_t qy = toPixel(to.y, ky);
+        const std::int32_t tx = toPixel(x, kx);
+        const std::int32_t ty = toPixel(y, ky);
+        if (pointOnSegment(px, py, qx, qy, tx, ty) != 2)
+            continue;
+        unmarkLine(0);
+        unmarkPoint(0);
+        drawSegmentMark(i);
+        marks.m_markedLine = static_cast<std::int16_t>(i);
+        marks.m_markedLineFrom = from;
+        marks.m_markedLineTo = to;
+        raiseLineSelected(i);
+        break;
+    }
+    unmarkLine(static_cast<std::int16_t>(i));
+}
+
+void HoverSelection::unmarkPoint(std::int16_t i)
+{
+    Marks& marks = m_chart.marks();
+    const FigureTables& tables = m_chart.tables();
+    const std::int16_t marked = marks.m_markedPoint;
+    if (marked <= 0)
+        return;
+    // A mark that names no stored point is dropped without being read.
+    const bool stored = tables.hasPoint(marked);
+    if (i == marked && stored)
+        return;
+    if (stored && marks.m_markedPointAt == tables.screen(marked))
+        drawPointMark(marked, measureBox());
+    marks.m_markedPoint = 0;
+    marks.m_markedPointAt = m_chart.parkedPosition();
+}
+
+void HoverSelection::unmarkLine(std::int16_t i)
+{
+    Marks& marks = m_chart.marks();
+    const FigureTables& tables = m_chart.tables();
+    const std::int16_t marked = marks.m_markedLine;
+    if (marked <= 0)
+        return;
+    const bool whole = tables.lineIsWhole(marked);
+    if (i == marked && whole)
+        return;
+    if (whole) {
+        const Segment3D& segment = tables.line(marked);
+        if (marks.m_markedLineFrom == tables.screen(segment.p1) && marks.m_markedLineTo == tables.screen(segment.p2))
+            m_chart.PictWChart().Line(marks.m_markedLineFrom.x, marks.m_markedLineFrom.y, marks.m_markedLineTo.x,
+                                      marks.m_markedLineTo.y, kMarkRed);
+    }
+    // Cleared even when the ends have been drawn elsewhere and nothing could
+    // be drawn away: a mark the user no longer sees must not be deleted later.
+    marks.m_markedLine = 0;
+    marks.m_markedLineFrom = m_chart.parkedPosition();
+    marks.m_markedLineTo = marks.m_markedLineFrom;
+}
+
+void HoverSelection::drawPointMark(int i, const TwoPixelBox& box)
+{
+    Surface& chart = m_chart.PictWChart();
+    const FigureTables& tables = m_chart.tables();
+    const ScreenPoint at = tables.screen(i);
+    chart.PSet(at.x, at.y, tables.point(i).color);
+    chart.LineBoxRelative(-box.tolX, -box.tolY, 2 * box.tolX, 2 * box.tolY, kMarkRed);
+}
+
+void HoverSelection::drawSegmentMark(int i)
+{
+    const FigureTables& tables = m_chart.tables();
+    const Segment3D& segment = tables.line(i);
+    const ScreenPoint from = tables.screen(segment.p1);
+    const ScreenPoint to = tables.screen(segment.p2);
+    m_chart.PictWChart().Line(from.x, from.y, to.x, to.y, kMarkRed);
+}
+
+void HoverSelection::raisePointSelected(int i)
+{
+    EventSink* events = m_chart.events();
+    if (!events)
+        return;
+    // The host gets the point's own fields; the table keeps its length while it holds them.
+    FigureTables& tables = m_chart.tables();
+    TablePin pin(tables, TablePin::Points);
+    Point3D& point = tables.point(i);
+    events->PointSelected(point.x, point.y, point.z, point.width, point.color);
+}
+
+void HoverSelection::raiseLineSelected(int i)
+{
+    EventSink* events = m_chart.events();
+    if (!events)
+        return;
+    FigureTables& tables = m_chart.tables();
+    const Segment3D& segment = tables.line(i);
+    const Point3D& a = tables.point(segment.p1);
+    const Point3D& b = tables.point(segment.p2);
+    double x1 = a.x, y1 = a.y, z1 = a.z;
+    double x2 = b.x, y2 = b.y, z2 = b.z;
+    TablePin pin(tables, TablePin::Lines);
+    Segment3D& record = tables.line(i);
+    events->LineSelected(x1, y1, z1, x2, y2, z2, record.width, record.color);
+}
+
+} // namespace trelvo

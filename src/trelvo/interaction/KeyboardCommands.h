@@ -1,0 +1,32 @@
+#pragma once
+#include "trelvo/interaction/ChartActions.h"
+
+#include <cstdint>
+
+namespace trelvo {
+
+/// The chart's key commands. Letters move or turn the figure, change the
+/// viewing distances or pan (positive only with Shift alone); arrows and
+/// number-pad keys turn the view by 5 degrees; page and pad plus/minus keys
+/// zoom by 1.2; Delete removes the marked point and then the marked segment.
+/// Every command redraws (Delete at the removals' compaction ticks) and every
+/// key press is passed on to the host's `KeyDown`, last. Traps nothing.
+class KeyboardCommands {
+public:
+    explicit KeyboardCommands(ChartActions& chart) : m_chart(chart) {}
+
+    void keyDown(std::int16_t& KeyCode, std::int16_t& Shift);
+
+private:
+    /// Runs the letter command of the key, if it is one; true when it ran.
+    bool runLetter(std::int16_t keyCode, double s);
+    /// Runs the key-code command of the key, if it is one.
+    void runKeyCode(std::int16_t keyCode);
+    void deleteMarked();
+    void turnView(double& angle, double degrees);
+    void setZoom(double zoom);
+
+    ChartActions& m_chart;
+};
+
+} // namespace trelvo

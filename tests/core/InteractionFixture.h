@@ -1,0 +1,137 @@
+#pragma once
+#include "trelvo/control/Trelvoctl.h"
+#include "trelvo/platform/Error.h"
+#include "trelvo/platform/HeadlessHost.h"
+#include "trelvo/platform/RecordingDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace trelvo::testing {
+
+/// The host's side: every event it hears, in order, and optional handlers.
+struct EventLog : EventSink {
+    std::vector<std::string> heard;
+    std::function<void(double& x, double& y, double& z, std::int16_t& width, std::int32_t& color)> onPointSelected;
+    std::function<void(double& x1, double& y1, double& z1, double& x2, double& y2, double& z2, std::int16_t& width,
+                       std::int32_t& color)>
+        onLineSelected;
+    std::function<void()> onMouseDown, onMouseMove, onMouseUp, onKeyDown;
+
+    void PointSelected(double& x, double& y, double& z, std::int16_t& width, std::int32_t& color) override
+    {
+        heard.push_back("PointSelected");
+        if (onPointSelected)
+            onPointSelected(x, y, z, width, color);
+    }
+    void LineSelected(double& x1, double& y1, double& z1, double& x2, double& y2, double& z2, std::int16_t& width,
+                      std::int32_t& color) override
+    {
+        heard.push_back("LineSelected");
+        if (onLineSelected)
+            onLineSelected(x1, y1, z1, x2, y2, z2, width, color);
+    }
+    void MouseDown(std::int16_t&, std::int16_t&, float&, float&) override { hear("MouseDown", onMouseDown); }
+    void MouseMove(std::int16_t&, std::int16_t&, float&, float&) override { hear("MouseMove", onMouseMove); }
+    void MouseUp(std::int16_t&, std::int16_t&, float&, float&) override { hear("MouseUp", onMouseUp); }
+    void KeyDown(std::int16_t&, std::int16_t&) override { hear("KeyDown", onKeyDown); }
+
+private:
+    void hear(const char* name, const std::function<void()>& then)
+    {
+        heard.push_back(name);
+        if (then)
+            then();
+    }
+};
+
+using Heard = std::vector<std::string>;
+
+/// Names a parameterised case after its `what`.
+struct ByWhat {
+    template <typename Param>
+    std::string operator()(const ::testing::TestParamInfo<Param>& info) const
+    {
+        std::string n = info.param.what;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    }
+};
+
+/// A shown control on a headless host with manual timers and a recording
+/// device. The chart is 400 x 400 pixels at 15 twips per pixel; useUnitBox()
+/// sets its scale to -100..100 both ways (y up), so that the two-pixel box is
+/// exactly 1 canvas unit each way and one canvas unit is 2 pixels for the
+/// segment test. Hit tests use the stored screen positions, which place()
+/// sets directly.
+struct InteractionChart {
+    HeadlessHost host;
+    std::unique_ptr<Trelvoctl> control;
+    EventLog log;
+
+    explicit InteractionChart(HeadlessHost::DeviceFactory factory = {}) : host(std::move(factory))
+    {
+        host.setControlSize(400 * 15, 400 * 15);
+        control = std::make_unique<Trelvoctl>(host);
+        control->InitProperties();
+        control->Show();
+        control->Resize();
+        control->setEventSink(&log);
+    }
+
+    Trelvoctl& c() { return *control; }
+    Surface& chart() { return control->PictWChart(); }
+    FigureTables& tables() { return control->tables(); }
+    Marks& marks() { return control->marks(); }
+
+    void useUnitBox() { chart().Scale(-100, 100, 100, -100); }
+
+    /// Adds a point and puts its stored screen position at (x, y).
+    void addPointAt(double x, double y, Color32 color = 0)
+    {
+        control->AddPoint3D(tables().pointCount() + 1, 0, 0, 1, color);
+        place(tables().pointCount(), x, y);
+    }
+    void place(int i, double x, double y) { tables().screen(i) = {x, y}; }
+    void join(std::int16_t p1, std::int16_t p2, Color32 color = 0) { control->AddLine3DbyPoints(p1, p2, 1, color); }
+
+    void press(float x, float y, std::int16_t button = 1)
+    {
+        std::int16_t shift = 0;
+        control->PictWChart_MouseDown(button, shift, x, y);
+    }
+    void move(float x, float y, std::int16_t button = 0)
+    {
+        std::int16_t shift = 0;
+        control->PictWChart_MouseMove(button, shift, x, y);
+    }
+    void release(float x, float y, std::int16_t button = 1)
+    {
+        std::int16_t shift = 0;
+        control->PictWChart_MouseUp(button, shift, x, y);
+    }
+    void key(std::int16_t code, std::int16_t shift = 0) { control->PictWChart_KeyDown(code, shift); }
+
+    Timer& gate() { return control->Timer3DMouseMoved(); }
+    Flag16 held() { return control->redrawFlags().m_buttonHeld; }
+    Flag16 rotating() { return control->redrawFlags().m_rotating; }
+
+    RecordingDevice& rec() { return static_cast<RecordingDevice&>(chart().device()); }
+    int count(RecordingDevice::Op op)
+    {
+        const auto& calls = rec().calls;
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [op](const auto& k) { return k.op == op; }));
+    }
+    /// Drawing calls made from here on.
+    void forgetCalls() { rec().calls.clear(); }
+};
+
+} // namespace trelvo::testing
