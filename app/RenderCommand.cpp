@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/AtomicFile.h"
@@ -11,6 +12,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QPainter>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -195,7 +197,17 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
         v(control);
     control.Show3D(kTrue);
 
-    const QImage& image = static_cast<QImageDevice&>(control.PictWChart().device()).image();
+    const QImage& chart = static_cast<QImageDevice&>(control.PictWChart().device()).image();
+    // What the chart window shows: its image 1:1, inside the single-line border when there is one.
+    QImage image = chart;
+    if (border) {
+        image = QImage(o.width, o.height, chart.format());
+        QPainter painter(&image);
+        painter.drawImage(QPoint(1, 1), chart);
+        painter.setPen(QPen(ChartWindow::borderColor(), 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(0, 0, o.width - 1, o.height - 1));
+    }
     try {
         if (suffix == QLatin1String("bmp")) {
             host.savePicture(fromQImage(image), o.output);

@@ -1,0 +1,129 @@
+#include "FigureHistory.h"
+
+#include "trelvo/control/Trelvoctl.h"
+
+namespace trelvo::app {
+
+FigureSnapshot takeSnapshot(const Trelvoctl& control)
+{
+    FigureSnapshot s;
+    s.ranges = {control.Xmin(), control.Xmax(), control.Ymin(), control.Ymax(), control.Zmin(), control.Zmax()};
+    const FigureTables& t = control.tables();
+    for (int i = 1; i <= t.pointCount(); ++i)
+        s.points.push_back(t.point(i));
+    for (int i = 1; i <= t.lineCount(); ++i)
+        s.segments.push_back(t.line(i));
+    return s;
+}
+
+void restoreSnapshot(Trelvoctl& control, const FigureSnapshot& snapshot, bool withRanges)
+{
+    control.ClearAll3D();
+    if (withRanges) {
+        control.setXmin(snapshot.ranges[0]);
+        control.setXmax(snapshot.ranges[1]);
+        control.setYmin(snapshot.ranges[2]);
+        control.setYmax(snapshot.ranges[3]);
+        control.setZmin(snapshot.ranges[4]);
+        control.setZmax(snapshot.ranges[5]);
+    }
+    for (const Point3D& p : snapshot.points)
+        control.AddPoint3D(p.x, p.y, p.z, p.width, p.color);
+    for (const Segment3D& s : snapshot.segments)
+        control.AddLine3DbyPoints(s.p1, s.p2, s.width, s.color);
+    // The insertions drew on top of the picture; a clean one shows the frame under them.
+    control.Show3D(kTrue);
+}
+
+FigureHistory::FigureHistory(Trelvoctl& control) : m_control(control)
+{
+    reset();
+}
+
+void FigureHistory::reset()
+{
+    m_control.completePendingCompactions();
+    m_current = takeSnapshot(m_control);
+    m_saved = m_current;
+    m_undo.clear();
+    m_redo.clear();
+    m_rangesFromBase = false;
+}
+
+bool FigureHistory::settled() const
+{
+    const RemovalState& r = m_control.removal();
+    return !r.pointCompactionPending() && !r.lineCompactionPending();
+}
+
+bool FigureHistory::record(const std::string& label)
+{
+    if (!settled())
+        return false;
+    FigureSnapshot now = takeSnapshot(m_control);
+    const bool withRanges = m_rangesFromBase;
+    m_rangesFromBase = false;
+    if (now.sameElements(m_current) && (!withRanges || now.ranges == m_current.ranges)) {
+        m_current.ranges = now.ranges;
+        return false;
+    }
+    Step step{m_current, now, label};
+    if (!withRanges)
+        step.before.ranges = now.ranges;
+    m_undo.push_back(std::move(step));
+    m_redo.clear();
+    m_current = std::move(now);
+    return true;
+}
+
+void FigureHistory::begin()
+{
+    m_control.completePendingCompactions();
+    record("Edit");
+    m_current = takeSnapshot(m_control);
+    m_rangesFromBase = true;
+}
+
+void FigureHistory::rollBack()
+{
+    apply(m_current, true);
+    m_rangesFromBase = false;
+}
+
+void FigureHistory::apply(const FigureSnapshot& target, bool withRanges)
+{
+    restoreSnapshot(m_control, target, withRanges);
+    m_current = takeSnapshot(m_control);
+}
+
+void FigureHistory::undo()
+{
+    if (!canUndo())
+        return;
+    Step step = std::move(m_undo.back());
+    m_undo.pop_back();
+    apply(step.before, step.before.ranges != step.after.ranges);
+    m_redo.push_back(std::move(step));
+}
+
+void FigureHistory::redo()
+{
+    if (!canRedo())
+        return;
+    Step step = std::move(m_redo.back());
+    m_redo.pop_back();
+    apply(step.after, step.before.ranges != step.after.ranges);
+    m_undo.push_back(std::move(step));
+}
+
+void FigureHistory::markSaved()
+{
+    m_saved = settled() ? takeSnapshot(m_control) : m_current;
+}
+
+bool FigureHistory::isModified() const
+{
+    return (settled() ? takeSnapshot(m_control) : m_current) != m_saved;
+}
+
+} // namespace trelvo::app

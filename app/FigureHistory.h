@@ -1,0 +1,89 @@
+#pragma once
+#include "trelvo/figure/Geometry.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace trelvo {
+class Trelvoctl;
+}
+
+namespace trelvo::app {
+
+/// What the viewer keeps of a figure: the coordinate ranges, the points and
+/// the segments, as a figure file would hold them.
+struct FigureSnapshot {
+    std::array<double, 6> ranges{};
+    std::vector<Point3D> points;
+    std::vector<Segment3D> segments;
+
+    bool operator==(const FigureSnapshot&) const = default;
+    bool sameElements(const FigureSnapshot& other) const
+    {
+        return points == other.points && segments == other.segments;
+    }
+};
+
+/// The control's figure as it stands (call it when no compaction is pending).
+FigureSnapshot takeSnapshot(const Trelvoctl& control);
+/// Rebuilds the figure through the control's public interface: ClearAll3D,
+/// then AddPoint3D and AddLine3DbyPoints; the ranges through their setters
+/// when `withRanges`. Ends with a full redraw.
+void restoreSnapshot(Trelvoctl& control, const FigureSnapshot& snapshot, bool withRanges);
+
+/// Undo and redo of figure edits, by comparing snapshots.
+///
+/// The history keeps the figure as it was last seen. record() compares the
+/// control's figure with it and, when the points or segments differ, makes
+/// one undo step of the change. A change of the ranges alone makes no step,
+/// but a step whose change took new ranges (an open) gives them back on undo.
+class FigureHistory {
+public:
+    explicit FigureHistory(Trelvoctl& control);
+
+    /// Forgets every step; the figure as it stands is the saved one.
+    void reset();
+    /// True when the control has no compaction pending, so its tables can be read.
+    bool settled() const;
+    /// Makes an undo step of the change since the last look, named `label`.
+    /// Returns false when nothing changed or the tables are not settled.
+    /// Input (drag, keys) never changes the ranges, so such a step keeps them.
+    bool record(const std::string& label);
+    /// Starts an edit made by the viewer itself (open, append, new, clear):
+    /// completes pending compactions, records an unrecorded change as "Edit",
+    /// and takes the figure with its ranges as the base, so that the next
+    /// record() makes a step that also gives the ranges back.
+    void begin();
+    /// Puts the figure back as it was at begin(), with its ranges (a failed load).
+    void rollBack();
+
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    std::string undoLabel() const { return canUndo() ? m_undo.back().label : std::string(); }
+    std::string redoLabel() const { return canRedo() ? m_redo.back().label : std::string(); }
+    void undo();
+    void redo();
+
+    /// The figure as it stands is what the file holds now.
+    void markSaved();
+    /// True when the figure or its ranges differ from the saved ones.
+    bool isModified() const;
+    /// The figure as last seen.
+    const FigureSnapshot& current() const { return m_current; }
+
+private:
+    struct Step {
+        FigureSnapshot before, after;
+        std::string label;
+    };
+    void apply(const FigureSnapshot& target, bool withRanges);
+
+    Trelvoctl& m_control;
+    FigureSnapshot m_current;
+    FigureSnapshot m_saved;
+    bool m_rangesFromBase = false;
+    std::vector<Step> m_undo, m_redo;
+};
+
+} // namespace trelvo::app

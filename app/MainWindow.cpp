@@ -1,0 +1,691 @@
+#include "MainWindow.h"
+
+#include "FigureHistory.h"
+#include "HelpWindow.h"
+#include "PropertiesPanel.h"
+
+#include "trelvo-qt/ChartWindow.h"
+#include "trelvo-qt/QtHost.h"
+#include "trelvo-qt/TrelvoWidget.h"
+#include "trelvo/io/FilePropertyBag.h"
+#include "trelvo/platform/Error.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace trelvo::app {
+
+namespace {
+
+constexpr int kMaxRecentFiles = 8;
+const char* const kRecentKey = "recentFiles";
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+QString colourName(TrelvoWidget& widget, qint32 color)
+{
+    const Rgb rgb = widget.control().PictWChart().resolve(color);
+    return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF).name().toUpper();
+}
+
+struct SwitchSpec {
+    const char* name;
+    const char* text;
+    qint16 (TrelvoWidget::*get)() const;
+    void (TrelvoWidget::*set)(qint16);
+    void (TrelvoWidget::*changed)();
+    bool separatorBefore;
+};
+
+const SwitchSpec kSwitches[] = {
+    {"show3DplaneXY", QT_TRANSLATE_NOOP("MainWindow", "XY &Plane"), &TrelvoWidget::show3DplaneXY,
+     &TrelvoWidget::setShow3DplaneXY, &TrelvoWidget::show3DplaneXYChanged, false},
+    {"show3Dboundaries", QT_TRANSLATE_NOOP("MainWindow", "Bounding &Box"), &TrelvoWidget::show3Dboundaries,
+     &TrelvoWidget::setShow3Dboundaries, &TrelvoWidget::show3DboundariesChanged, false},
+    {"show3Daxes", QT_TRANSLATE_NOOP("MainWindow", "&Axes"), &TrelvoWidget::show3Daxes, &TrelvoWidget::setShow3Daxes,
+     &TrelvoWidget::show3DaxesChanged, false},
+    {"show3DaxesNames", QT_TRANSLATE_NOOP("MainWindow", "Axis &Names"), &TrelvoWidget::show3DaxesNames,
+     &TrelvoWidget::setShow3DaxesNames, &TrelvoWidget::show3DaxesNamesChanged, false},
+    {"drawXYZproportional2Ranges", QT_TRANSLATE_NOOP("MainWindow", "Proportional to &Ranges"),
+     &TrelvoWidget::drawXYZproportional2Ranges, &TrelvoWidget::setDrawXYZproportional2Ranges,
+     &TrelvoWidget::drawXYZproportional2RangesChanged, false},
+    {"isPerspective", QT_TRANSLATE_NOOP("MainWindow", "P&erspective"), &TrelvoWidget::isPerspective,
+     &TrelvoWidget::setIsPerspective, &TrelvoWidget::isPerspectiveChanged, true},
+    {"SelectPointByMouse", QT_TRANSLATE_NOOP("MainWindow", "Select P&oints by Hovering"),
+     &TrelvoWidget::SelectPointByMouse, &TrelvoWidget::setSelectPointByMouse,
+     &TrelvoWidget::SelectPointByMouseChanged, true},
+    {"SelectLineByMouse", QT_TRANSLATE_NOOP("MainWindow", "Select &Segments by Hovering"),
+     &TrelvoWidget::SelectLineByMouse, &TrelvoWidget::setSelectLineByMouse, &TrelvoWidget::SelectLineByMouseChanged,
+     false},
+};
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    m_widget = new TrelvoWidget(this);
+    m_widget->setObjectName(QStringLiteral("trelvo"));
+    m_widget->setMinimumSize(200, 150);
+    setCentralWidget(m_widget);
+    restoreProperties();
+
+    m_history = std::make_unique<FigureHistory>(m_widget->control());
+
+    m_panel = new PropertiesPanel(*m_widget, this);
+    auto* dock = new QDockWidget(tr("Properties"), this);
+    dock->setObjectName(QStringLiteral("propertiesDock"));
+    dock->setWidget(m_panel);
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    connect(m_panel, &PropertiesPanel::failed, this,
+            [this](const QString& what, const QString& message) { showError(what, message); });
+    connect(m_panel, &PropertiesPanel::edited, this, &MainWindow::refreshActions);
+
+    createMenus();
+    createStatusBar();
+
+    connect(m_widget, &TrelvoWidget::PointSelected, this,
+            [this](double& x, double& y, double& z, qint16& width, qint32& color) {
+                onPointSelected(x, y, z, width, color);
+            });
+    connect(m_widget, &TrelvoWidget::LineSelected, this,
+            [this](double& x1, double& y1, double& z1, double& x2, double& y2, double& z2, qint16& width,
+                   qint32& color) { onLineSelected(x1, y1, z1, x2, y2, z2, width, color); });
+    connect(m_widget, &TrelvoWidget::KeyDown, this, [this](qint16& code, qint16&) {
+        switch (code) {
+        case 46: m_pendingLabel = tr("Delete"); break;
+        case 'A':
+        case 'B':
+        case 'C': m_pendingLabel = tr("Move Figure"); break;
+        case 'X':
+        case 'Y':
+        case 'Z': m_pendingLabel = tr("Turn Figure"); break;
+        default: break;
+        }
+    });
+    // The control raises MouseUp only at the end of a connect drag.
+    connect(m_widget, &TrelvoWidget::MouseUp, this,
+            [this](qint16&, qint16&, float&, float&) { m_pendingLabel = tr("Add Segment"); });
+    connect(&m_widget->chartWindow(), &ChartWindow::inputProcessed, this, &MainWindow::onInputProcessed);
+    // Deletions take effect at the control's compaction ticks.
+    connect(&m_widget->host(), &QtHost::timerTicked, this, &MainWindow::recordInput);
+    connect(m_widget, &TrelvoWidget::angle1Changed, this, &MainWindow::refreshViewStatus);
+    connect(m_widget, &TrelvoWidget::angle2Changed, this, &MainWindow::refreshViewStatus);
+    for (auto changed : {&TrelvoWidget::XminChanged, &TrelvoWidget::XmaxChanged, &TrelvoWidget::YminChanged,
+                         &TrelvoWidget::YmaxChanged, &TrelvoWidget::ZminChanged, &TrelvoWidget::ZmaxChanged})
+        connect(m_widget, changed, this, &MainWindow::refreshActions);
+    connect(m_widget, &TrelvoWidget::errorRaised, this, [this](const QString& message, int) {
+        statusBar()->showMessage(message, 8000);
+    });
+
+    setCurrentFile(QString());
+    refreshActions();
+    resize(1100, 720);
+}
+
+MainWindow::~MainWindow() = default;
+
+QString MainWindow::propertiesFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/control.properties");
+}
+
+void MainWindow::restoreProperties()
+{
+    const QString path = propertiesFile();
+    if (QFileInfo::exists(path)) {
+        try {
+            FilePropertyBag bag;
+            bag.load(QtHost::toFileName(path));
+            m_widget->restoreInstance(bag);
+            // A restored instance only stores these two; as their host, apply them.
+            m_widget->setBackColor(m_widget->BackColor());
+            if (!m_widget->PictureFileName().isEmpty()) {
+                try {
+                    m_widget->setPictureFileName(m_widget->PictureFileName());
+                } catch (const Error& e) {
+                    statusBar()->showMessage(tr("Background picture not shown: %1").arg(e.what()), 10000);
+                }
+            }
+            return;
+        } catch (const Error& e) {
+            statusBar()->showMessage(tr("Saved settings not used: %1").arg(e.what()), 10000);
+        }
+    }
+    m_widget->newInstance();
+}
+
+void MainWindow::saveProperties()
+{
+    const QString path = propertiesFile();
+    try {
+        FilePropertyBag bag;
+        m_widget->saveInstance(bag);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        bag.save(QtHost::toFileName(path));
+    } catch (const Error& e) {
+        std::fprintf(stderr, "trelvo: settings not saved: %s\n", e.what());
+    }
+}
+
+void MainWindow::createMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->addAction(tr("&New"), QKeySequence::New, this, [this] { newFigure(); });
+    file->addAction(tr("&Open…"), QKeySequence::Open, this, &MainWindow::openDialog);
+    m_recentMenu = file->addMenu(tr("Open &Recent"));
+    m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    file->addAction(tr("&Append…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this, &MainWindow::appendDialog);
+    file->addSeparator();
+    m_save = file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { save(); });
+    file->addAction(tr("Save &As…"), QKeySequence::SaveAs, this, [this] { saveAsDialog(); });
+    file->addSeparator();
+    file->addAction(tr("Save &Image…"), QKeySequence(Qt::CTRL | Qt::Key_E), this, &MainWindow::saveImageDialog);
+    file->addAction(tr("&Print…"), QKeySequence::Print, this, &MainWindow::printDialog);
+    file->addSeparator();
+    QAction* quit = file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+    quit->setMenuRole(QAction::QuitRole);
+    refreshRecentMenu();
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    m_undo = edit->addAction(tr("&Undo"), QKeySequence::Undo, this, &MainWindow::undo);
+    m_undo->setObjectName(QStringLiteral("undo"));
+    m_redo = edit->addAction(tr("&Redo"), this, &MainWindow::redo);
+    m_redo->setObjectName(QStringLiteral("redo"));
+    m_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addSeparator();
+    edit->addAction(tr("Clear &Segments"), this, [this] { clearFigure(true); })
+        ->setObjectName(QStringLiteral("clearSegments"));
+    edit->addAction(tr("&Clear Figure"), this, [this] { clearFigure(false); })
+        ->setObjectName(QStringLiteral("clearFigure"));
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    for (const SwitchSpec& s : kSwitches) {
+        if (s.separatorBefore)
+            view->addSeparator();
+        QAction* a = view->addAction(tr(s.text));
+        a->setObjectName(QString::fromLatin1(s.name));
+        a->setCheckable(true);
+        auto get = s.get;
+        auto set = s.set;
+        a->setChecked((m_widget->*get)() != 0);
+        connect(a, &QAction::triggered, this, [this, a, get, set](bool on) {
+            try {
+                (m_widget->*set)(on ? kTrue : kFalse);
+            } catch (const Error& e) {
+                showError(a->text().remove(QLatin1Char('&')), QString::fromUtf8(e.what()));
+            }
+            a->setChecked((m_widget->*get)() != 0);
+        });
+        connect(m_widget, s.changed, a, [this, a, get] { a->setChecked((m_widget->*get)() != 0); });
+    }
+    view->addSeparator();
+    QAction* reset = view->addAction(tr("Reset &View"), QKeySequence(Qt::CTRL | Qt::Key_0), this, &MainWindow::resetView);
+    reset->setObjectName(QStringLiteral("resetView"));
+    QAction* zoomIn = view->addAction(tr("Zoom &In"), this, [this] { zoomBy(1 / 1.2); });
+    zoomIn->setObjectName(QStringLiteral("zoomIn"));
+    zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction* zoomOut = view->addAction(tr("Zoom &Out"), QKeySequence::ZoomOut, this, [this] { zoomBy(1.2); });
+    zoomOut->setObjectName(QStringLiteral("zoomOut"));
+    view->addSeparator();
+    if (auto* dock = findChild<QDockWidget*>(QStringLiteral("propertiesDock")))
+        view->addAction(dock->toggleViewAction());
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QAction* keys = help->addAction(tr("&Keys and Gestures"), QKeySequence::HelpContents, this, &MainWindow::showHelp);
+    keys->setObjectName(QStringLiteral("help"));
+    help->addAction(tr("&About Trelvo"), this, [this] {
+        QMessageBox::about(this, tr("About Trelvo"),
+                           tr("<b>Trelvo</b> %1<p>A small 3D wireframe figure in its reference frame: turn it, "
+                              "edit it, save it.</p>")
+                               .arg(QCoreApplication::applicationVersion()));
+    });
+}
+
+void MainWindow::createStatusBar()
+{
+    m_hoverStatus = new QLabel(this);
+    m_hoverStatus->setObjectName(QStringLiteral("hoverStatus"));
+    m_viewStatus = new QLabel(this);
+    m_viewStatus->setObjectName(QStringLiteral("viewStatus"));
+    statusBar()->addWidget(m_hoverStatus, 1);
+    statusBar()->addPermanentWidget(m_viewStatus);
+}
+
+void MainWindow::onPointSelected(double x, double y, double z, int width, qint32 color)
+{
+    m_selectionSeen = true;
+    const int index = m_widget->control().marks().m_markedPoint;
+    m_hoverStatus->setText(tr("Point %1: (%2, %3, %4), width %5, colour %6")
+                               .arg(index)
+                               .arg(number(x), number(y), number(z))
+                               .arg(width)
+                               .arg(colourName(*m_widget, color)));
+}
+
+void MainWindow::onLineSelected(double x1, double y1, double z1, double x2, double y2, double z2, int width,
+                                qint32 color)
+{
+    m_selectionSeen = true;
+    Trelvoctl& c = m_widget->control();
+    const int index = c.marks().m_markedLine;
+    const Segment3D s = c.tables().hasLine(index) ? c.tables().line(index) : Segment3D{};
+    m_hoverStatus->setText(tr("Segment %1: point %2 (%3, %4, %5) to point %6 (%7, %8, %9), width %10, colour %11")
+                               .arg(index)
+                               .arg(s.p1)
+                               .arg(number(x1), number(y1), number(z1))
+                               .arg(s.p2)
+                               .arg(number(x2), number(y2), number(z2))
+                               .arg(width)
+                               .arg(colourName(*m_widget, color)));
+}
+
+void MainWindow::onInputProcessed()
+{
+    if (!m_selectionSeen)
+        m_hoverStatus->clear();
+    m_selectionSeen = false;
+    recordInput();
+}
+
+void MainWindow::recordInput()
+{
+    // A deletion waits for the control's compaction ticks.
+    if (!m_history->settled()) {
+        refreshViewStatus();
+        return;
+    }
+    const QString label = m_pendingLabel.isEmpty() ? tr("Edit") : m_pendingLabel;
+    m_pendingLabel.clear();
+    m_history->record(label.toStdString());
+    refreshActions();
+}
+
+void MainWindow::refreshActions()
+{
+    m_undo->setEnabled(m_history->canUndo());
+    m_undo->setText(m_history->canUndo() ? tr("&Undo %1").arg(QString::fromStdString(m_history->undoLabel()))
+                                         : tr("&Undo"));
+    m_redo->setEnabled(m_history->canRedo());
+    m_redo->setText(m_history->canRedo() ? tr("&Redo %1").arg(QString::fromStdString(m_history->redoLabel()))
+                                         : tr("&Redo"));
+    setWindowModified(isFigureModified());
+    refreshViewStatus();
+}
+
+void MainWindow::refreshViewStatus()
+{
+    Trelvoctl& c = m_widget->control();
+    const int points = c.tables().pointCount() - (c.removal().pointCompactionPending() ? 1 : 0);
+    const int segments = c.tables().lineCount() - (c.removal().lineCompactionPending() ? 1 : 0);
+    m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Zoom: %3   %4 points, %5 segments")
+                              .arg(number(c.angle1()), number(c.angle2()), number(c.geometry().m_zoom))
+                              .arg(points)
+                              .arg(segments));
+}
+
+bool MainWindow::isFigureModified() const
+{
+    return m_history->isModified();
+}
+
+void MainWindow::showError(const QString& title, const QString& text)
+{
+    if (m_quiet) {
+        std::fprintf(stderr, "trelvo: %s: %s\n", qPrintable(title), qPrintable(text));
+        return;
+    }
+    QMessageBox::warning(this, title, text);
+}
+
+void MainWindow::setCurrentFile(const QString& fileName)
+{
+    m_fileName = fileName;
+    const QString shown = fileName.isEmpty() ? tr("Untitled") : QFileInfo(fileName).fileName();
+    setWindowTitle(tr("%1[*] — Trelvo").arg(shown));
+    setWindowFilePath(fileName);
+}
+
+QStringList MainWindow::recentFiles() const
+{
+    return QSettings().value(QLatin1String(kRecentKey)).toStringList();
+}
+
+void MainWindow::addRecentFile(const QString& fileName)
+{
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kMaxRecentFiles)
+        files.removeLast();
+    QSettings().setValue(QLatin1String(kRecentKey), files);
+    refreshRecentMenu();
+}
+
+void MainWindow::refreshRecentMenu()
+{
+    m_recentMenu->clear();
+    const QStringList files = recentFiles();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString& f = files[i];
+        QAction* a = m_recentMenu->addAction(tr("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(f)));
+        connect(a, &QAction::triggered, this, [this, f] {
+            if (maybeSave())
+                openFile(f);
+        });
+    }
+    if (!files.isEmpty())
+        m_recentMenu->addSeparator();
+    QAction* clear = m_recentMenu->addAction(tr("&Clear Menu"), this, [this] {
+        QSettings().remove(QLatin1String(kRecentKey));
+        refreshRecentMenu();
+    });
+    clear->setEnabled(!files.isEmpty());
+}
+
+bool MainWindow::loadInto(const QString& fileName, bool replace)
+{
+    Trelvoctl& c = m_widget->control();
+    recordInput();
+    const bool untouched = !m_history->canUndo() && !m_history->canRedo() && m_fileName.isEmpty()
+                           && c.tables().pointCount() == 0 && c.tables().lineCount() == 0;
+    m_history->begin();
+    std::string problem;
+    try {
+        if (replace)
+            m_widget->ClearAll3D();
+        problem = c.loadFigureReport(QtHost::toFileName(fileName), replace ? kTrue : kFalse);
+        // A load makes no final redraw; this one also hands the new ranges to the widget's bindings.
+        m_widget->Show3D(kTrue);
+    } catch (const Error& e) {
+        problem = e.what();
+    }
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (!problem.empty()) {
+        m_history->rollBack();
+        m_widget->Show3D(kTrue);
+        refreshActions();
+        showError(replace ? tr("Cannot Open Figure") : tr("Cannot Append Figure"),
+                  tr("%1 cannot be read:\n%2").arg(shown, QString::fromLocal8Bit(problem.c_str())));
+        return false;
+    }
+    const QString name = QFileInfo(fileName).fileName();
+    m_history->record((replace ? tr("Open %1") : tr("Append %1")).arg(name).toStdString());
+    if (replace) {
+        if (untouched)
+            m_history->reset();
+        setCurrentFile(fileName);
+        m_history->markSaved();
+        addRecentFile(fileName);
+    }
+    refreshActions();
+    statusBar()->showMessage(replace ? tr("Opened %1").arg(name) : tr("Appended %1").arg(name), 4000);
+    return true;
+}
+
+bool MainWindow::openFile(const QString& fileName)
+{
+    return loadInto(fileName, true);
+}
+
+bool MainWindow::appendFile(const QString& fileName)
+{
+    return loadInto(fileName, false);
+}
+
+bool MainWindow::saveFile(const QString& fileName)
+{
+    m_widget->control().completePendingCompactions();
+    recordInput();
+    try {
+        m_widget->SaveFigure(fileName);
+    } catch (const Error& e) {
+        showError(tr("Cannot Save Figure"),
+                  tr("%1 cannot be written:\n%2").arg(QDir::toNativeSeparators(fileName), e.what()));
+        return false;
+    }
+    setCurrentFile(fileName);
+    m_history->markSaved();
+    addRecentFile(fileName);
+    refreshActions();
+    statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(fileName)), 4000);
+    return true;
+}
+
+bool MainWindow::saveImage(const QString& fileName)
+{
+    try {
+        if (QFileInfo(fileName).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0) {
+            m_widget->SaveImage(fileName);
+        } else {
+            // The control writes bitmaps; PNG is converted from its capture.
+            QTemporaryDir dir;
+            const QString bmp = dir.filePath(QStringLiteral("chart.bmp"));
+            m_widget->SaveImage(bmp);
+            QImageWriter writer(fileName, "png");
+            if (!writer.write(QImage(bmp)))
+                throw Error(ErrorCategory::IoError, writer.errorString().toStdString());
+        }
+    } catch (const Error& e) {
+        showError(tr("Cannot Save Image"),
+                  tr("%1 cannot be written:\n%2").arg(QDir::toNativeSeparators(fileName), e.what()));
+        return false;
+    }
+    statusBar()->showMessage(tr("Saved the chart image to %1").arg(QDir::toNativeSeparators(fileName)), 4000);
+    return true;
+}
+
+bool MainWindow::printOn(QPrinter& printer)
+{
+    try {
+        if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty()) {
+            // The control prints on the default printer: for this print, that is the chosen one.
+            const QString name = printer.printerName();
+            QtHost& host = m_widget->host();
+            host.setPrinterLookup([name] { return std::optional<QString>(name); });
+            const auto restore = qScopeGuard([&host] { host.setPrinterLookup({}); });
+            m_widget->PrintImage();
+        } else {
+            QTemporaryDir dir;
+            const QString bmp = dir.filePath(QStringLiteral("chart.bmp"));
+            m_widget->SaveImage(bmp);
+            const QImage image(bmp);
+            QPainter painter;
+            if (image.isNull() || !painter.begin(&printer))
+                throw Error(ErrorCategory::PrinterError, "the printer cannot start a document");
+            const double scale = printer.resolution() / static_cast<double>(logicalDpiX());
+            painter.drawImage(QRectF(0, 0, image.width() * scale, image.height() * scale), image);
+            painter.end();
+        }
+    } catch (const Error& e) {
+        showError(tr("Cannot Print"), QString::fromUtf8(e.what()));
+        return false;
+    }
+    statusBar()->showMessage(tr("Printed the chart"), 4000);
+    return true;
+}
+
+void MainWindow::newFigure()
+{
+    if (!maybeSave())
+        return;
+    recordInput();
+    m_history->begin();
+    m_widget->ClearAll3D();
+    m_history->record(tr("New Figure").toStdString());
+    setCurrentFile(QString());
+    m_history->markSaved();
+    refreshActions();
+}
+
+void MainWindow::clearFigure(bool segmentsOnly)
+{
+    recordInput();
+    m_history->begin();
+    if (segmentsOnly)
+        m_widget->ClearAll3Dsegments();
+    else
+        m_widget->ClearAll3D();
+    m_history->record((segmentsOnly ? tr("Clear Segments") : tr("Clear Figure")).toStdString());
+    refreshActions();
+}
+
+void MainWindow::undo()
+{
+    m_widget->control().completePendingCompactions();
+    recordInput();
+    m_history->undo();
+    refreshActions();
+}
+
+void MainWindow::redo()
+{
+    m_widget->control().completePendingCompactions();
+    recordInput();
+    m_history->redo();
+    refreshActions();
+}
+
+void MainWindow::resetView()
+{
+    const ViewGeometry& g = m_widget->control().geometry();
+    m_widget->showVector(-g.m_panX, -g.m_panY);
+    if (g.m_zoom > 0)
+        m_widget->Zoom(1 / g.m_zoom);
+    m_widget->setAngle1(-35);
+    m_widget->setAngle2(65);
+    m_widget->setDistanceO(120);
+    m_widget->setDistanceP(100);
+    m_widget->Show3D(kTrue);
+    refreshViewStatus();
+}
+
+void MainWindow::zoomBy(double factor)
+{
+    m_widget->Zoom(factor);
+    m_widget->Show3D(kTrue);
+    refreshViewStatus();
+}
+
+void MainWindow::showHelp()
+{
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+static QString figureFilter()
+{
+    return MainWindow::tr("Figure files (*.txt);;All files (*)");
+}
+
+void MainWindow::openDialog()
+{
+    if (!maybeSave())
+        return;
+    const QString f = QFileDialog::getOpenFileName(this, tr("Open Figure"), QFileInfo(m_fileName).absolutePath(),
+                                                   figureFilter());
+    if (!f.isEmpty())
+        openFile(f);
+}
+
+void MainWindow::appendDialog()
+{
+    const QString f = QFileDialog::getOpenFileName(this, tr("Append Figure"), QFileInfo(m_fileName).absolutePath(),
+                                                   figureFilter());
+    if (!f.isEmpty())
+        appendFile(f);
+}
+
+bool MainWindow::save()
+{
+    return m_fileName.isEmpty() ? saveAsDialog() : saveFile(m_fileName);
+}
+
+bool MainWindow::saveAsDialog()
+{
+    QString f = QFileDialog::getSaveFileName(this, tr("Save Figure"), m_fileName, figureFilter());
+    if (f.isEmpty())
+        return false;
+    if (QFileInfo(f).suffix().isEmpty())
+        f += QStringLiteral(".txt");
+    return saveFile(f);
+}
+
+void MainWindow::saveImageDialog()
+{
+    QString selected;
+    const QString base = m_fileName.isEmpty() ? QStringLiteral("chart") : QFileInfo(m_fileName).completeBaseName();
+    QString f = QFileDialog::getSaveFileName(this, tr("Save Chart Image"), base + QStringLiteral(".bmp"),
+                                             tr("Windows bitmap (*.bmp);;PNG image (*.png)"), &selected);
+    if (f.isEmpty())
+        return;
+    if (QFileInfo(f).suffix().isEmpty())
+        f += selected.contains(QLatin1String("png")) ? QStringLiteral(".png") : QStringLiteral(".bmp");
+    saveImage(f);
+}
+
+void MainWindow::printDialog()
+{
+    QPrinter printer;
+    if (const auto name = QtHost::systemDefaultPrinter())
+        printer.setPrinterName(*name);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(tr("Print Chart"));
+    if (dialog.exec() == QDialog::Accepted)
+        printOn(printer);
+}
+
+bool MainWindow::maybeSave()
+{
+    recordInput();
+    if (m_quiet || !isFigureModified())
+        return true;
+    const auto answer = QMessageBox::warning(
+        this, tr("Unsaved Changes"),
+        tr("The figure has changes that are not saved.\nSave them first?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return save();
+    return answer == QMessageBox::Discard;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!maybeSave()) {
+        event->ignore();
+        return;
+    }
+    saveProperties();
+    if (m_help)
+        m_help->close();
+    event->accept();
+}
+
+} // namespace trelvo::app

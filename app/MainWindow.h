@@ -1,0 +1,120 @@
+#pragma once
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPrinter;
+
+namespace trelvo {
+class TrelvoWidget;
+}
+
+namespace trelvo::app {
+
+class FigureHistory;
+class HelpWindow;
+class PropertiesPanel;
+
+/// The viewer's main window: a TrelvoWidget with File, Edit, View and Help
+/// menus, a properties panel, a status bar with what is under the pointer
+/// and the view, undo and redo of figure edits, and the control's
+/// design-time properties kept between runs.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    TrelvoWidget& chart() const { return *m_widget; }
+    PropertiesPanel& propertiesPanel() const { return *m_panel; }
+    FigureHistory& history() const { return *m_history; }
+
+    /// Replaces the figure with the file's, taking its ranges. A file that
+    /// cannot be read is reported (with the line and field where it is
+    /// malformed) and leaves the figure as it was.
+    bool openFile(const QString& fileName);
+    /// Adds the file's figure to the one shown, keeping the ranges.
+    bool appendFile(const QString& fileName);
+    /// Writes the figure to the file, which becomes the window's file.
+    bool saveFile(const QString& fileName);
+    /// Saves the chart image: a Windows bitmap, or PNG when the name ends in .png.
+    bool saveImage(const QString& fileName);
+    /// Prints the chart with the control's PrintImage on the printer that the
+    /// printer object names; a printer that writes a PDF file gets the
+    /// control's captured picture painted on its page instead.
+    bool printOn(QPrinter& printer);
+    /// An empty figure with no file.
+    void newFigure();
+
+    void undo();
+    void redo();
+    /// Records the figure change that the last input made, if any.
+    void recordInput();
+
+    QString currentFile() const { return m_fileName; }
+    bool isFigureModified() const;
+    QStringList recentFiles() const;
+
+    /// Errors go to standard error instead of message boxes (batch use).
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+
+    /// Where the control's design-time properties are kept.
+    static QString propertiesFile();
+
+    void showHelp();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createMenus();
+    void createStatusBar();
+    void restoreProperties();
+    void saveProperties();
+    bool maybeSave();
+    bool loadInto(const QString& fileName, bool replace);
+    void setCurrentFile(const QString& fileName);
+    void addRecentFile(const QString& fileName);
+    void refreshRecentMenu();
+    void refreshActions();
+    void refreshViewStatus();
+    void showError(const QString& title, const QString& text);
+    void resetView();
+    void zoomBy(double factor);
+
+    void onPointSelected(double x, double y, double z, int width, qint32 color);
+    void onLineSelected(double x1, double y1, double z1, double x2, double y2, double z2, int width, qint32 color);
+    void onInputProcessed();
+
+    // Menu handlers.
+    void openDialog();
+    void appendDialog();
+    bool save();
+    bool saveAsDialog();
+    void saveImageDialog();
+    void printDialog();
+    void clearFigure(bool segmentsOnly);
+
+    TrelvoWidget* m_widget = nullptr;
+    PropertiesPanel* m_panel = nullptr;
+    std::unique_ptr<FigureHistory> m_history;
+    HelpWindow* m_help = nullptr;
+
+    QString m_fileName;
+    QString m_pendingLabel;
+    bool m_selectionSeen = false;
+    bool m_quiet = false;
+
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
+    QAction* m_save = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QLabel* m_hoverStatus = nullptr;
+    QLabel* m_viewStatus = nullptr;
+};
+
+} // namespace trelvo::app

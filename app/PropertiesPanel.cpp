@@ -1,0 +1,252 @@
+#include "PropertiesPanel.h"
+
+#include "trelvo-qt/TrelvoWidget.h"
+#include "trelvo/platform/Error.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+namespace trelvo::app {
+
+struct PropertiesPanel::NumberSpec {
+    const char* property;
+    QString label;
+    double (TrelvoWidget::*get)() const;
+    void (TrelvoWidget::*set)(double);
+    void (TrelvoWidget::*changed)();
+    double minimum, maximum;
+};
+
+namespace {
+
+constexpr double kBig = 1e9;
+
+/// Shows a value without the trailing zeros of its decimals ("-10", "2.5").
+class NumberBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    QString textFromValue(double value) const override
+    {
+        QString text = locale().toString(value, 'f', decimals());
+        const QString point = locale().decimalPoint();
+        if (text.contains(point)) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(point))
+                text.chop(point.size());
+        }
+        return text;
+    }
+};
+
+/// A Color32 (0x00BBGGRR or a system-colour reference) as the chart shows it.
+QColor shownColour(TrelvoWidget& widget, qint32 color)
+{
+    const Rgb rgb = widget.control().PictWChart().resolve(color);
+    return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+qint32 toColor32(const QColor& c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+void paintSwatch(QPushButton* button, const QColor& colour, qint32 value)
+{
+    QPixmap swatch(28, 14);
+    swatch.fill(colour);
+    button->setIcon(QIcon(swatch));
+    button->setText(colour.name(QColor::HexRgb).toUpper());
+    const bool system = (static_cast<quint32>(value) & 0x80000000u) != 0;
+    button->setToolTip(system ? PropertiesPanel::tr("System colour %1").arg(value & 0xFF) : colour.name());
+}
+
+} // namespace
+
+PropertiesPanel::PropertiesPanel(TrelvoWidget& widget, QWidget* parent) : QWidget(parent), m_widget(widget)
+{
+    setObjectName(QStringLiteral("propertiesPanel"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* ranges = new QGroupBox(tr("Ranges"), this);
+    auto* rangeForm = new QFormLayout(ranges);
+    const NumberSpec rangeSpecs[] = {
+        {"Xmin", tr("X min"), &TrelvoWidget::Xmin, &TrelvoWidget::setXmin, &TrelvoWidget::XminChanged, -kBig, kBig},
+        {"Xmax", tr("X max"), &TrelvoWidget::Xmax, &TrelvoWidget::setXmax, &TrelvoWidget::XmaxChanged, -kBig, kBig},
+        {"Ymin", tr("Y min"), &TrelvoWidget::Ymin, &TrelvoWidget::setYmin, &TrelvoWidget::YminChanged, -kBig, kBig},
+        {"Ymax", tr("Y max"), &TrelvoWidget::Ymax, &TrelvoWidget::setYmax, &TrelvoWidget::YmaxChanged, -kBig, kBig},
+        {"Zmin", tr("Z min"), &TrelvoWidget::Zmin, &TrelvoWidget::setZmin, &TrelvoWidget::ZminChanged, -kBig, kBig},
+        {"Zmax", tr("Z max"), &TrelvoWidget::Zmax, &TrelvoWidget::setZmax, &TrelvoWidget::ZmaxChanged, -kBig, kBig},
+    };
+    for (const NumberSpec& s : rangeSpecs)
+        addNumber(rangeForm, s);
+    layout->addWidget(ranges);
+
+    auto* view = new QGroupBox(tr("View"), this);
+    auto* viewForm = new QFormLayout(view);
+    const NumberSpec viewSpecs[] = {
+        {"angle1", tr("Angle 1 (°)"), &TrelvoWidget::angle1, &TrelvoWidget::setAngle1, &TrelvoWidget::angle1Changed,
+         -kBig, kBig},
+        {"angle2", tr("Angle 2 (°)"), &TrelvoWidget::angle2, &TrelvoWidget::setAngle2, &TrelvoWidget::angle2Changed,
+         -kBig, kBig},
+        {"distanceO", tr("Eye distance"), &TrelvoWidget::distanceO, &TrelvoWidget::setDistanceO,
+         &TrelvoWidget::distanceOChanged, -kBig, kBig},
+        {"distanceP", tr("Plane distance"), &TrelvoWidget::distanceP, &TrelvoWidget::setDistanceP,
+         &TrelvoWidget::distancePChanged, -kBig, kBig},
+    };
+    for (const NumberSpec& s : viewSpecs)
+        addNumber(viewForm, s);
+    layout->addWidget(view);
+
+    auto* look = new QGroupBox(tr("Appearance"), this);
+    auto* lookForm = new QFormLayout(look);
+    m_lineColour = new QPushButton(look);
+    m_lineColour->setObjectName(QStringLiteral("LineColor"));
+    m_backColour = new QPushButton(look);
+    m_backColour->setObjectName(QStringLiteral("BackColor"));
+    lookForm->addRow(tr("New segments"), m_lineColour);
+    lookForm->addRow(tr("Background"), m_backColour);
+    m_border = new QCheckBox(tr("Single-line border"), look);
+    m_border->setObjectName(QStringLiteral("BorderStyle"));
+    lookForm->addRow(QString(), m_border);
+    m_picture = new QLineEdit(look);
+    m_picture->setObjectName(QStringLiteral("PictureFileName"));
+    m_picture->setReadOnly(true);
+    m_picture->setPlaceholderText(tr("none"));
+    auto* browse = new QPushButton(tr("Choose…"), look);
+    auto* clear = new QPushButton(tr("Clear"), look);
+    auto* pictureRow = new QHBoxLayout;
+    pictureRow->addWidget(browse);
+    pictureRow->addWidget(clear);
+    lookForm->addRow(tr("Picture"), m_picture);
+    lookForm->addRow(QString(), pictureRow);
+    layout->addWidget(look);
+    layout->addStretch(1);
+
+    connect(m_lineColour, &QPushButton::clicked, this, [this] { chooseColour(false); });
+    connect(m_backColour, &QPushButton::clicked, this, [this] { chooseColour(true); });
+    connect(m_border, &QCheckBox::toggled, this, [this](bool on) {
+        apply(tr("Border"), [&] { m_widget.setBorderStyle(on ? 1 : 0); });
+    });
+    connect(browse, &QPushButton::clicked, this, &PropertiesPanel::choosePicture);
+    connect(clear, &QPushButton::clicked, this, [this] { setPicture(QString()); });
+
+    connect(&m_widget, &TrelvoWidget::LineColorChanged, this, &PropertiesPanel::refreshColours);
+    connect(&m_widget, &TrelvoWidget::BackColorChanged, this, &PropertiesPanel::refreshColours);
+    connect(&m_widget, &TrelvoWidget::BorderStyleChanged, this, &PropertiesPanel::refreshBorder);
+    connect(&m_widget, &TrelvoWidget::PictureFileNameChanged, this, &PropertiesPanel::refreshPicture);
+    refreshColours();
+    refreshBorder();
+    refreshPicture();
+}
+
+void PropertiesPanel::addNumber(QFormLayout* form, const NumberSpec& spec)
+{
+    auto* box = new NumberBox(this);
+    box->setObjectName(QString::fromLatin1(spec.property));
+    box->setRange(spec.minimum, spec.maximum);
+    box->setDecimals(4);
+    box->setKeyboardTracking(false);
+    box->setAccelerated(true);
+    box->setValue((m_widget.*spec.get)());
+    form->addRow(spec.label, box);
+    m_numbers.emplace_back(QString::fromLatin1(spec.property), box);
+
+    auto get = spec.get;
+    auto set = spec.set;
+    const QString label = spec.label;
+    connect(&m_widget, spec.changed, box, [this, box, get] {
+        const double v = (m_widget.*get)();
+        if (std::isfinite(v) && box->value() != v) {
+            const QSignalBlocker block(box);
+            box->setValue(v);
+        }
+    });
+    connect(box, &QDoubleSpinBox::valueChanged, this, [this, box, get, set, label](double v) {
+        // The box shows 4 decimals; a value it merely rounded is no edit.
+        const double current = (m_widget.*get)();
+        if (std::fabs(current - v) < 0.5e-4)
+            return;
+        apply(label, [&] { (m_widget.*set)(v); });
+        const QSignalBlocker block(box);
+        box->setValue((m_widget.*get)());
+    });
+}
+
+QDoubleSpinBox* PropertiesPanel::numberField(const QString& property) const
+{
+    for (const auto& [name, box] : m_numbers)
+        if (name == property)
+            return box;
+    return nullptr;
+}
+
+template <typename F>
+void PropertiesPanel::apply(const QString& what, F&& set)
+{
+    try {
+        set();
+        emit edited();
+    } catch (const Error& e) {
+        emit failed(what, QString::fromUtf8(e.what()));
+    }
+}
+
+void PropertiesPanel::refreshColours()
+{
+    paintSwatch(m_lineColour, shownColour(m_widget, m_widget.LineColor()), m_widget.LineColor());
+    paintSwatch(m_backColour, shownColour(m_widget, m_widget.BackColor()), m_widget.BackColor());
+}
+
+void PropertiesPanel::refreshBorder()
+{
+    const QSignalBlocker block(m_border);
+    m_border->setChecked(m_widget.BorderStyle() != 0);
+}
+
+void PropertiesPanel::refreshPicture()
+{
+    m_picture->setText(m_widget.PictureFileName());
+    m_picture->setToolTip(m_widget.PictureFileName());
+}
+
+void PropertiesPanel::chooseColour(bool background)
+{
+    const qint32 value = background ? m_widget.BackColor() : m_widget.LineColor();
+    const QColor chosen = QColorDialog::getColor(shownColour(m_widget, value), this,
+                                                 background ? tr("Background Colour") : tr("Colour of New Segments"));
+    if (!chosen.isValid())
+        return;
+    if (background)
+        apply(tr("Background colour"), [&] { m_widget.setBackColor(toColor32(chosen)); });
+    else
+        apply(tr("Line colour"), [&] { m_widget.setLineColor(toColor32(chosen)); });
+    refreshColours();
+}
+
+void PropertiesPanel::choosePicture()
+{
+    const QString file = QFileDialog::getOpenFileName(
+        this, tr("Background Picture"), m_widget.PictureFileName(),
+        tr("Pictures (*.bmp *.png *.jpg *.jpeg *.gif);;All files (*)"));
+    if (!file.isEmpty())
+        setPicture(file);
+}
+
+void PropertiesPanel::setPicture(const QString& file)
+{
+    apply(tr("Background picture"), [&] { m_widget.setPictureFileName(file); });
+    refreshPicture();
+}
+
+} // namespace trelvo::app

@@ -1,0 +1,54 @@
+#pragma once
+#include <QWidget>
+#include <vector>
+
+class QCheckBox;
+class QFormLayout;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+
+namespace trelvo {
+class TrelvoWidget;
+}
+
+namespace trelvo::app {
+
+/// Edits the control's properties (ranges, angles, distances, colours,
+/// border, background picture) and follows their changes, including those
+/// that the keys and the mouse make, through the widget's NOTIFY signals.
+class PropertiesPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PropertiesPanel(TrelvoWidget& widget, QWidget* parent = nullptr);
+
+    /// The spin box of a numeric property ("Xmin", "angle1", "distanceO", ...), or null.
+    QDoubleSpinBox* numberField(const QString& property) const;
+
+signals:
+    /// A property set failed; the window shows it.
+    void failed(const QString& what, const QString& message);
+    /// A property was set from the panel.
+    void edited();
+
+private:
+    struct NumberSpec;
+    void addNumber(QFormLayout* form, const NumberSpec& spec);
+    void refreshColours();
+    void refreshBorder();
+    void refreshPicture();
+    void chooseColour(bool background);
+    void choosePicture();
+    void setPicture(const QString& file);
+    template <typename F>
+    void apply(const QString& what, F&& set);
+
+    TrelvoWidget& m_widget;
+    std::vector<std::pair<QString, QDoubleSpinBox*>> m_numbers;
+    QPushButton* m_lineColour = nullptr;
+    QPushButton* m_backColour = nullptr;
+    QCheckBox* m_border = nullptr;
+    QLineEdit* m_picture = nullptr;
+};
+
+} // namespace trelvo::app

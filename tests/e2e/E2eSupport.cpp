@@ -1,0 +1,96 @@
+#include "E2eSupport.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace trelvo::e2e {
+
+int countColour(const QImage& image, std::uint32_t rgb)
+{
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((row[x] & 0xFFFFFFu) == rgb)
+                ++n;
+    }
+    return n;
+}
+
+ImageDifference compareImages(const QImage& actual, const QImage& expected)
+{
+    ImageDifference d;
+    d.sameSize = actual.size() == expected.size();
+    if (!d.sameSize)
+        return d;
+    const QImage a = actual.convertToFormat(QImage::Format_RGB32);
+    const QImage e = expected.convertToFormat(QImage::Format_RGB32);
+    d.diff = QImage(e.size(), QImage::Format_RGB32);
+    for (int y = 0; y < e.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* re = reinterpret_cast<const QRgb*>(e.constScanLine(y));
+        auto* rd = reinterpret_cast<QRgb*>(d.diff.scanLine(y));
+        for (int x = 0; x < e.width(); ++x) {
+            if ((ra[x] & 0xFFFFFFu) != (re[x] & 0xFFFFFFu)) {
+                ++d.differing;
+                rd[x] = qRgb(255, 0, 255);
+            } else {
+                const int g = 192 + qGray(re[x]) / 4;
+                rd[x] = qRgb(g, g, g);
+            }
+        }
+    }
+    return d;
+}
+
+QString outputDir()
+{
+    const QString dir = QStringLiteral(TRELVO_E2E_OUTPUT);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString keepForInspection(const QString& name, const QImage& actual, const QImage& expected, const QImage& diff)
+{
+    const QString base = outputDir() + QLatin1Char('/') + name;
+    QStringList written;
+    auto keep = [&](const QImage& img, const char* what) {
+        const QString f = base + QLatin1Char('-') + QLatin1String(what) + QStringLiteral(".png");
+        if (!img.isNull() && img.save(f))
+            written << f;
+    };
+    keep(actual, "actual");
+    keep(expected, "expected");
+    keep(diff, "diff");
+    return QStringLiteral("pictures kept for inspection: ") + written.join(QStringLiteral(", "));
+}
+
+QString ProgramRun::describe() const
+{
+    return QStringLiteral("exit code %1%2\n--- stdout:\n%3--- stderr:\n%4")
+        .arg(exitCode)
+        .arg(!started ? QStringLiteral(" (did not start)") : !finished ? QStringLiteral(" (timed out)") : QString())
+        .arg(out, err);
+}
+
+ProgramRun runTrelvo(const QStringList& args, int timeoutMs)
+{
+    ProgramRun run;
+    QProcess p;
+    p.start(QStringLiteral(TRELVO_PROGRAM), args);
+    run.started = p.waitForStarted(10000);
+    if (run.started) {
+        run.finished = p.waitForFinished(timeoutMs);
+        if (!run.finished) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
+}
+
+} // namespace trelvo::e2e

@@ -1,0 +1,166 @@
+// `trelvo render` run as a user runs it: each sample against its reference
+// image, and the ways a command line or a file can be wrong.
+#include "E2eSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+
+using namespace trelvo::e2e;
+
+namespace {
+
+QString sample(const char* name)
+{
+    return QStringLiteral(TRELVO_SAMPLES_DIR "/") + QLatin1String(name);
+}
+
+QString reference(const QString& name)
+{
+    return QStringLiteral(TRELVO_RENDER_REFERENCES "/") + name + QStringLiteral(".png");
+}
+
+struct RenderCase {
+    const char* name;
+    const char* sample;
+    QStringList options;
+    /// Pixels that may differ: 0 where everything is aliased lines; some where text is drawn.
+    int tolerance;
+    const char* format = "png";
+};
+
+const RenderCase kCases[] = {
+    {"house", "house.txt", {}, 0},
+    {"pyramid", "pyramid.txt", {"--size", "400x300"}, 0},
+    {"octahedron", "octahedron.txt", {"--size", "400x300"}, 0},
+    {"house-perspective-border", "house.txt", {"--size", "400x300", "--perspective", "--border"}, 0},
+    {"octahedron-turned-zoomed", "octahedron.txt",
+     {"--size", "400x300", "--angle1", "20", "--angle2", "30", "--zoom", "0.8"}, 0},
+    {"pyramid-bare-stretched", "pyramid.txt", {"--size", "500x250", "--no-plane", "--no-box", "--stretch"}, 0},
+    {"house-near-eye-panned", "house.txt",
+     {"--size", "400x300", "--perspective", "--distanceO", "60", "--distanceP", "50", "--pan", "2,1"}, 0},
+    {"octahedron-default-ranges-bmp", "octahedron.txt", {"--size", "300x300", "--keep-ranges", "--no-axes"}, 0, "bmp"},
+    {"house-axis-names", "house.txt", {"--size", "400x300", "--axis-names"}, 600},
+};
+
+void PrintTo(const RenderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RenderReferenceTest : public ::testing::TestWithParam<RenderCase> {};
+
+} // namespace
+
+TEST_P(RenderReferenceTest, MatchesItsReferenceImage)
+{
+    const RenderCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("out.") + QLatin1String(c.format));
+    const ProgramRun run = runTrelvo(QStringList{QStringLiteral("render"), sample(c.sample), QStringLiteral("-o"), out}
+                                     + c.options);
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    const QImage actual(out);
+    ASSERT_FALSE(actual.isNull()) << "no readable image at " << out.toStdString();
+
+    const QString ref = reference(QLatin1String(c.name));
+    if (qEnvironmentVariableIsSet("TRELVO_UPDATE_RENDER_REFERENCES")) {
+        ASSERT_TRUE(actual.save(ref)) << ref.toStdString();
+        GTEST_SKIP() << "wrote " << ref.toStdString();
+    }
+    const QImage expected(ref);
+    ASSERT_FALSE(expected.isNull()) << "missing reference " << ref.toStdString()
+                                    << " (TRELVO_UPDATE_RENDER_REFERENCES=1 writes it)";
+    const ImageDifference d = compareImages(actual, expected);
+    if (!d.sameSize || d.differing > c.tolerance) {
+        ADD_FAILURE() << c.name << ": " << (d.sameSize ? "" : "size differs; ") << d.differing
+                      << " pixels differ (at most " << c.tolerance << " may)\n"
+                      << keepForInspection(QLatin1String(c.name), actual, expected, d.diff).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, RenderReferenceTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<RenderCase>& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (ch == '-')
+                                     ch = '_';
+                             return n;
+                         });
+
+namespace {
+
+struct FailureCase {
+    const char* what;
+    /// Arguments after "render"; {out} is the output in a fresh folder, {dir} that folder.
+    QStringList args;
+    int exitCode;
+    /// What the message must say.
+    QStringList says;
+};
+
+const FailureCase kFailures[] = {
+    {"missing figure file", {"{dir}/no-such-figure.txt", "-o", "{out}"}, 1, {"no-such-figure.txt", "no such file"}},
+    {"unknown option", {"house.txt", "-o", "{out}", "--frobnicate"}, 2, {"unknown option '--frobnicate'", "usage:"}},
+    {"output in a folder that does not exist", {"house.txt", "-o", "{dir}/missing/out.png"}, 1, {"missing/out.png"}},
+    {"output that is a folder", {"house.txt", "-o", "{dir}/folder.png"}, 1, {"folder.png"}},
+    {"output of an unknown type", {"house.txt", "-o", "{dir}/out.jpg"}, 2, {".bmp or .png"}},
+    {"no output", {"house.txt"}, 2, {"-o OUT"}},
+    {"size that is no size", {"house.txt", "-o", "{out}", "--size", "big"}, 2, {"--size", "'big'"}},
+    {"option without its value", {"house.txt", "-o", "{out}", "--angle1"}, 2, {"--angle1 needs a value"}},
+    {"malformed figure file", {"malformed.txt", "-o", "{out}"}, 1, {"malformed.txt", "line 3", "field"}},
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class RenderFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+} // namespace
+
+TEST_P(RenderFailureTest, FailsWithAMessageAndWritesNothing)
+{
+    const FailureCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
+    {
+        QFile bad(dir.filePath(QStringLiteral("malformed.txt")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("-10,10,-10,10,-10,10\r\n2\r\n0,abc,0,3,255\r\n");
+    }
+    const QString out = dir.filePath(QStringLiteral("out.png"));
+    QStringList args{QStringLiteral("render")};
+    for (QString a : c.args) {
+        a.replace(QLatin1String("{out}"), out).replace(QLatin1String("{dir}"), dir.path());
+        if (a == QLatin1String("house.txt"))
+            a = sample("house.txt");
+        else if (a == QLatin1String("malformed.txt"))
+            a = dir.filePath(a);
+        args << a;
+    }
+    const ProgramRun run = runTrelvo(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.describe().toStdString();
+    EXPECT_TRUE(run.err.startsWith(QLatin1String("trelvo render: ")) || run.err.contains(QLatin1String("\ntrelvo render: ")))
+        << c.what << "\n" << run.describe().toStdString();
+    for (const QString& s : c.says)
+        EXPECT_TRUE(run.err.contains(s)) << c.what << ": the message does not say \"" << s.toStdString() << "\"\n"
+                                         << run.describe().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out)) << c.what << ": an image was written";
+    EXPECT_TRUE(run.out.isEmpty()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, RenderFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                             std::string n;
+                             for (const char* p = info.param.what; *p; ++p)
+                                 n += (*p == ' ') ? '_' : *p;
+                             return n;
+                         });

@@ -1,0 +1,619 @@
+// The viewer as a user meets it: the real MainWindow on an X display
+// (Xvfb), driven by Qt's own input events, its picture taken from the screen.
+#include "E2eSupport.h"
+
+#include "FigureHistory.h"
+#include "MainWindow.h"
+#include "PropertiesPanel.h"
+
+#include "trelvo-qt/ChartWindow.h"
+#include "trelvo-qt/TrelvoWidget.h"
+#include "trelvo/control/Trelvoctl.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace trelvo;
+using namespace trelvo::app;
+using namespace trelvo::e2e;
+
+namespace {
+
+constexpr std::uint32_t kBoxGrey = 0xC0C0C0;
+constexpr std::uint32_t kPlanePurple = 0x800080;
+constexpr std::uint32_t kAxisBlue = 0x0000FF;
+constexpr std::uint32_t kAxisGreen = 0x00FF00;
+constexpr std::uint32_t kRed = 0xFF0000;        // the x axis, the house's roof, the marks
+constexpr std::uint32_t kHouseWalls = 0x404040; // house.txt colour 4210752
+constexpr std::uint32_t kHouseEaves = 0x804020; // house.txt colour 2113664
+
+QString sample(const char* name)
+{
+    return QStringLiteral(TRELVO_SAMPLES_DIR "/") + QLatin1String(name);
+}
+
+/// Runs `answer` on the next modal dialog once it is up, within a bound.
+void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 10000)
+{
+    auto* timer = new QTimer;
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        } else if (deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
+/// Presses a message box's button and keeps its text.
+void answerMessageBox(QMessageBox::StandardButton button, QString* text)
+{
+    answerNextModal([button, text](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        if (text)
+            *text = box->text();
+        if (QAbstractButton* b = box->button(button))
+            b->click();
+        else
+            box->reject();
+    });
+}
+
+class Viewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Every test starts as a first run: no remembered properties, no recent files.
+        QFile::remove(MainWindow::propertiesFile());
+        QSettings().clear();
+        // Keep the real pointer off the chart, so that only the test's input hovers.
+        QCursor::setPos(0, 0);
+        window = std::make_unique<MainWindow>();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 10000)) << "the viewer never appeared on the screen";
+        QObject::connect(&chartWindow(), &ChartWindow::inputProcessed, window.get(), [this] { ++m_inputs; });
+        settle();
+    }
+    void TearDown() override
+    {
+        if (window) {
+            window->history().markSaved();
+            window->close();
+            window.reset();
+        }
+        QFile::remove(MainWindow::propertiesFile());
+    }
+
+    TrelvoWidget& chart() { return window->chart(); }
+    Trelvoctl& control() { return chart().control(); }
+    ChartWindow& chartWindow() { return chart().chartWindow(); }
+    QString hoverText() { return window->findChild<QLabel*>(QStringLiteral("hoverStatus"))->text(); }
+    QString viewText() { return window->findChild<QLabel*>(QStringLiteral("viewStatus"))->text(); }
+    QAction* action(const char* name) { return window->findChild<QAction*>(QLatin1String(name)); }
+
+    static void settle(int rounds = 5)
+    {
+        for (int i = 0; i < rounds; ++i)
+            QTest::qWait(20);
+    }
+
+    void open(const char* name) { ASSERT_TRUE(window->openFile(sample(name))) << name; settle(); }
+
+    /// What the screen shows of the chart window, border included.
+    QImage chartOnScreen()
+    {
+        settle();
+        const QPoint at = chartWindow().mapTo(window.get(), QPoint(0, 0));
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), chartWindow().width(), chartWindow().height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    /// The chart-window pixel on which point i was drawn.
+    QPoint pixelOf(int i)
+    {
+        const Surface& s = control().PictWChart();
+        const ScreenPoint& p = control().tables().screen(i);
+        const double dx = (p.x - s.ScaleLeft()) * s.innerWidthPixels() / s.ScaleWidth();
+        const double dy = (p.y - s.ScaleTop()) * s.innerHeightPixels() / s.ScaleHeight();
+        const int b = chartWindow().borderWidth();
+        return {static_cast<int>(std::floor(dx)) + b, static_cast<int>(std::floor(dy)) + b};
+    }
+
+    /// Waits, within a bound, until the chart has taken one more input event than `before`.
+    bool inputTaken(int before)
+    {
+        const QDeadlineTimer deadline(3000);
+        while (m_inputs <= before && !deadline.hasExpired())
+            QTest::qWait(5);
+        return m_inputs > before;
+    }
+
+    // Qt may move the real pointer and let the X server report the move, so
+    // each step waits until the chart has seen it, keeping the events in order.
+    void hover(QPoint at)
+    {
+        const int before = m_inputs;
+        QTest::mouseMove(&chartWindow(), at);
+        inputTaken(before);
+    }
+    void press(QPoint at)
+    {
+        const int before = m_inputs;
+        QTest::mousePress(&chartWindow(), Qt::LeftButton, {}, at);
+        inputTaken(before);
+    }
+    void release(QPoint at)
+    {
+        const int before = m_inputs;
+        QTest::mouseRelease(&chartWindow(), Qt::LeftButton, {}, at);
+        inputTaken(before);
+    }
+
+    /// Moves along the segment between points a and b until the status bar shows a segment.
+    bool hoverSegment(int a, int b)
+    {
+        const QPoint p = pixelOf(a), q = pixelOf(b);
+        for (double t : {0.5, 0.45, 0.55, 0.4, 0.6, 0.35, 0.65}) {
+            const QPoint mid(static_cast<int>(std::lround(p.x() + t * (q.x() - p.x()))),
+                             static_cast<int>(std::lround(p.y() + t * (q.y() - p.y()))));
+            for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(-1, 0), QPoint(0, -1)}) {
+                hover(mid + d);
+                if (hoverText().startsWith(QLatin1String("Segment")))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void expectColours(const QImage& img, const char* what, std::initializer_list<std::pair<std::uint32_t, int>> least)
+    {
+        for (const auto& [rgb, n] : least) {
+            const int count = countColour(img, rgb);
+            EXPECT_GE(count, n) << what << ": colour " << std::hex << rgb << std::dec << " shows on " << count
+                                << " pixels\n"
+                                << keepForInspection(QLatin1String(what), img).toStdString();
+        }
+    }
+
+    std::unique_ptr<MainWindow> window;
+    int m_inputs = 0;
+};
+
+class ViewerPicture : public Viewer {};
+class ViewerInput : public Viewer {};
+class ViewerFiles : public Viewer {};
+
+} // namespace
+
+// --- What the screen shows -------------------------------------------------
+
+TEST_F(ViewerPicture, ShowsTheSampleInsideItsColouredFrame)
+{
+    open("house.txt");
+    const QImage img = chartOnScreen();
+    expectColours(img, "house-on-screen",
+                  {{kBoxGrey, 300}, {kPlanePurple, 200}, {kAxisBlue, 20}, {kAxisGreen, 20}, {kRed, 50},
+                   {kHouseWalls, 100}, {kHouseEaves, 50}});
+    // The single-line border of a new instance.
+    EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(img.pixel(img.width() - 1, img.height() - 1) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(window->currentFile(), sample("house.txt"));
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_TRUE(viewText().contains(QLatin1String("10 points, 16 segments"))) << viewText().toStdString();
+}
+
+TEST_F(ViewerPicture, ChartOnScreenHasTheSamePixelsAsRender)
+{
+    open("house.txt");
+    const QImage shown = chartOnScreen();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("render.png"));
+    const QString size = QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height());
+    const ProgramRun run =
+        runTrelvo({QStringLiteral("render"), sample("house.txt"), QStringLiteral("-o"), out, QStringLiteral("--size"),
+                   size, QStringLiteral("--border")});
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    const QImage rendered(out);
+    const ImageDifference d = compareImages(shown, rendered);
+    EXPECT_TRUE(d.sameSize && d.differing == 0)
+        << d.differing << " pixels differ at " << size.toStdString() << "\n"
+        << keepForInspection(QStringLiteral("screen-vs-render"), shown, rendered, d.diff).toStdString();
+}
+
+TEST_F(ViewerPicture, ViewMenuSwitchesTakePartsOfTheFrameAwayAndBack)
+{
+    open("house.txt");
+    struct Case {
+        const char* action;
+        std::uint32_t colour;
+    };
+    for (const Case c : {Case{"show3DplaneXY", kPlanePurple}, Case{"show3Dboundaries", kBoxGrey},
+                         Case{"show3Daxes", kAxisGreen}, Case{"show3Daxes", kAxisBlue}}) {
+        QAction* a = action(c.action);
+        ASSERT_TRUE(a) << c.action;
+        ASSERT_TRUE(a->isChecked()) << c.action;
+        a->trigger();
+        EXPECT_EQ(countColour(chartOnScreen(), c.colour), 0) << c.action << " switched off";
+        EXPECT_FALSE(a->isChecked());
+        a->trigger();
+        EXPECT_GT(countColour(chartOnScreen(), c.colour), 10) << c.action << " switched on again";
+    }
+    const QImage parallel = chartOnScreen();
+    action("isPerspective")->trigger();
+    EXPECT_EQ(chart().isPerspective(), kTrue);
+    EXPECT_GT(compareImages(chartOnScreen(), parallel).differing, 100) << "perspective changed nothing";
+}
+
+TEST_F(ViewerPicture, SavedImagesAreWhatTheScreenShows)
+{
+    open("pyramid.txt");
+    const QImage shown = chartOnScreen();
+    QTemporaryDir dir;
+    for (const char* name : {"chart.bmp", "chart.png"}) {
+        const QString f = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(window->saveImage(f)) << name;
+        const QImage saved(f);
+        const ImageDifference d = compareImages(saved, shown);
+        EXPECT_TRUE(d.sameSize && d.differing == 0)
+            << name << ": " << d.differing << " pixels differ\n"
+            << keepForInspection(QLatin1String(name), saved, shown, d.diff).toStdString();
+    }
+}
+
+// --- Mouse and keys --------------------------------------------------------
+
+TEST_F(ViewerInput, HoverNamesThePointOrTheSegmentInTheStatusBar)
+{
+    open("house.txt");
+    // Over a point that ends segments the segment wins; without segment hovering the point shows.
+    action("SelectLineByMouse")->trigger();
+    ASSERT_EQ(chart().SelectLineByMouse(), kFalse);
+    const int redBefore = countColour(chartOnScreen(), kRed);
+    hover(pixelOf(9));
+    EXPECT_TRUE(hoverText().startsWith(QLatin1String("Point 9: (-4, 0, 7), width 4"))) << hoverText().toStdString();
+    EXPECT_GT(countColour(chartOnScreen(), kRed), redBefore + 8) << "no red mark around the point";
+
+    hover(QPoint(3, 3));
+    EXPECT_EQ(hoverText(), QString()) << "empty space still names something";
+
+    action("SelectLineByMouse")->trigger();
+    ASSERT_TRUE(hoverSegment(1, 2)) << "no segment found under the pointer along points 1 and 2";
+    EXPECT_TRUE(hoverText().startsWith(QLatin1String("Segment 1: point 1 (-4, -3, 0) to point 2 (4, -3, 0)")))
+        << hoverText().toStdString();
+}
+
+TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
+{
+    open("pyramid.txt");
+    action("SelectLineByMouse")->trigger();
+    const FigureSnapshot before = takeSnapshot(control());
+    const QPoint from = pixelOf(1), to = pixelOf(3);
+    hover(from);
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
+    press(from);
+    for (int k = 1; k <= 8; ++k)
+        hover(from + (to - from) * k / 8);
+    release(to);
+    settle();
+
+    ASSERT_EQ(control().tables().lineCount(), 9);
+    EXPECT_EQ(control().tables().line(9), (Segment3D{1, 3, 1, 0}));
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Add Segment"));
+
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(takeSnapshot(control()), before) << "undo did not give the figure back";
+    EXPECT_FALSE(window->isWindowModified());
+
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    ASSERT_EQ(control().tables().lineCount(), 9);
+    EXPECT_EQ(control().tables().line(9), (Segment3D{1, 3, 1, 0}));
+}
+
+TEST_F(ViewerInput, DeleteKeyRemovesTheMarkedPointAndUndoBringsItBack)
+{
+    open("house.txt");
+    action("SelectLineByMouse")->trigger();
+    const FigureSnapshot before = takeSnapshot(control());
+    hover(pixelOf(10));
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 10"))) << hoverText().toStdString();
+    QTest::keyClick(&chartWindow(), Qt::Key_Delete);
+    // The removal completes at the control's compaction tick.
+    const QDeadlineTimer deadline(5000);
+    while (control().tables().pointCount() != 9 && !deadline.hasExpired())
+        QTest::qWait(10);
+    settle();
+    ASSERT_EQ(control().tables().pointCount(), 9);
+    EXPECT_EQ(control().tables().lineCount(), 14) << "the point's two segments go with it";
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Delete"));
+
+    action("undo")->trigger();
+    settle();
+    EXPECT_EQ(takeSnapshot(control()), before);
+}
+
+TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
+{
+    open("house.txt");
+    QDoubleSpinBox* angle1 = window->propertiesPanel().numberField(QStringLiteral("angle1"));
+    ASSERT_TRUE(angle1);
+    QTest::keyClick(&chartWindow(), Qt::Key_Left);
+    settle();
+    EXPECT_EQ(chart().angle1(), -30);
+    EXPECT_EQ(angle1->value(), -30);
+    EXPECT_TRUE(viewText().contains(QStringLiteral("Angle 1: -30°"))) << viewText().toStdString();
+
+    // Hold past the 300 ms gate, then drag left: the first move starts the preview, each next one adds 3.
+    const QPoint start(100, 6);
+    press(start);
+    QTest::qWait(450);
+    for (int k = 1; k <= 3; ++k)
+        hover(start - QPoint(10 * k, 0));
+    release(start - QPoint(30, 0));
+    settle();
+    EXPECT_EQ(chart().angle1(), -24);
+    EXPECT_EQ(angle1->value(), -24);
+    expectColours(chartOnScreen(), "after-rotation", {{kBoxGrey, 300}, {kHouseWalls, 100}});
+
+    action("zoomIn")->trigger();
+    EXPECT_NEAR(control().geometry().m_zoom, 1 / 1.2, 1e-12);
+    action("resetView")->trigger();
+    EXPECT_EQ(chart().angle1(), -35);
+    EXPECT_EQ(angle1->value(), -35);
+    EXPECT_NEAR(control().geometry().m_zoom, 1, 1e-12);
+    EXPECT_FALSE(window->isWindowModified()) << "turning the view is no figure edit";
+
+    // Moving the figure by key is an edit that undo takes back.
+    const FigureSnapshot before = takeSnapshot(control());
+    QTest::keyClick(&chartWindow(), Qt::Key_A);
+    settle();
+    EXPECT_EQ(control().tables().point(1).x, before.points[0].x - 1);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Move Figure"));
+    action("undo")->trigger();
+    EXPECT_EQ(takeSnapshot(control()), before);
+}
+
+TEST_F(ViewerInput, PanelDrivesTheControl)
+{
+    open("pyramid.txt");
+    QDoubleSpinBox* xmax = window->propertiesPanel().numberField(QStringLiteral("Xmax"));
+    ASSERT_TRUE(xmax);
+    xmax->setValue(20);
+    settle();
+    EXPECT_EQ(chart().Xmax(), 20);
+    EXPECT_TRUE(window->isWindowModified()) << "the file holds the ranges";
+
+    auto* border = window->propertiesPanel().findChild<QAbstractButton*>(QStringLiteral("BorderStyle"));
+    ASSERT_TRUE(border);
+    border->click();
+    EXPECT_EQ(chart().BorderStyle(), 0);
+    EXPECT_NE(chartOnScreen().pixel(0, 0) & 0xFFFFFFu, 0u) << "the border is still drawn";
+}
+
+// --- Files, prompts and what is remembered -----------------------------------
+
+TEST_F(ViewerFiles, MalformedFileIsReportedWithItsLineAndField)
+{
+    open("house.txt");
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.txt"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("-10,10,-10,10,-10,10\r\n2\r\n1,2,3,3,255\r\n0,abc,0,3,255\r\n");
+    }
+    const FigureSnapshot before = takeSnapshot(control());
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    EXPECT_FALSE(window->openFile(bad));
+    EXPECT_TRUE(text.contains(QLatin1String("bad.txt"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("line 4, field 2"))) << text.toStdString();
+    EXPECT_EQ(takeSnapshot(control()), before) << "a failed open changed the figure";
+    EXPECT_EQ(window->currentFile(), sample("house.txt"));
+
+    QString missing;
+    answerMessageBox(QMessageBox::Ok, &missing);
+    EXPECT_FALSE(window->appendFile(dir.filePath(QStringLiteral("nowhere.txt"))));
+    EXPECT_TRUE(missing.contains(QLatin1String("nowhere.txt"))) << missing.toStdString();
+}
+
+TEST_F(ViewerFiles, SaveAppendUndoAndReopen)
+{
+    open("pyramid.txt");
+    const FigureSnapshot pyramid = takeSnapshot(control());
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("mine.txt"));
+    ASSERT_TRUE(window->saveFile(saved));
+    EXPECT_EQ(window->currentFile(), saved);
+    EXPECT_EQ(window->recentFiles().value(0), QFileInfo(saved).absoluteFilePath());
+
+    ASSERT_TRUE(window->appendFile(sample("octahedron.txt")));
+    EXPECT_EQ(control().tables().pointCount(), 11);
+    EXPECT_EQ(control().tables().lineCount(), 16) << "8 + 12 segments, of which the table holds 16";
+    EXPECT_EQ(chart().Xmin(), -10) << "append keeps the ranges";
+    EXPECT_TRUE(window->isWindowModified());
+    window->undo();
+    EXPECT_EQ(takeSnapshot(control()), pyramid);
+    EXPECT_FALSE(window->isWindowModified());
+
+    ASSERT_TRUE(window->openFile(sample("octahedron.txt")));
+    EXPECT_EQ(chart().Xmin(), 0) << "open takes the file's ranges";
+    window->undo();
+    EXPECT_EQ(takeSnapshot(control()), pyramid) << "undoing an open gives the ranges back too";
+    ASSERT_TRUE(window->openFile(saved));
+    EXPECT_EQ(takeSnapshot(control()), pyramid);
+}
+
+TEST_F(ViewerFiles, QuitAsksFirstWhenTheFigureHasUnsavedChanges)
+{
+    open("pyramid.txt");
+    action("clearSegments")->trigger();
+    ASSERT_EQ(control().tables().lineCount(), 0);
+    ASSERT_TRUE(window->isWindowModified());
+
+    QString text;
+    answerMessageBox(QMessageBox::Cancel, &text);
+    window->close();
+    EXPECT_TRUE(text.contains(QLatin1String("not saved"))) << text.toStdString();
+    EXPECT_TRUE(window->isVisible()) << "Cancel closed the window";
+
+    answerMessageBox(QMessageBox::Discard, nullptr);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ViewerFiles, DesignTimePropertiesAreRememberedBetweenRuns)
+{
+    action("show3DaxesNames")->trigger();
+    action("SelectPointByMouse")->trigger();
+    QTest::keyClick(&chartWindow(), Qt::Key_Left);
+    window->close();
+    window.reset();
+    ASSERT_TRUE(QFileInfo::exists(MainWindow::propertiesFile()));
+
+    MainWindow again;
+    EXPECT_EQ(again.chart().show3DaxesNames(), kTrue);
+    EXPECT_EQ(again.chart().SelectPointByMouse(), kFalse);
+    EXPECT_EQ(again.chart().angle1(), -30);
+    EXPECT_TRUE(again.findChild<QAction*>(QStringLiteral("show3DaxesNames"))->isChecked());
+    EXPECT_EQ(again.propertiesPanel().numberField(QStringLiteral("angle1"))->value(), -30);
+}
+
+TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
+{
+    {
+        QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
+        QFile f(MainWindow::propertiesFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << MainWindow::propertiesFile().toStdString();
+        f.write("angle1=double:abc\n");
+    }
+    MainWindow again;
+    EXPECT_EQ(again.chart().angle1(), -35);
+    EXPECT_EQ(again.chart().show3DaxesNames(), kFalse);
+}
+
+TEST_F(ViewerFiles, HelpListsTheKeysAndGestures)
+{
+    action("help")->trigger();
+    auto* help = window->findChild<QWidget*>(QStringLiteral("helpWindow"));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(help, 10000));
+    const QString text = help->findChild<QTextBrowser*>()->toPlainText();
+    for (const char* s : {"Delete", "Page Up", "300 ms", "Shift", "Undo"})
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+}
+
+TEST_F(ViewerFiles, PrintsToAPdfFileAndToTheChosenPrinter)
+{
+    open("house.txt");
+    QTemporaryDir dir;
+    QPrinter pdf;
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(dir.filePath(QStringLiteral("chart.pdf")));
+    ASSERT_TRUE(window->printOn(pdf));
+    QFile printed(pdf.outputFileName());
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(5) == "%PDF-");
+
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    if (printers.isEmpty())
+        GTEST_SKIP() << "no printer on this machine for the printer path";
+    // The test printer of scripts/cups-test-env.sh writes each job as a PDF here.
+    const QString spool = qEnvironmentVariable("TRELVO_PRINT_TEST_DIR");
+    const auto jobs = [&] { return QDir(spool).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(); };
+    const qsizetype jobsBefore = spool.isEmpty() ? 0 : jobs();
+    QPrinter real;
+    real.setPrinterName(printers.front());
+    EXPECT_TRUE(window->printOn(real)) << printers.front().toStdString();
+    if (!spool.isEmpty()) {
+        const QDeadlineTimer deadline(30000);
+        while (jobs() == jobsBefore && !deadline.hasExpired())
+            QTest::qWait(100);
+        EXPECT_GT(jobs(), jobsBefore) << "no printed page arrived in " << spool.toStdString();
+    }
+}
+
+// --- The program itself ------------------------------------------------------
+
+TEST(ViewerProgram, StartsOnTheBundledSampleAndShowsIt)
+{
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(QStringLiteral("viewer.png"));
+    const ProgramRun run = runTrelvo({QStringLiteral("--screenshot"), shot});
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    const QImage img(shot);
+    ASSERT_FALSE(img.isNull()) << run.describe().toStdString();
+    EXPECT_GE(img.width(), 640);
+    EXPECT_GE(img.height(), 480);
+    for (const std::uint32_t rgb : {kBoxGrey, kPlanePurple, kHouseWalls, kHouseEaves})
+        EXPECT_GT(countColour(img, rgb), 30) << std::hex << rgb << "\n"
+                                             << keepForInspection(QStringLiteral("program"), img).toStdString();
+}
+
+TEST(ViewerProgram, FailsClearlyOnAFileItCannotOpenAndOnAnUnknownOption)
+{
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(QStringLiteral("viewer.png"));
+    const ProgramRun missing = runTrelvo({QStringLiteral("--screenshot"), shot, dir.filePath(QStringLiteral("gone.txt"))});
+    EXPECT_EQ(missing.exitCode, 1) << missing.describe().toStdString();
+    EXPECT_TRUE(missing.err.contains(QLatin1String("gone.txt"))) << missing.describe().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shot));
+
+    const ProgramRun unknown = runTrelvo({QStringLiteral("--frobnicate")});
+    EXPECT_EQ(unknown.exitCode, 2) << unknown.describe().toStdString();
+    EXPECT_TRUE(unknown.err.contains(QLatin1String("unknown option '--frobnicate'"))) << unknown.describe().toStdString();
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "These tests need an X display: run them through tests/e2e/with-xvfb.py (ctest does).\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // Never the user's own settings.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Trelvo"));
+    QCoreApplication::setApplicationName(QStringLiteral("trelvo"));
+    return RUN_ALL_TESTS();
+}
