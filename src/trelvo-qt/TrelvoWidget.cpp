@@ -110,6 +110,11 @@ template <typename F>
 auto TrelvoWidget::call(F&& f) -> decltype(f())
 {
     using R = decltype(f());
+    // A host that sets a property or calls a method before choosing new or
+    // restored (a uic-generated form does) gets a new instance first, so the
+    // first show does not reset what it set.
+    if (!m_instanceReady)
+        newInstance();
     m_lastError.clear();
     m_lastErrorCategory = -1;
     try {

@@ -20,7 +20,8 @@ class QtHost;
 ///
 /// Lifecycle. Constructing the widget runs the control's Initialize. Then
 /// call newInstance() (InitProperties) or restoreInstance() (ReadProperties);
-/// if neither has run when the widget is first shown, newInstance() runs
+/// if neither has run when the widget is first shown, or when a property is
+/// first set or a method first called, newInstance() runs
 /// then. The first show runs Show, every resize runs Resize, focus in runs
 /// GotFocus (which hands the focus to the chart). The chart keeps a
 /// persistent image, so ordinary widget paints never redraw it; call

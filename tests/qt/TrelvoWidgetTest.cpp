@@ -554,3 +554,20 @@ TEST(TrelvoWidgetFocus, TabEntersTheChartAndBacktabLeavesIt)
     QTest::keyClick(&trelvo->chartWindow(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(before->hasFocus()) << "backtab does not bounce back into the chart";
 }
+
+TEST(TrelvoWidgetLifecycle, PropertiesSetBeforeTheFirstShowSurviveIt)
+{
+    // What a uic-generated form does: set properties, then show.
+    TrelvoWidget widget;
+    widget.resize(300, 200);
+    widget.setXmax(12.5);
+    widget.setShow3DaxesNames(kTrue);
+    widget.setBorderStyle(0);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    EXPECT_EQ(widget.Xmax(), 12.5);
+    EXPECT_EQ(widget.show3DaxesNames(), kTrue);
+    EXPECT_EQ(widget.BorderStyle(), 0);
+    // The new instance still took its defaults where nothing was set.
+    EXPECT_EQ(widget.show3Daxes(), kTrue);
+}

@@ -1,0 +1,187 @@
+// Qt Designer's own form editor, offscreen: the control in its widget box, its
+// properties edited through Designer's property sheet and written to the .ui.
+#include "DesignerTestSupport.h"
+
+#include "trelvo-qt/TrelvoWidget.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QMetaProperty>
+#include <QTemporaryDir>
+#include <QtDesigner/QDesignerComponents>
+#include <QtDesigner/QDesignerFormEditorInterface>
+#include <QtDesigner/QDesignerFormWindowCursorInterface>
+#include <QtDesigner/QDesignerFormWindowInterface>
+#include <QtDesigner/QDesignerFormWindowManagerInterface>
+#include <QtDesigner/QDesignerIntegration>
+#include <QtDesigner/QDesignerPropertyEditorInterface>
+#include <QtDesigner/QDesignerWidgetDataBaseInterface>
+#include <QtDesigner/QDesignerWidgetFactoryInterface>
+#include <QtUiTools/QUiLoader>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kClass = QStringLiteral("trelvo::TrelvoWidget");
+
+const char* kEmptyForm = R"(<ui version="4.0"><class>Form</class>
+<widget class="QWidget" name="Form"><property name="geometry"><rect><x>0</x><y>0</y><width>400</width><height>300</height></rect></property></widget>
+</ui>)";
+
+class DesignerRoundTrip : public ::testing::Test {
+protected:
+    // One form editor for the whole program, as Designer has: the plugin registers with the first one.
+    static void SetUpTestSuite()
+    {
+        if (core)
+            return;
+        // Designer looks for plugins in <library path>/designer.
+        QDir plugins(QStringLiteral(TRELVO_DESIGNER_PLUGIN_DIR));
+        plugins.cdUp();
+        QApplication::addLibraryPath(plugins.absolutePath());
+        core = QDesignerComponents::createFormEditor(nullptr);
+        QDesignerComponents::createTaskMenu(core, nullptr);
+        QDesignerComponents::initializePlugins(core);
+        QDesignerComponents::initializeResources();
+        core->setWidgetBox(QDesignerComponents::createWidgetBox(core, nullptr));
+        core->setPropertyEditor(QDesignerComponents::createPropertyEditor(core, nullptr));
+        new QDesignerIntegration(core, core);
+    }
+
+    void TearDown() override
+    {
+        for (QDesignerFormWindowInterface* window : windows)
+            delete window;
+    }
+
+    QDesignerFormWindowInterface* newForm(const QString& contents)
+    {
+        QDesignerFormWindowInterface* window = core->formWindowManager()->createFormWindow(nullptr);
+        windows.push_back(window);
+        window->setContents(contents);
+        return window;
+    }
+
+    // The control placed on a new form, as a drop from the widget box does.
+    trelvo::TrelvoWidget* placeControl(QDesignerFormWindowInterface* window)
+    {
+        QWidget* widget = core->widgetFactory()->createWidget(kClass, window->mainContainer());
+        auto* chart = qobject_cast<trelvo::TrelvoWidget*>(widget);
+        if (chart) {
+            chart->setObjectName(QStringLiteral("chart"));
+            window->manageWidget(chart);
+            core->propertyEditor()->setObject(chart);
+        }
+        return chart;
+    }
+
+    // Kept to the end of the program: Designer's components are not built to be torn down.
+    static inline QDesignerFormEditorInterface* core = nullptr;
+    std::vector<QDesignerFormWindowInterface*> windows;
+};
+
+TEST_F(DesignerRoundTrip, WidgetDatabaseListsTheControlInItsGroupWithItsIcon)
+{
+    QDesignerWidgetDataBaseInterface* db = core->widgetDataBase();
+    const int index = db->indexOfClassName(kClass);
+    ASSERT_NE(index, -1) << "Designer did not load the plugin";
+    QDesignerWidgetDataBaseItemInterface* item = db->item(index);
+    EXPECT_TRUE(item->isCustom());
+    EXPECT_EQ(item->group(), QStringLiteral("Trelvo"));
+    EXPECT_FALSE(item->icon().isNull());
+    EXPECT_EQ(item->includeFile(), QStringLiteral("trelvo-qt/TrelvoWidget.h"));
+}
+
+TEST_F(DesignerRoundTrip, EveryDesignableControlPropertyIsEditableAndStored)
+{
+    QDesignerFormWindowInterface* window = newForm(QString::fromLatin1(kEmptyForm));
+    trelvo::TrelvoWidget* chart = placeControl(window);
+    ASSERT_NE(chart, nullptr);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("background.bmp"));
+    QImage backgroundImage(8, 8, QImage::Format_RGB32);
+    backgroundImage.fill(qRgb(10, 200, 30));
+    ASSERT_TRUE(backgroundImage.save(picture));
+
+    // A value unlike the current one for each property the widget itself declares.
+    QList<QPair<QString, QVariant>> edits;
+    const QMetaObject& mo = trelvo::TrelvoWidget::staticMetaObject;
+    for (int i = QWidget::staticMetaObject.propertyCount(); i < mo.propertyCount(); ++i) {
+        const QMetaProperty p = mo.property(i);
+        if (!p.isWritable() || !p.isDesignable())
+            continue;
+        const QVariant now = chart->property(p.name());
+        QVariant edit;
+        switch (p.typeId()) {
+        case QMetaType::Double: edit = now.toDouble() + 1.5; break;
+        // As Designer's integer editor hands it over. 1 is a non-canonical flag value the control keeps.
+        case QMetaType::Short: edit = now.toInt() == 0 ? 1 : 0; break;
+        case QMetaType::Int: edit = now.toInt() ^ 0x00FF00FF; break;
+        case QMetaType::Bool: edit = !now.toBool(); break;
+        case QMetaType::QString: edit = picture; break;
+        default: ADD_FAILURE() << p.name() << ": a property type this test does not know";
+        }
+        edits.append({QString::fromLatin1(p.name()), edit});
+    }
+    ASSERT_FALSE(edits.isEmpty());
+
+    for (const auto& [name, value] : edits) {
+        window->cursor()->setWidgetProperty(chart, name, value);
+        EXPECT_TRUE(trelvo::test::sameStoredValue(chart->property(name.toLatin1().constData()), value))
+            << name.toStdString() << ": Designer's edit did not reach the control";
+    }
+
+    const QByteArray saved = window->contents().toUtf8();
+    const auto stored = trelvo::test::storedWidgets(saved, kClass);
+    ASSERT_EQ(stored.size(), 1) << saved.toStdString();
+    for (const auto& [name, value] : edits) {
+        bool found = false;
+        for (const auto& [storedName, storedValue] : stored[0].properties)
+            if (storedName == name) {
+                found = true;
+                EXPECT_EQ(storedValue.toString(), value.toString()) << name.toStdString();
+            }
+        EXPECT_TRUE(found) << name.toStdString() << " is not in the saved form:\n" << saved.toStdString();
+    }
+
+    // And the saved form, loaded by a host, gives a control with those values.
+    QUiLoader loader;
+    loader.clearPluginPaths();
+    loader.addPluginPath(QStringLiteral(TRELVO_DESIGNER_PLUGIN_DIR));
+    QBuffer buffer;
+    buffer.setData(saved);
+    buffer.open(QIODevice::ReadOnly);
+    std::unique_ptr<QWidget> form(loader.load(&buffer));
+    ASSERT_NE(form, nullptr) << loader.errorString().toStdString();
+    auto* loaded = form->findChild<trelvo::TrelvoWidget*>(QStringLiteral("chart"));
+    ASSERT_NE(loaded, nullptr);
+    for (const auto& [name, value] : edits)
+        EXPECT_TRUE(trelvo::test::sameStoredValue(loaded->property(name.toLatin1().constData()), value))
+            << name.toStdString();
+}
+
+TEST_F(DesignerRoundTrip, OpeningTheSampleFormAppliesItsProperties)
+{
+    const QByteArray ui = trelvo::test::readFile(QStringLiteral(TRELVO_TEST_DATA "/forms/trelvo-form.ui"));
+    const auto stored = trelvo::test::storedWidgets(ui, kClass);
+    ASSERT_EQ(stored.size(), 1);
+    QDesignerFormWindowInterface* window = newForm(QString::fromUtf8(ui));
+    auto* chart = window->mainContainer()->findChild<trelvo::TrelvoWidget*>(stored[0].name);
+    ASSERT_NE(chart, nullptr);
+    for (const auto& [name, value] : stored[0].properties)
+        EXPECT_TRUE(trelvo::test::sameStoredValue(chart->property(name.toLatin1().constData()), value))
+            << name.toStdString();
+
+    // Saving it again writes the same values.
+    const auto resaved = trelvo::test::storedWidgets(window->contents().toUtf8(), kClass);
+    ASSERT_EQ(resaved.size(), 1);
+    EXPECT_EQ(resaved[0].properties, stored[0].properties);
+}
+
+} // namespace
