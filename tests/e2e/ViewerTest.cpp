@@ -44,7 +44,7 @@ constexpr std::uint32_t kBoxGrey = 0xC0C0C0;
 constexpr std::uint32_t kPlanePurple = 0x800080;
 constexpr std::uint32_t kAxisBlue = 0x0000FF;
 constexpr std::uint32_t kAxisGreen = 0x00FF00;
-constexpr std::uint32_t kRed = 0xFF0000;        // the x axis, the house's roof, the marks
+constexpr std::uint32_t kRed = 0xFF0000;        // the z axis, the house's roof, the marks
 constexpr std::uint32_t kHouseWalls = 0x404040; // house.txt colour 4210752
 constexpr std::uint32_t kHouseEaves = 0x804020; // house.txt colour 2113664
 
@@ -232,7 +232,7 @@ TEST_F(ViewerPicture, ShowsTheSampleInsideItsColouredFrame)
     EXPECT_EQ(img.pixel(img.width() - 1, img.height() - 1) & 0xFFFFFFu, 0u);
     EXPECT_EQ(window->currentFile(), sample("house.txt"));
     EXPECT_FALSE(window->isWindowModified());
-    EXPECT_TRUE(viewText().contains(QLatin1String("10 points, 16 segments"))) << viewText().toStdString();
+    EXPECT_TRUE(viewText().contains(QLatin1String("10 points, 15 segments"))) << viewText().toStdString();
 }
 
 TEST_F(ViewerPicture, ChartOnScreenHasTheSamePixelsAsRender)
@@ -303,7 +303,7 @@ TEST_F(ViewerInput, HoverNamesThePointOrTheSegmentInTheStatusBar)
     ASSERT_EQ(chart().SelectLineByMouse(), kFalse);
     const int redBefore = countColour(chartOnScreen(), kRed);
     hover(pixelOf(9));
-    EXPECT_TRUE(hoverText().startsWith(QLatin1String("Point 9: (-4, 0, 7), width 4"))) << hoverText().toStdString();
+    EXPECT_TRUE(hoverText().startsWith(QLatin1String("Point 9: (-6, 0, 8), width 4"))) << hoverText().toStdString();
     EXPECT_GT(countColour(chartOnScreen(), kRed), redBefore + 8) << "no red mark around the point";
 
     hover(QPoint(3, 3));
@@ -311,7 +311,7 @@ TEST_F(ViewerInput, HoverNamesThePointOrTheSegmentInTheStatusBar)
 
     action("SelectLineByMouse")->trigger();
     ASSERT_TRUE(hoverSegment(1, 2)) << "no segment found under the pointer along points 1 and 2";
-    EXPECT_TRUE(hoverText().startsWith(QLatin1String("Segment 1: point 1 (-4, -3, 0) to point 2 (4, -3, 0)")))
+    EXPECT_TRUE(hoverText().startsWith(QLatin1String("Segment 1: point 1 (-6, -4, 0) to point 2 (6, -4, 0)")))
         << hoverText().toStdString();
 }
 
@@ -359,7 +359,7 @@ TEST_F(ViewerInput, DeleteKeyRemovesTheMarkedPointAndUndoBringsItBack)
         QTest::qWait(10);
     settle();
     ASSERT_EQ(control().tables().pointCount(), 9);
-    EXPECT_EQ(control().tables().lineCount(), 14) << "the point's two segments go with it";
+    EXPECT_EQ(control().tables().lineCount(), 12) << "the point's three segments go with it";
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Delete"));
 
     action("undo")->trigger();
