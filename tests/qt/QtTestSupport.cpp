@@ -16,7 +16,7 @@ public:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
-        static char arg0[] = "trelvo-qt-tests";
+        static char arg0[] = "trelvo-tests";
         static char* argv[] = {arg0, nullptr};
         m_app = new QApplication(argc, argv);
     }
