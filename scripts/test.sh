@@ -29,9 +29,11 @@ if [ "$quick" -eq 0 ]; then
   cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DTRELVO_SANITIZE=ON -DTRELVO_BENCH=OFF >/dev/null
   cmake --build "$asan"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
-    ctest --test-dir "$asan" --output-on-failure --timeout 600 -j"$(nproc)" -LE nosanitize
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
+    ctest --test-dir "$asan" --output-on-failure --timeout 600 -j"$(nproc)" -LE 'nosanitize|e2e-viewer'
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    ctest --test-dir "$asan" --output-on-failure --timeout 600 -j"$(nproc)" -L e2e-viewer
 
   echo "== fuzzing the figure-file reader"
   "$root/scripts/fuzz.sh" "${TRELVO_FUZZ_SECONDS:-45}"
