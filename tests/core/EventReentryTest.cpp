@@ -1,0 +1,146 @@
+#include "ControlFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace trelvo;
+using trelvo::testing::ShownControl;
+
+namespace {
+
+/// A host whose handlers change the figure while the control is inside an event.
+struct MeddlingHost : EventSink {
+    Trelvoctl* control = nullptr;
+    std::function<void(Trelvoctl&)> onPoint, onLine, onMove, onKey;
+    int points = 0, lines = 0;
+
+    void PointSelected(double&, double&, double&, std::int16_t&, std::int32_t&) override
+    {
+        ++points;
+        if (onPoint)
+            onPoint(*control);
+    }
+    void LineSelected(double&, double&, double&, double&, double&, double&, std::int16_t&, std::int32_t&) override
+    {
+        ++lines;
+        if (onLine)
+            onLine(*control);
+    }
+    void MouseMove(std::int16_t&, std::int16_t&, float&, float&) override
+    {
+        if (onMove)
+            onMove(*control);
+    }
+    void KeyDown(std::int16_t&, std::int16_t&) override
+    {
+        if (onKey)
+            onKey(*control);
+    }
+};
+
+void expectConsistent(Trelvoctl& c, const char* what)
+{
+    const FigureTables& t = c.tables();
+    for (int i = 1; i <= t.lineCount(); ++i) {
+        EXPECT_TRUE(t.hasPoint(t.line(i).p1)) << what << " segment " << i;
+        EXPECT_TRUE(t.hasPoint(t.line(i).p2)) << what << " segment " << i;
+    }
+    EXPECT_TRUE(c.marks().m_markedPoint == 0 || t.hasPoint(c.marks().m_markedPoint)) << what;
+    EXPECT_TRUE(c.marks().m_markedLine == 0 || t.hasLine(c.marks().m_markedLine)) << what;
+    EXPECT_TRUE(c.drag().m_connectFrom == 0 || t.hasPoint(c.drag().m_connectFrom)) << what;
+    EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen) << what;
+}
+
+float canvasX(Trelvoctl& c, int i) { return static_cast<float>(c.tables().screen(i).x); }
+float canvasY(Trelvoctl& c, int i) { return static_cast<float>(c.tables().screen(i).y); }
+
+} // namespace
+
+TEST(EventReentry, HandlersThatChangeTheFigureMidEventLeaveItConsistent)
+{
+    using Action = std::function<void(Trelvoctl&)>;
+    const struct {
+        const char* what;
+        Action action;
+    } actions[] = {
+        // While an event holds a record, clearing its table fails; otherwise it clears.
+        {"clear all", [](Trelvoctl& c) { try { c.ClearAll3D(); } catch (const Error&) {} }},
+        {"clear segments", [](Trelvoctl& c) { try { c.ClearAll3Dsegments(); } catch (const Error&) {} }},
+        {"remove the point", [](Trelvoctl& c) { c.RemovePoint3D(0, 0, 0, kTrue); }},
+        {"remove a segment", [](Trelvoctl& c) { c.RemoveLine3D(0, 0, 0, 4, 0, 0, kTrue); }},
+        {"add a point", [](Trelvoctl& c) { c.AddPoint3D(7, 7, 7, 2, 0); }},
+        {"add a segment", [](Trelvoctl& c) { c.AddLine3D(0, 0, 0, 7, 7, 7, 2, 0); }},
+    };
+    for (const auto& a : actions) {
+        for (int where = 0; where < 4; ++where) {
+            ShownControl f;
+            Trelvoctl& c = f.c();
+            MeddlingHost host;
+            host.control = &c;
+            c.setEventSink(&host);
+            c.AddPoint3D(0, 0, 0, 3, 0);
+            c.AddPoint3D(4, 0, 0, 3, 0);
+            c.AddPoint3D(0, 4, 0, 3, 0);
+            c.AddLine3DbyPoints(1, 2, 1, 0);
+            c.AddLine3DbyPoints(2, 3, 1, 0);
+            Action* slot[] = {&host.onPoint, &host.onLine, &host.onMove, &host.onKey};
+            *slot[where] = a.action;
+
+            std::int16_t button = 0, shift = 0;
+            // over point 1, then along segment 1, then a press and a drag, then Delete
+            float x = canvasX(c, 1), y = canvasY(c, 1);
+            c.PictWChart_MouseMove(button, shift, x, y);
+            if (c.tables().hasPoint(2)) {
+                x = (canvasX(c, 1) + canvasX(c, 2)) / 2;
+                y = (canvasY(c, 1) + canvasY(c, 2)) / 2;
+            }
+            c.PictWChart_MouseMove(button, shift, x, y);
+            c.PictWChart_MouseDown(button, shift, x, y);
+            c.PictWChart_MouseMove(button, shift, x, y);
+            c.PictWChart_MouseUp(button, shift, x, y);
+            std::int16_t key = 46;
+            c.PictWChart_KeyDown(key, shift);
+            f.host.advance(1);
+            EXPECT_GT(host.points, 0) << a.what << ": the hover never reached the point";
+            expectConsistent(c, a.what);
+            c.setEventSink(nullptr);
+        }
+    }
+}
+
+TEST(EventReentry, APinnedTableRefusesToChangeLengthWhileTheEventHoldsItsRecord)
+{
+    ShownControl f;
+    Trelvoctl& c = f.c();
+    MeddlingHost host;
+    host.control = &c;
+    c.setEventSink(&host);
+    c.AddPoint3D(0, 0, 0, 3, 0);
+    Flag16 added = kTrue;
+    host.onPoint = [&](Trelvoctl& k) { added = k.AddPoint3D(9, 9, 9, 1, 0); };
+    std::int16_t button = 0, shift = 0;
+    float x = canvasX(c, 1), y = canvasY(c, 1);
+    c.PictWChart_MouseMove(button, shift, x, y);
+    EXPECT_EQ(host.points, 1);
+    EXPECT_EQ(added, kFalse);
+    EXPECT_EQ(c.tables().pointCount(), 1);
+    // Once the event has returned the table grows again.
+    host.onPoint = nullptr;
+    EXPECT_EQ(c.AddPoint3D(9, 9, 9, 1, 0), kTrue);
+    c.setEventSink(nullptr);
+}
+
+TEST(EventReentry, DestroyedWhileTheMouseGateIsPending)
+{
+    HeadlessHost host;
+    {
+        Trelvoctl c(host);
+        c.InitProperties();
+        c.Show();
+        std::int16_t button = 1, shift = 0;
+        float x = 0, y = 0;
+        c.PictWChart_MouseDown(button, shift, x, y);
+        EXPECT_TRUE(c.Timer3DMouseMoved().enabled());
+    }
+    EXPECT_EQ(host.enabledTimers(), 0);
+    host.advance(1000);
+}
