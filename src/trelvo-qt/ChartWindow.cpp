@@ -79,7 +79,11 @@ std::int32_t ChartWindow::deviceContextHandle() const
 
 void ChartWindow::imageChanged()
 {
-    // update() coalesces: one paint for any number of primitives before the loop runs.
+    // One request per paint: a redraw changes the image some seventy times,
+    // and each update() would map and merge the whole window's rectangle again.
+    if (m_updateRequested)
+        return;
+    m_updateRequested = true;
     update();
 }
 
@@ -112,6 +116,7 @@ void ChartWindow::paintContent(QPainter& painter, bool withBorder) const
 
 void ChartWindow::paintEvent(QPaintEvent* event)
 {
+    m_updateRequested = false;
     QPainter painter(this);
     const QImage& image = m_device.image();
     const int b = borderWidth();

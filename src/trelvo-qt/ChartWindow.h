@@ -82,6 +82,7 @@ private:
     bool m_focusReported = false;
     std::int16_t m_lastKeyAscii = 0;
     std::int32_t m_dcHandle;
+    bool m_updateRequested = false;
 };
 
 } // namespace trelvo

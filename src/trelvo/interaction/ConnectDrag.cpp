@@ -86,22 +86,44 @@ void ConnectDrag::release(std::int16_t& Button, std::int16_t& Shift, float& x, f
     Marks& marks = m_chart.marks();
     ConnectDragState& drag = m_chart.drag();
 
-    drawRubberBand();
-    if (marks.m_markedPoint > 0) {
-        const std::int16_t target = marks.m_markedPoint;
-        if (tables.hasPoint(target)) {
-            HoverSelection hover(m_chart);
-            hover.drawPointMark(target, hover.measureBox());
+    // The release traps nothing, but it ends the drag on every path: a band
+    // or mark that cannot be drawn (a pointer position that is no number)
+    // would otherwise fail every later release too and hold the chart in the
+    // drag and its pen for good.
+    class EndOfDrag {
+    public:
+        explicit EndOfDrag(ChartActions& chart) : m_chart(chart) {}
+        ~EndOfDrag()
+        {
+            Marks& marks = m_chart.marks();
+            ConnectDragState& drag = m_chart.drag();
+            if (marks.m_markedPoint > 0) {
+                marks.m_markedPoint = 0;
+                marks.m_markedPointAt = m_chart.tables().screen(0);
+            }
+            drag.m_connecting = kFalse;
+            drag.m_connectFrom = 0;
+            // A mode read from the chart is a valid one: setting it back cannot fail.
+            m_chart.PictWChart().setDrawMode(drag.m_savedDrawMode);
         }
-        // The host may have removed either end meanwhile: then there is nothing to join.
-        if (tables.hasPoint(drag.m_connectFrom) && tables.hasPoint(target))
-            m_chart.AddLine3DbyPoints(drag.m_connectFrom, target, m_chart.lineWidth(), m_chart.LineColor());
-        marks.m_markedPoint = 0;
-        marks.m_markedPointAt = tables.screen(0);
+
+    private:
+        ChartActions& m_chart;
+    };
+    {
+        EndOfDrag end(m_chart);
+        drawRubberBand();
+        if (marks.m_markedPoint > 0) {
+            const std::int16_t target = marks.m_markedPoint;
+            if (tables.hasPoint(target)) {
+                HoverSelection hover(m_chart);
+                hover.drawPointMark(target, hover.measureBox());
+            }
+            // The host may have removed either end meanwhile: then there is nothing to join.
+            if (tables.hasPoint(drag.m_connectFrom) && tables.hasPoint(target))
+                m_chart.AddLine3DbyPoints(drag.m_connectFrom, target, m_chart.lineWidth(), m_chart.LineColor());
+        }
     }
-    drag.m_connecting = kFalse;
-    drag.m_connectFrom = 0;
-    m_chart.PictWChart().setDrawMode(drag.m_savedDrawMode);
 
     if (EventSink* events = m_chart.events())
         events->MouseUp(Button, Shift, x, y);

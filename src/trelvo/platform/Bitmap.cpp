@@ -104,43 +104,47 @@ Picture decodeBmp(const std::vector<std::uint8_t>& b)
     std::uint32_t header = get(b, 14, 4);
     if (header < 40)
         throw Error(ErrorCategory::InvalidPicture, "Invalid picture: unsupported bitmap header");
-    std::int32_t width = static_cast<std::int32_t>(get(b, 18, 4));
-    std::int32_t height = static_cast<std::int32_t>(get(b, 22, 4));
+    // 64 bits: a height of -2^31 has no 32-bit magnitude.
+    std::int64_t width = static_cast<std::int32_t>(get(b, 18, 4));
+    std::int64_t height = static_cast<std::int32_t>(get(b, 22, 4));
     int bpp = static_cast<int>(get(b, 28, 2));
     std::uint32_t compression = get(b, 30, 4);
     std::uint32_t colors = get(b, 46, 4);
     bool topDown = height < 0;
     if (topDown)
         height = -height;
-    if (width <= 0 || height <= 0 || width > 32768 || height > 32768
-        || static_cast<std::uint64_t>(width) * height > (1u << 26))
+    if (width <= 0 || height <= 0 || width > 32768 || height > 32768 || width * height > (1 << 26))
         throw Error(ErrorCategory::InvalidPicture, "Invalid picture: bitmap size out of range");
     if (compression != 0 && !(compression == 3 && bpp == 32))
         throw Error(ErrorCategory::InvalidPicture, "Invalid picture: compressed bitmaps are not supported");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
         throw Error(ErrorCategory::InvalidPicture, "Invalid picture: unsupported bit depth");
 
+    // The palette follows the header, which must end within the file.
+    const std::uint64_t paletteAt = std::uint64_t{14} + header;
+    if (paletteAt > b.size())
+        throw Error(ErrorCategory::InvalidPicture, "Invalid picture: truncated bitmap");
     Picture p;
-    p.width = width;
-    p.height = height;
+    p.width = static_cast<int>(width);
+    p.height = static_cast<int>(height);
     std::vector<std::uint32_t> palette;
     if (bpp <= 8) {
         std::uint32_t n = colors ? colors : (1u << bpp);
         if (n > 256)
             throw Error(ErrorCategory::InvalidPicture, "Invalid picture: palette too large");
         for (std::uint32_t i = 0; i < n; ++i)
-            palette.push_back(get(b, 14 + header + 4 * i, 4) & 0xFFFFFF);
+            palette.push_back(get(b, paletteAt + 4 * i, 4) & 0xFFFFFF);
         if (n == 256)
             p.palette = palette;
     }
     const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
     if (offset + rowBytes * height > b.size())
         throw Error(ErrorCategory::InvalidPicture, "Invalid picture: truncated bitmap");
-    p.pixels.resize(static_cast<std::size_t>(width) * height);
-    for (int row = 0; row < height; ++row) {
-        int y = topDown ? row : height - 1 - row;
+    p.pixels.resize(static_cast<std::size_t>(p.width) * p.height);
+    for (int row = 0; row < p.height; ++row) {
+        int y = topDown ? row : p.height - 1 - row;
         const std::uint8_t* src = b.data() + offset + rowBytes * row;
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < p.width; ++x) {
             std::uint32_t c = 0;
             if (bpp == 24 || bpp == 32) {
                 const std::uint8_t* q = src + x * (bpp / 8);
@@ -150,7 +154,7 @@ Picture decodeBmp(const std::vector<std::uint8_t>& b)
                 int idx = (src[bit / 8] >> (8 - bpp - bit % 8)) & ((1 << bpp) - 1);
                 c = idx < static_cast<int>(palette.size()) ? palette[idx] : 0;
             }
-            p.pixels[static_cast<std::size_t>(y) * width + x] = 0xFF000000u | c;
+            p.pixels[static_cast<std::size_t>(y) * p.width + x] = 0xFF000000u | c;
         }
     }
     return p;

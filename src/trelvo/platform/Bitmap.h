@@ -15,4 +15,7 @@ std::vector<std::uint8_t> encodeBmp(const Picture& picture);
 /// Fails with an invalid-picture error on anything else or on a truncated file.
 Picture decodeBmp(const std::vector<std::uint8_t>& bytes);
 
+/// The largest bitmap file decodeBmp could take: 2^26 pixels of 32 bits, headers and palette.
+inline constexpr std::uint64_t kMaxBitmapFileBytes = (std::uint64_t(1) << 28) + 64 * 1024;
+
 } // namespace trelvo

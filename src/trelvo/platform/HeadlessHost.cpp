@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -207,7 +208,20 @@ std::shared_ptr<const Picture> HeadlessHost::loadPicture(const std::string& file
     if (!in)
         throw Error(errno == ENOENT ? ErrorCategory::FileNotFound : ErrorCategory::IoError,
                     "LoadPicture: cannot open '" + fileName + "': " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A folder opens but cannot be read, and the stream reports that with its
+    // own exception; a file beyond any picture the decoder takes is not read in.
+    std::error_code ec;
+    if (std::filesystem::is_directory(fileName, ec))
+        throw Error(ErrorCategory::InvalidPicture, "LoadPicture: '" + fileName + "' is a folder, not a picture");
+    const std::uintmax_t size = std::filesystem::file_size(fileName, ec);
+    if (!ec && size > kMaxBitmapFileBytes)
+        throw Error(ErrorCategory::InvalidPicture, "LoadPicture: '" + fileName + "' is too large for a picture");
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception& e) {
+        throw Error(ErrorCategory::IoError, "LoadPicture: cannot read '" + fileName + "': " + e.what());
+    }
     return std::make_shared<Picture>(decodeBmp(bytes));
 }
 

@@ -274,9 +274,16 @@ void Surface::PSet(double x, double y, Color32 color)
 
 void Surface::drawDeviceLine(double x1, double y1, double x2, double y2, Rgb color)
 {
-    double reach = kClipMargin + m_drawWidth;
-    if (!clipSegment(x1, y1, x2, y2, -reach, -reach, m_device->width() + reach, m_device->height() + reach))
+    const double reach = kClipMargin + m_drawWidth;
+    const double hiX = m_device->width() + reach, hiY = m_device->height() + reach;
+    auto within = [&](double x, double y) { return x >= -reach && x <= hiX && y >= -reach && y <= hiY; };
+    if (within(x1, y1) && within(x2, y2)) {
+        // The clip would cut nothing; it gives the end as start + (end - start), and so does this.
+        x2 = x1 + (x2 - x1);
+        y2 = y1 + (y2 - y1);
+    } else if (!clipSegment(x1, y1, x2, y2, -reach, -reach, hiX, hiY)) {
         return;
+    }
     m_device->line(devicePixel(x1), devicePixel(y1), devicePixel(x2), devicePixel(y2), m_drawWidth, color,
                    penMode());
     changed();
