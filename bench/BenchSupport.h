@@ -73,13 +73,15 @@ inline double clsSeconds(Surface& surface, int n)
 
 /// Runs `work` under the benchmark and reports its cost (work_us) beside a
 /// bare Cls of `surface` (Cls_us) and as their ratio (x_Cls). The two are
-/// measured in alternating rounds of a few calls each and every figure is
-/// the median over the rounds, so a slow spell of the machine touches both
-/// sides of a ratio alike. `prepare`, when given, runs untimed before each `work`.
+/// measured in alternating rounds and every figure is the median over the
+/// rounds, so a slow spell of the machine touches both sides of a ratio
+/// alike. `prepare`, when given, runs untimed before each `work`.
 inline void measureAgainstCls(benchmark::State& state, Surface& surface, const std::function<void()>& work,
                               const std::function<void()>& prepare = {})
 {
-    constexpr int kPerRound = 16;
+    // A round is at least 16 calls and 200 us of work, then 8 Cls calls.
+    constexpr int kMinPerRound = 16, kClsPerRound = 8;
+    constexpr double kMinRoundSeconds = 200e-6;
     std::vector<double> works, clss, ratios;
     double round = 0;
     int inRound = 0;
@@ -92,12 +94,12 @@ inline void measureAgainstCls(benchmark::State& state, Surface& surface, const s
         const auto start = Clock::now();
         work();
         round += secondsSince(start);
-        if (++inRound == kPerRound) {
+        if (++inRound >= kMinPerRound && round >= kMinRoundSeconds) {
             state.PauseTiming();
-            const double cls = clsSeconds(surface, kPerRound);
-            works.push_back(round / kPerRound);
+            const double cls = clsSeconds(surface, kClsPerRound);
+            works.push_back(round / inRound);
             clss.push_back(cls);
-            ratios.push_back(round / kPerRound / cls);
+            ratios.push_back(round / inRound / cls);
             round = 0;
             inRound = 0;
             state.ResumeTiming();

@@ -181,3 +181,64 @@ TEST(HostileInput, DistanceKeysDriveTheEyeThroughTheFigureAndPastNumbers)
     p.at(2);
     EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen);
 }
+
+TEST(HostileInput, TheInputStillWorksOnAControlWithNoSizeOrADegenerateView)
+{
+    struct View {
+        const char* what;
+        std::function<void(ShownControl&)> make;
+    };
+    const View views[] = {
+        {"no size", [](ShownControl& f) { f.host.setControlSize(0, 0); f.c().Resize(); }},
+        {"no height", [](ShownControl& f) { f.host.setControlSize(3000, 0); f.c().Resize(); }},
+        {"ranges collapsed to a point",
+         [](ShownControl& f) {
+             for (auto set : {&Trelvoctl::setXmin, &Trelvoctl::setXmax, &Trelvoctl::setYmin, &Trelvoctl::setYmax,
+                              &Trelvoctl::setZmin, &Trelvoctl::setZmax})
+                 (f.c().*set)(2);
+         }},
+        {"the eye at the centre, looking straight down",
+         [](ShownControl& f) {
+             f.c().setIsPerspective(kTrue);
+             f.c().setAngle2(0);
+             f.c().setDistanceO(0);
+         }},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.what);
+        ShownControl f;
+        Trelvoctl& c = f.c();
+        twoPoints(c);
+        c.AddLine3DbyPoints(1, 2, 2, 0);
+        v.make(f);
+        Pointer p{c};
+        const ScreenPoint s = c.tables().screen(1);
+        const float x = static_cast<float>(s.x), y = static_cast<float>(s.y);
+        auto attempt = [](const std::function<void()>& input) {
+            try {
+                input();
+            } catch (const Error&) {
+                // The release and the keys trap nothing: an error may reach the caller.
+            }
+        };
+        attempt([&] { p.move(x, y); });
+        attempt([&] { p.press(x, y); });
+        attempt([&] { p.move(x + 1, y, 1); });
+        attempt([&] { p.release(x + 1, y); });
+        attempt([&] { p.press(0, 0); });
+        f.host.advance(300);
+        attempt([&] { p.move(0, 0, 1); });
+        attempt([&] { p.move(-1, 0, 1); });
+        attempt([&] { p.release(-1, 0); });
+        for (int k : {37, 38, 33, 34, int{'A'}, int{'Z'}, int{'O'}, int{'P'}, int{'U'}, 46})
+            attempt([&] { p.key(static_cast<std::int16_t>(k)); });
+        f.host.advance(10);
+        EXPECT_EQ(c.drag().m_connecting, 0);
+        EXPECT_EQ(c.redrawFlags().m_buttonHeld, 0);
+        EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen);
+        EXPECT_EQ(c.PictWChart().FillStyle(), 1);
+        for (int i = 1; i <= c.tables().lineCount(); ++i)
+            EXPECT_TRUE(c.tables().lineIsWhole(i));
+        EXPECT_NO_THROW(c.Show3D(kTrue));
+    }
+}
