@@ -3,6 +3,7 @@
 // timer ticks in during their event: after every input the tables, marks and
 // pen stay consistent and nothing is read outside the tables.
 #include "ControlFixture.h"
+#include "PointerInput.h"
 
 #include <gtest/gtest.h>
 
@@ -103,22 +104,10 @@ struct MeddledChart {
     }
     void move(ScreenPoint p, std::int16_t button)
     {
-        std::int16_t shift = 0;
-        float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-        c().PictWChart_MouseMove(button, shift, x, y);
+        trelvo::testing::pointerMove(c(), static_cast<float>(p.x), static_cast<float>(p.y), button);
     }
-    void press(ScreenPoint p)
-    {
-        std::int16_t button = 1, shift = 0;
-        float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-        c().PictWChart_MouseDown(button, shift, x, y);
-    }
-    void release(ScreenPoint p)
-    {
-        std::int16_t button = 1, shift = 0;
-        float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-        c().PictWChart_MouseUp(button, shift, x, y);
-    }
+    void press(ScreenPoint p) { trelvo::testing::pointerDown(c(), static_cast<float>(p.x), static_cast<float>(p.y)); }
+    void release(ScreenPoint p) { trelvo::testing::pointerUp(c(), static_cast<float>(p.x), static_cast<float>(p.y)); }
     void key(std::int16_t code)
     {
         std::int16_t shift = 0;

@@ -2,6 +2,7 @@
 // properties: pointer positions that are not numbers or not finite, zoom and
 // distance keys pressed until the values give out.
 #include "ControlFixture.h"
+#include "PointerInput.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct Pointer {
     Trelvoctl& c;
-    void move(float x, float y, std::int16_t button = 0)
-    {
-        std::int16_t shift = 0;
-        c.PictWChart_MouseMove(button, shift, x, y);
-    }
-    void press(float x, float y)
-    {
-        std::int16_t button = 1, shift = 0;
-        c.PictWChart_MouseDown(button, shift, x, y);
-    }
-    void release(float x, float y)
-    {
-        std::int16_t button = 1, shift = 0;
-        c.PictWChart_MouseUp(button, shift, x, y);
-    }
+    void move(float x, float y, std::int16_t button = 0) { trelvo::testing::pointerMove(c, x, y, button); }
+    void press(float x, float y) { trelvo::testing::pointerDown(c, x, y); }
+    void release(float x, float y) { trelvo::testing::pointerUp(c, x, y); }
     void at(int point, std::int16_t button = 0)
     {
         const ScreenPoint p = c.tables().screen(point);

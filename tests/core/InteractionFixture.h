@@ -1,4 +1,5 @@
 #pragma once
+#include "PointerInput.h"
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/HeadlessHost.h"
@@ -103,21 +104,9 @@ struct InteractionChart {
     void place(int i, double x, double y) { tables().screen(i) = {x, y}; }
     void join(std::int16_t p1, std::int16_t p2, Color32 color = 0) { control->AddLine3DbyPoints(p1, p2, 1, color); }
 
-    void press(float x, float y, std::int16_t button = 1)
-    {
-        std::int16_t shift = 0;
-        control->PictWChart_MouseDown(button, shift, x, y);
-    }
-    void move(float x, float y, std::int16_t button = 0)
-    {
-        std::int16_t shift = 0;
-        control->PictWChart_MouseMove(button, shift, x, y);
-    }
-    void release(float x, float y, std::int16_t button = 1)
-    {
-        std::int16_t shift = 0;
-        control->PictWChart_MouseUp(button, shift, x, y);
-    }
+    void press(float x, float y, std::int16_t button = 1) { trelvo::testing::pointerDown(*control, x, y, button); }
+    void move(float x, float y, std::int16_t button = 0) { trelvo::testing::pointerMove(*control, x, y, button); }
+    void release(float x, float y, std::int16_t button = 1) { trelvo::testing::pointerUp(*control, x, y, button); }
     void key(std::int16_t code, std::int16_t shift = 0) { control->PictWChart_KeyDown(code, shift); }
 
     Timer& gate() { return control->Timer3DMouseMoved(); }

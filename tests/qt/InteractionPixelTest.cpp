@@ -1,6 +1,7 @@
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/HeadlessHost.h"
+#include "../core/PointerInput.h"
 
 #include <QDir>
 #include <QImage>
@@ -48,22 +49,10 @@ struct PixelChart {
 
     void move(ScreenPoint p, std::int16_t button = 0)
     {
-        std::int16_t shift = 0;
-        float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-        c().PictWChart_MouseMove(button, shift, x, y);
+        trelvo::testing::pointerMove(c(), static_cast<float>(p.x), static_cast<float>(p.y), button);
     }
-    void press(ScreenPoint p)
-    {
-        std::int16_t button = 1, shift = 0;
-        float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-        c().PictWChart_MouseDown(button, shift, x, y);
-    }
-    void release(ScreenPoint p)
-    {
-        std::int16_t button = 1, shift = 0;
-        float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-        c().PictWChart_MouseUp(button, shift, x, y);
-    }
+    void press(ScreenPoint p) { trelvo::testing::pointerDown(c(), static_cast<float>(p.x), static_cast<float>(p.y)); }
+    void release(ScreenPoint p) { trelvo::testing::pointerUp(c(), static_cast<float>(p.x), static_cast<float>(p.y)); }
     QPoint pixelOf(const ScreenPoint& p)
     {
         Surface& s = c().PictWChart();
