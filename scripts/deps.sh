@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-dejavu-core
   cups printer-driver-cups-pdf poppler-utils
+  mingw-w64-tools libwine-dev
 )
 
 missing=()
