@@ -2,11 +2,14 @@
 
 #include "FigureHistory.h"
 #include "HelpWindow.h"
+#include "ImageFile.h"
 #include "PropertiesPanel.h"
 
 #include "trelvo-qt/ChartWindow.h"
+#include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/QtHost.h"
 #include "trelvo-qt/TrelvoWidget.h"
+#include "trelvo-qt/WindowCapture.h"
 #include "trelvo/io/FilePropertyBag.h"
 #include "trelvo/platform/Error.h"
 
@@ -18,7 +21,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -476,20 +478,19 @@ bool MainWindow::saveFile(const QString& fileName)
     return true;
 }
 
+QImage MainWindow::chartImage() const
+{
+    return toQImage(grabWindowImage(m_widget->chartWindow()));
+}
+
 bool MainWindow::saveImage(const QString& fileName)
 {
     try {
-        if (QFileInfo(fileName).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0) {
+        // Bitmaps are the control's own SaveImage; other formats are encoded from the same capture.
+        if (imageFormatFor(fileName) == "bmp")
             m_widget->SaveImage(fileName);
-        } else {
-            // The control writes bitmaps; PNG is converted from its capture.
-            QTemporaryDir dir;
-            const QString bmp = dir.filePath(QStringLiteral("chart.bmp"));
-            m_widget->SaveImage(bmp);
-            QImageWriter writer(fileName, "png");
-            if (!writer.write(QImage(bmp)))
-                throw Error(ErrorCategory::IoError, writer.errorString().toStdString());
-        }
+        else
+            saveImageFile(chartImage(), fileName);
     } catch (const Error& e) {
         showError(tr("Cannot Save Image"),
                   tr("%1 cannot be written:\n%2").arg(QDir::toNativeSeparators(fileName), e.what()));

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QAction;
+class QImage;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -41,8 +42,12 @@ public:
     bool appendFile(const QString& fileName);
     /// Writes the figure to the file, which becomes the window's file.
     bool saveFile(const QString& fileName);
-    /// Saves the chart image: a Windows bitmap, or PNG when the name ends in .png.
+    /// Saves the chart image in the format its extension names (.bmp, .png,
+    /// .jpg); any other extension is refused. A failed save is reported and
+    /// leaves an earlier file as it was.
     bool saveImage(const QString& fileName);
+    /// What the chart window shows, border included.
+    QImage chartImage() const;
     /// Prints the chart with the control's PrintImage on the printer that the
     /// printer object names; a printer that writes a PDF file gets the
     /// control's captured picture painted on its page instead.

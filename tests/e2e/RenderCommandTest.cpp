@@ -110,7 +110,7 @@ const FailureCase kFailures[] = {
     {"unknown option", {"house.txt", "-o", "{out}", "--frobnicate"}, 2, {"unknown option '--frobnicate'", "usage:"}},
     {"output in a folder that does not exist", {"house.txt", "-o", "{dir}/missing/out.png"}, 1, {"missing/out.png"}},
     {"output that is a folder", {"house.txt", "-o", "{dir}/folder.png"}, 1, {"folder.png"}},
-    {"output of an unknown type", {"house.txt", "-o", "{dir}/out.jpg"}, 2, {".bmp or .png"}},
+    {"output of an unknown type", {"house.txt", "-o", "{dir}/out.gif"}, 2, {".bmp, .png, .jpg", "out.gif"}},
     {"no output", {"house.txt"}, 2, {"-o OUT"}},
     {"size that is no size", {"house.txt", "-o", "{out}", "--size", "big"}, 2, {"--size", "'big'"}},
     {"option without its value", {"house.txt", "-o", "{out}", "--angle1"}, 2, {"--angle1 needs a value"}},

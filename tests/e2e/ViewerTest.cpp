@@ -561,6 +561,36 @@ TEST_F(ViewerFiles, HelpListsTheKeysAndGestures)
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
 }
 
+TEST_F(ViewerFiles, ImagesSavedOnAFullDiskKeepTheEarlierFileAndSaySo)
+{
+    FullDisk disk;
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    open("house.txt");
+    const QByteArray earlier("the earlier image");
+    const QStringList names{QStringLiteral("chart.png"), QStringLiteral("chart.jpg"), QStringLiteral("chart.bmp"),
+                            QStringLiteral("shot.png")};
+    for (const QString& name : names) {
+        QFile f(disk.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(earlier) == earlier.size()) << name.toStdString();
+    }
+    disk.fill();
+
+    for (const QString& name : names.mid(0, 3)) {
+        QString text;
+        answerMessageBox(QMessageBox::Ok, &text);
+        EXPECT_FALSE(window->saveImage(disk.filePath(name))) << name.toStdString() << " reported as saved";
+        EXPECT_TRUE(text.contains(name) && text.contains(QLatin1String("No space left"))) << text.toStdString();
+        EXPECT_TRUE(fileContent(disk.filePath(name)) == earlier) << name.toStdString() << " lost its earlier content";
+    }
+
+    const ProgramRun run = runTrelvo({QStringLiteral("--screenshot"), disk.filePath(QStringLiteral("shot.png")),
+                                      sample("house.txt")});
+    EXPECT_EQ(run.exitCode, 1) << run.describe().toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("shot.png"))) << run.describe().toStdString();
+    EXPECT_TRUE(fileContent(disk.filePath(QStringLiteral("shot.png"))) == earlier) << "shot.png lost its earlier content";
+}
+
 TEST_F(ViewerFiles, PrintsToAPdfFileAndToTheChosenPrinter)
 {
     open("house.txt");
