@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-dejavu-core
   cups printer-driver-cups-pdf poppler-utils
-  mingw-w64-tools libwine-dev
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev wine64
 )
 
 missing=()

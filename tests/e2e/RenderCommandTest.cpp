@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
 
 using namespace trelvo::e2e;
 
@@ -114,6 +115,9 @@ const FailureCase kFailures[] = {
     {"size that is no size", {"house.txt", "-o", "{out}", "--size", "big"}, 2, {"--size", "'big'"}},
     {"option without its value", {"house.txt", "-o", "{out}", "--angle1"}, 2, {"--angle1 needs a value"}},
     {"malformed figure file", {"malformed.txt", "-o", "{out}"}, 1, {"malformed.txt", "line 3", "field"}},
+    // Never read: a FIFO with no writer would hold the open, a device would never end.
+    {"figure file that is a FIFO", {"{dir}/fifo.txt", "-o", "{out}"}, 1, {"fifo.txt", "it is a pipe, not a file"}},
+    {"figure file that is a device", {"/dev/zero", "-o", "{out}"}, 1, {"/dev/zero", "it is a device, not a file"}},
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -136,6 +140,7 @@ TEST_P(RenderFailureTest, FailsWithAMessageAndWritesNothing)
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
         bad.write("-10,10,-10,10,-10,10\r\n2\r\n0,abc,0,3,255\r\n");
     }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
     const QString out = dir.filePath(QStringLiteral("out.png"));
     QStringList args{QStringLiteral("render")};
     for (QString a : c.args) {

@@ -1,6 +1,7 @@
 // The viewer as a user meets it: the real MainWindow on an X display
 // (Xvfb), driven by Qt's own input events, its picture taken from the screen.
 #include "E2eSupport.h"
+#include "../core/SpecialFiles.h"
 
 #include "FigureHistory.h"
 #include "MainWindow.h"
@@ -25,6 +26,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -525,6 +527,27 @@ TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
     MainWindow again;
     EXPECT_EQ(again.chart().angle1(), -35);
     EXPECT_EQ(again.chart().show3DaxesNames(), kFalse);
+}
+
+TEST_F(ViewerFiles, ASavedBackgroundPictureThatIsNoFileIsRefusedAtOnce)
+{
+    // A device that never ends and a FIFO that nobody writes to would abort or hold every start.
+    trelvo::testing::FifoWithNoWriter fifo;
+    for (const QString& special : {QStringLiteral("/dev/zero"), QString::fromStdString(fifo.path())}) {
+        {
+            QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
+            QFile f(MainWindow::propertiesFile());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << MainWindow::propertiesFile().toStdString();
+            f.write("PictureFileName=string:" + special.toUtf8() + "\nshow3DaxesNames=bool:-1\n");
+        }
+        MainWindow again;
+        EXPECT_EQ(again.chart().PictureFileName(), special);
+        EXPECT_EQ(again.chart().show3DaxesNames(), kTrue) << "the other settings are still taken";
+        EXPECT_EQ(again.chart().control().PictWChart().picture(), nullptr);
+        EXPECT_TRUE(again.statusBar()->currentMessage().contains(QLatin1String("not a file")))
+            << again.statusBar()->currentMessage().toStdString();
+    }
+    EXPECT_FALSE(fifo.watchdogFired()) << "the viewer waited for a writer";
 }
 
 TEST_F(ViewerFiles, HelpListsTheKeysAndGestures)

@@ -4,8 +4,6 @@
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Error.h"
 
-#include <dlfcn.h>
-
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -215,18 +213,6 @@ RegistrationRecord RegistrationRecord::fromText(std::string_view text, const std
     r.typeLibraryLocale = static_cast<std::uint32_t>(ini.number("TypeLib.Locale", 16));
     r.typeLibraryHelpString = ini.text("TypeLib.HelpString");
     return r;
-}
-
-std::string libraryFilePath()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&libraryFilePath), &info) == 0 || !info.dli_fname)
-        throw Error(ErrorCategory::FileNotFound, "libraryFilePath: the loader does not know this library's file");
-    std::error_code ec;
-    fs::path path = fs::absolute(info.dli_fname, ec);
-    if (ec)
-        fileSystemFailure("libraryFilePath", info.dli_fname, ec);
-    return path.lexically_normal().string();
 }
 
 RegistrationRecord trelvoctlRegistration()

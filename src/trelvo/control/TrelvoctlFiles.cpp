@@ -6,6 +6,7 @@
 #include "trelvo/io/WindowCapture.h"
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Error.h"
+#include "trelvo/platform/InputFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -86,24 +87,26 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
 
         void segment(int, const Segment3D& s) override
         {
-            const std::int16_t p1 = tableIndex(s.p1);
-            const std::int16_t p2 = tableIndex(s.p2);
+            // Both sums are taken before anything else: one beyond 16 bits ends the load.
+            const std::int16_t p1 = offsetSum(s.p1);
+            const std::int16_t p2 = offsetSum(s.p2);
             // A segment must join points of this load, never a point that does not exist.
-            if (p1 == 0 || p2 == 0)
+            if (!loaded(s.p1) || !loaded(s.p2))
                 return;
             m_control.AddLine3DbyPoints(p1, p2, s.width, s.color);
         }
 
     private:
-        std::int16_t tableIndex(std::int16_t p) const
+        std::int16_t offsetSum(std::int16_t p) const
         {
-            if (p < 1 || p > m_count || !m_stored[p])
-                return 0;
             const int sum = m_offset + p;
-            if (sum > std::numeric_limits<std::int16_t>::max())
-                throw Error(ErrorCategory::Overflow, "LoadFigure: point number overflow");
+            if (sum > std::numeric_limits<std::int16_t>::max() || sum < std::numeric_limits<std::int16_t>::min())
+                throw Error(ErrorCategory::Overflow, "LoadFigure: point number " + std::to_string(p) + " + "
+                                                         + std::to_string(m_offset) + " overflows");
             return static_cast<std::int16_t>(sum);
         }
+
+        bool loaded(std::int16_t p) const { return p >= 1 && p <= m_count && m_stored[p]; }
 
         Trelvoctl& m_control;
         const std::int16_t m_offset;
@@ -116,16 +119,10 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
         // The offset must count the points as they will be after any pending compaction.
         completePendingCompactions();
         const std::int16_t offset = m_tables.pointCount();
-        std::error_code ec;
-        if (std::filesystem::is_directory(filename, ec))
-            throw Error(ErrorCategory::FileNotFound, "cannot open '" + filename + "': it is a folder");
-        std::ifstream in(filename, std::ios::binary);
-        if (!in) {
-            const int err = errno;
-            throw Error(ErrorCategory::FileNotFound, "cannot open '" + filename + "': " + std::strerror(err));
-        }
+        // Only a regular file: a FIFO or a device could hold the load for ever.
+        InputFile in(filename, ErrorCategory::FileNotFound, "");
         Loader loader(*this, offset, changeXYZranges != 0);
-        readFigureFile(in, loader);
+        readFigureFile(in.stream(), loader);
         return {};
     } catch (const std::exception& e) {
         return e.what();
