@@ -867,6 +867,7 @@ TEST_F(ViewerFiles, PrintFitsTheChartToThePageAndThePageSetUpIsRemembered)
     });
     action("printPreview")->trigger();
     EXPECT_EQ(pages, 1);
+    window->close();
     window.reset();
     MainWindow again;
     QPrinter next;
