@@ -3,6 +3,7 @@
 #include "ImageFile.h"
 #include "MainWindow.h"
 
+#include "trelvo/Version.h"
 #include "trelvo/platform/Error.h"
 
 #include <QApplication>
@@ -84,7 +85,7 @@ int runViewer(QApplication& app)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Trelvo"));
     QCoreApplication::setApplicationName(QStringLiteral("trelvo"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TRELVO_VERSION));
 
     QString screenshot;
     QStringList files;

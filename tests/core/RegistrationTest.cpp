@@ -1,7 +1,9 @@
+#include "trelvo/Version.h"
 #include "trelvo/control/ClassFactory.h"
 #include "trelvo/control/EntryPoints.h"
 #include "trelvo/control/Registration.h"
 #include "trelvo/control/ToolboxBitmap.h"
+#include "trelvo/control/VersionInfo.h"
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/HeadlessHost.h"
@@ -248,6 +250,21 @@ TEST_F(Registry, ALibraryInAFolderWithANewlineInItsNameRegistersItsOwnPath)
     const std::optional<RegistrationRecord> record = readRegistration(registry.string(), kTrelvoctlClassId);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->libraryPath, copy.lexically_normal().string());
+}
+
+TEST(VersionInfo, TheVersionBlockCarriesTheProjectVersion)
+{
+    const VersionInfo& info = versionInfo();
+    EXPECT_EQ(VersionInfo::toString(info.fileVersion), TRELVO_PROJECT_VERSION ".0");
+    EXPECT_EQ(info.productVersion, info.fileVersion);
+    EXPECT_EQ(std::string(TRELVO_VERSION), TRELVO_PROJECT_VERSION);
+    ASSERT_TRUE(info.find("FileVersion"));
+    const std::string expected = std::to_string(TRELVO_VERSION_MAJOR) + "." + (TRELVO_VERSION_MINOR < 10 ? "0" : "")
+                                 + std::to_string(TRELVO_VERSION_MINOR);
+    EXPECT_EQ(*info.find("FileVersion"), expected);
+    EXPECT_EQ(*info.find("ProductVersion"), expected);
+    EXPECT_EQ(*info.find("OriginalFilename"), "Trelvo.ocx");
+    EXPECT_TRUE(info.selfRegistering());
 }
 
 TEST(ToolboxBitmap, IsA24BitBoxOnLightGrey)

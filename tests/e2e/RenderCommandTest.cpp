@@ -169,3 +169,29 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, RenderFailureTest, ::testing::ValuesIn(kF
                                  n += (*p == ' ') ? '_' : *p;
                              return n;
                          });
+
+TEST(RenderOutput, ReplacesTheFileALinkNamesAndKeepsItsPermissions)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("images")));
+    const QString real = dir.filePath(QStringLiteral("images/real.png"));
+    const QString link = dir.filePath(QStringLiteral("link.png"));
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("images/real.png"), link));
+
+    const ProgramRun run = runTrelvo({QStringLiteral("render"), sample("pyramid.txt"), QStringLiteral("-o"), link});
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced by a file";
+    EXPECT_FALSE(QImage(real).isNull()) << "the file the link names was not written";
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("images"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("real.png")});
+}
