@@ -5,6 +5,7 @@
 #include "PropertiesPanel.h"
 
 #include "trelvo-qt/ChartWindow.h"
+#include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/QtHost.h"
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo/io/FilePropertyBag.h"
@@ -46,8 +47,7 @@ QString number(double v)
 
 QString colourName(TrelvoWidget& widget, qint32 color)
 {
-    const Rgb rgb = widget.control().PictWChart().resolve(color);
-    return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF).name().toUpper();
+    return toQColor(widget.control().PictWChart().resolve(color)).name().toUpper();
 }
 
 struct SwitchSpec {

@@ -1,6 +1,5 @@
 #include "RenderCommand.h"
 
-#include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/AtomicFile.h"
@@ -12,7 +11,6 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QPainter>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -197,20 +195,12 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
         v(control);
     control.Show3D(kTrue);
 
-    const QImage& chart = static_cast<QImageDevice&>(control.PictWChart().device()).image();
-    // What the chart window shows: its image 1:1, inside the single-line border when there is one.
-    QImage image = chart;
-    if (border) {
-        image = QImage(o.width, o.height, chart.format());
-        QPainter painter(&image);
-        painter.drawImage(QPoint(1, 1), chart);
-        painter.setPen(QPen(ChartWindow::borderColor(), 0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(0, 0, o.width - 1, o.height - 1));
-    }
+    // What the chart window shows: its image inside the single-line border when there is one.
+    const auto& device = static_cast<const QImageDevice&>(control.PictWChart().device());
+    const QImage& image = device.windowImage();
     try {
         if (suffix == QLatin1String("bmp")) {
-            host.savePicture(fromQImage(image), o.output);
+            host.savePicture(device.snapshot(), o.output);
         } else {
             QByteArray bytes;
             QBuffer buffer(&bytes);

@@ -34,5 +34,7 @@ struct ProgramRun {
 };
 /// Runs the built trelvo program with the arguments, at most timeoutMs.
 ProgramRun runTrelvo(const QStringList& args, int timeoutMs = 60000);
+/// Runs any program with the arguments, at most timeoutMs.
+ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs = 60000);
 
 } // namespace trelvo::e2e
