@@ -12,9 +12,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace trelvo {
+
+struct MemberEntry;
 
 /// The screen's twips per pixel, rounded; set again by every Initialize.
 extern std::int16_t g_twipsPerPixelX;
@@ -167,6 +170,8 @@ public:
     Host& host() { return m_host; }
 
 private:
+    // The member table's stores write the persisted fields.
+    friend std::span<const MemberEntry> trelvoctlMembers();
     class ChartEvents;
     friend class ChartEvents;
     /// The control as the interaction layer sees it (TrelvoctlInteraction.cpp).
