@@ -48,10 +48,12 @@ public:
     bool saveImage(const QString& fileName);
     /// What the chart window shows, border included.
     QImage chartImage() const;
-    /// Prints the chart with the control's PrintImage on the printer that the
-    /// printer object names; a printer that writes a PDF file gets the
-    /// control's captured picture painted on its page instead.
+    /// Prints the chart on the printer, as large as the page's printable area
+    /// lets it be (landscape when the chart is wider than tall).
     bool printOn(QPrinter& printer);
+    /// Gives the printer the remembered page set-up (paper, margins) and the
+    /// orientation that suits the chart.
+    void preparePrinter(QPrinter& printer, const QImage& image) const;
     /// An empty figure with no file.
     void newFigure();
 
@@ -74,9 +76,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createMenus();
+    void createOptionsMenu(QMenu* menu);
     void createStatusBar();
     void restoreProperties();
     void saveProperties();
@@ -84,6 +89,7 @@ private:
     bool loadInto(const QString& fileName, bool replace);
     void setCurrentFile(const QString& fileName);
     void addRecentFile(const QString& fileName);
+    void removeRecentFile(const QString& fileName);
     void refreshRecentMenu();
     void refreshActions();
     void refreshViewStatus();
@@ -100,8 +106,15 @@ private:
     void appendDialog();
     bool save();
     bool saveAsDialog();
+    QString dialogFolder() const;
     void saveImageDialog();
     void printDialog();
+    void printPreviewDialog();
+    void pageSetupDialog();
+    void rememberPageSetup(const QPrinter& printer);
+    static void paintChartOn(QPrinter& printer, const QImage& image);
+    void copyChart();
+    void deleteMarked();
     void clearFigure(bool segmentsOnly);
 
     TrelvoWidget* m_widget = nullptr;
