@@ -67,7 +67,7 @@ Trelvoctl::Trelvoctl(Host& host)
       m_timerMouse(host.createTimer(tickHandler([this] { Timer3DMouseMoved_Timer(); }))),
       m_renderer(*m_chart, m_settings, m_geometry, m_tables, m_redrawFlags)
 {
-    // The constituent controls as the form creates them.
+    // The chart and the picture holder with their initial colours, places and sizes.
     Surface& chart = *m_chart;
     chart.setBackColor(static_cast<Color32>(0x80000005u));
     chart.setForeColor(static_cast<Color32>(0x80000008u));

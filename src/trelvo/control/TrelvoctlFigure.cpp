@@ -7,8 +7,6 @@
 
 namespace trelvo {
 
-// --- Insertion -------------------------------------------------------------
-
 Flag16 Trelvoctl::AddPoint3D(double x1, double y1, double z1, std::int16_t width, Color32 color)
 {
     try {
@@ -105,8 +103,6 @@ void Trelvoctl::ClearAll3Dsegments()
     forgetDanglingMarks();
     Show3D(kTrue);
 }
-
-// --- Removal and deferred compaction ---------------------------------------
 
 Flag16 Trelvoctl::RemovePoint3D(double x1, double y1, double z1, Flag16 updateGraphArea)
 {
@@ -289,8 +285,6 @@ void Trelvoctl::forgetDanglingMarks()
     if (m_drag.m_connectFrom != 0 && !m_tables.hasPoint(m_drag.m_connectFrom))
         m_drag.m_connectFrom = 0;
 }
-
-// --- Transforms ------------------------------------------------------------
 
 void Trelvoctl::vector(double a1, double a2, double a3)
 {

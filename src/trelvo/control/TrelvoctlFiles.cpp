@@ -17,8 +17,6 @@
 
 namespace trelvo {
 
-// --- Figure file -----------------------------------------------------------
-
 void Trelvoctl::SaveFigure(const std::string& filename)
 {
     FigureFileData data;
@@ -131,8 +129,6 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
     }
 }
 
-// --- Property persistence --------------------------------------------------
-
 void Trelvoctl::WriteProperties(PropertyBag& PropBag)
 {
     for (const MemberEntry* p : trelvoctlPersistedProperties())
@@ -151,8 +147,6 @@ void Trelvoctl::ReadProperties(PropertyBag& PropBag)
         }
     }
 }
-
-// --- Image capture, saving and printing ------------------------------------
 
 namespace {
 
