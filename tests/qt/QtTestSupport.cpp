@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +67,19 @@ int countColor(const QImage& image, std::uint32_t rgb)
                 ++n;
     }
     return n;
+}
+
+void runEventLoopPast(int ms)
+{
+    // A coarse timer may tick up to 5% late.
+    bool passed = false;
+    QTimer reference;
+    reference.setTimerType(Qt::PreciseTimer);
+    reference.setSingleShot(true);
+    QObject::connect(&reference, &QTimer::timeout, [&] { passed = true; });
+    reference.start(ms + ms / 10 + 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passed; }, ms + 60000)) << "the event loop never ran";
+    QCoreApplication::processEvents();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
