@@ -61,8 +61,7 @@ QString number(double v)
 
 QString colourName(TrelvoWidget& widget, qint32 color)
 {
-    const Rgb rgb = widget.control().PictWChart().resolve(color);
-    return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF).name().toUpper();
+    return toQColor(widget.control().PictWChart().resolve(color)).name().toUpper();
 }
 
 struct SwitchSpec {

@@ -2,6 +2,7 @@
 
 #include "Angles.h"
 
+#include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo/platform/Error.h"
 
@@ -56,13 +57,7 @@ public:
 /// A Color32 (0x00BBGGRR or a system-colour reference) as the chart shows it.
 QColor shownColour(TrelvoWidget& widget, qint32 color)
 {
-    const Rgb rgb = widget.control().PictWChart().resolve(color);
-    return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
-qint32 toColor32(const QColor& c)
-{
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
+    return toQColor(widget.control().PictWChart().resolve(color));
 }
 
 void paintSwatch(QPushButton* button, const QColor& colour, qint32 value)
@@ -238,9 +233,9 @@ void PropertiesPanel::chooseColour(bool background)
     if (!chosen.isValid())
         return;
     if (background)
-        apply(tr("Background colour"), [&] { m_widget.setBackColor(toColor32(chosen)); });
+        apply(tr("Background colour"), [&] { m_widget.setBackColor(toColor32(fromQColor(chosen))); });
     else
-        apply(tr("Line colour"), [&] { m_widget.setLineColor(toColor32(chosen)); });
+        apply(tr("Line colour"), [&] { m_widget.setLineColor(toColor32(fromQColor(chosen))); });
     refreshColours();
 }
 
