@@ -20,6 +20,9 @@ public:
     Flag16 project3D(const Coord3D& p, double& x, double& y, Flag16 isPerspective, double distanceP) const;
     /// Rebuilds the centring offset and the frame points from the ranges.
     void setRanges(const ViewSettings& s);
+    /// Adds (x, y) canvas units to the pan offsets; true when they changed.
+    /// An overflow fails (`what` names the operation), x before y.
+    bool pan(double x, double y, const char* what);
     /// Fits the surface's user scale to the ranges and the zoom; throws when it cannot.
     void canvasFit(Surface& surface, const ViewSettings& s) const;
 
