@@ -1,35 +1,45 @@
 #include "MainWindow.h"
 
+#include "Angles.h"
 #include "FigureHistory.h"
 #include "HelpWindow.h"
+#include "ImageFile.h"
 #include "PropertiesPanel.h"
 
 #include "trelvo-qt/ChartWindow.h"
+#include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/QtHost.h"
 #include "trelvo-qt/TrelvoWidget.h"
+#include "trelvo-qt/WindowCapture.h"
 #include "trelvo/io/FilePropertyBag.h"
 #include "trelvo/platform/Error.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QMimeData>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTemporaryDir>
+#include <QUrl>
+#include <algorithm>
 #include <cstdio>
 
 namespace trelvo::app {
@@ -38,6 +48,10 @@ namespace {
 
 constexpr int kMaxRecentFiles = 8;
 const char* const kRecentKey = "recentFiles";
+const char* const kGeometryKey = "window/geometry";
+const char* const kStateKey = "window/state";
+const char* const kPageSizeKey = "print/pageSize";
+const char* const kPageMarginsKey = "print/margins";
 
 QString number(double v)
 {
@@ -141,9 +155,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         statusBar()->showMessage(message, 8000);
     });
 
+    connect(m_widget, &TrelvoWidget::viewAdjusted, this, &MainWindow::refreshViewStatus);
+
     setCurrentFile(QString());
     refreshActions();
+    setAcceptDrops(true);
     resize(1100, 720);
+    const QSettings settings;
+    restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
+    restoreState(settings.value(QLatin1String(kStateKey)).toByteArray());
 }
 
 MainWindow::~MainWindow() = default;
@@ -201,10 +221,16 @@ void MainWindow::createMenus()
     file->addAction(tr("&Append…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this, &MainWindow::appendDialog);
     file->addSeparator();
     m_save = file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { save(); });
-    file->addAction(tr("Save &As…"), QKeySequence::SaveAs, this, [this] { saveAsDialog(); });
+    file->addAction(tr("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, [this] { saveAsDialog(); })
+        ->setObjectName(QStringLiteral("saveAs"));
     file->addSeparator();
-    file->addAction(tr("Save &Image…"), QKeySequence(Qt::CTRL | Qt::Key_E), this, &MainWindow::saveImageDialog);
-    file->addAction(tr("&Print…"), QKeySequence::Print, this, &MainWindow::printDialog);
+    file->addAction(tr("Save &Image…"), QKeySequence(Qt::CTRL | Qt::Key_E), this, &MainWindow::saveImageDialog)
+        ->setObjectName(QStringLiteral("saveImage"));
+    file->addAction(tr("Print Pre&view…"), this, &MainWindow::printPreviewDialog)
+        ->setObjectName(QStringLiteral("printPreview"));
+    file->addAction(tr("Page Set&up…"), this, &MainWindow::pageSetupDialog)->setObjectName(QStringLiteral("pageSetup"));
+    file->addAction(tr("&Print…"), QKeySequence::Print, this, &MainWindow::printDialog)
+        ->setObjectName(QStringLiteral("print"));
     file->addSeparator();
     QAction* quit = file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
     quit->setMenuRole(QAction::QuitRole);
@@ -217,9 +243,15 @@ void MainWindow::createMenus()
     m_redo->setObjectName(QStringLiteral("redo"));
     m_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addSeparator();
+    edit->addAction(tr("&Copy Chart"), QKeySequence::Copy, this, &MainWindow::copyChart)
+        ->setObjectName(QStringLiteral("copy"));
+    QAction* del = edit->addAction(tr("&Delete Marked"), QKeySequence::Delete, this, &MainWindow::deleteMarked);
+    del->setObjectName(QStringLiteral("delete"));
+    del->setStatusTip(tr("Removes the marked point (with its segments) and the marked segment"));
+    edit->addSeparator();
     edit->addAction(tr("Clear &Segments"), this, [this] { clearFigure(true); })
         ->setObjectName(QStringLiteral("clearSegments"));
-    edit->addAction(tr("&Clear Figure"), this, [this] { clearFigure(false); })
+    edit->addAction(tr("C&lear Figure"), this, [this] { clearFigure(false); })
         ->setObjectName(QStringLiteral("clearFigure"));
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
@@ -245,11 +277,18 @@ void MainWindow::createMenus()
     view->addSeparator();
     QAction* reset = view->addAction(tr("Reset &View"), QKeySequence(Qt::CTRL | Qt::Key_0), this, &MainWindow::resetView);
     reset->setObjectName(QStringLiteral("resetView"));
+    QAction* fit = view->addAction(tr("&Fit to Figure"), QKeySequence(Qt::CTRL | Qt::Key_F), this, [this] {
+        m_widget->fitToFigure();
+        refreshActions();
+    });
+    fit->setObjectName(QStringLiteral("fitToFigure"));
     QAction* zoomIn = view->addAction(tr("Zoom &In"), this, [this] { zoomBy(1 / 1.2); });
     zoomIn->setObjectName(QStringLiteral("zoomIn"));
     zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     QAction* zoomOut = view->addAction(tr("Zoom &Out"), QKeySequence::ZoomOut, this, [this] { zoomBy(1.2); });
     zoomOut->setObjectName(QStringLiteral("zoomOut"));
+    view->addSeparator();
+    createOptionsMenu(view->addMenu(tr("&Chart Behaviour")));
     view->addSeparator();
     if (auto* dock = findChild<QDockWidget*>(QStringLiteral("propertiesDock")))
         view->addAction(dock->toggleViewAction());
@@ -263,6 +302,58 @@ void MainWindow::createMenus()
                               "edit it, save it.</p>")
                                .arg(QCoreApplication::applicationVersion()));
     });
+
+    // The chart's own keys that an item stands for, beside the item's shortcut.
+    const std::pair<QAction*, QString> chartKeys[] = {
+        {zoomIn, tr("Page Up on the chart")},
+        {zoomOut, tr("Page Down on the chart")},
+        {del, tr("Delete on the chart")},
+    };
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        menu->setToolTipsVisible(true);
+        for (QAction* a : menu->actions()) {
+            if (a->menu() || a->isSeparator())
+                continue;
+            QStringList keys;
+            for (const QKeySequence& k : a->shortcuts())
+                keys << k.toString(QKeySequence::NativeText);
+            for (const auto& [action, key] : chartKeys)
+                if (action == a)
+                    keys << key;
+            const QString text = a->text().remove(QLatin1Char('&')).remove(QStringLiteral("…"));
+            a->setToolTip(keys.isEmpty() ? text : tr("%1 (%2)").arg(text, keys.join(QStringLiteral(", "))));
+        }
+    }
+}
+
+void MainWindow::createOptionsMenu(QMenu* menu)
+{
+    menu->setObjectName(QStringLiteral("chartBehaviour"));
+    struct Option {
+        const char* property;
+        const char* text;
+    };
+    static const Option kOptions[] = {
+        {"modifiedKeysToHost", QT_TRANSLATE_NOOP("MainWindow", "Ctrl, Alt and Meta Keys Go to the &Menus")},
+        {"wheelZoom", QT_TRANSLATE_NOOP("MainWindow", "Mouse &Wheel Zooms")},
+        {"ctrlDragPans", QT_TRANSLATE_NOOP("MainWindow", "Ctrl+Drag &Pans")},
+    };
+    QSettings settings;
+    for (const Option& o : kOptions) {
+        const QString key = QStringLiteral("chart/") + QLatin1String(o.property);
+        // The viewer turns every comfort on unless the user has switched it off.
+        const bool on = settings.value(key, true).toBool();
+        m_widget->setProperty(o.property, on);
+        QAction* a = menu->addAction(tr(o.text));
+        a->setObjectName(QLatin1String(o.property));
+        a->setCheckable(true);
+        a->setChecked(on);
+        const char* property = o.property;
+        connect(a, &QAction::toggled, this, [this, property, key](bool checked) {
+            m_widget->setProperty(property, checked);
+            QSettings().setValue(key, checked);
+        });
+    }
 }
 
 void MainWindow::createStatusBar()
@@ -341,8 +432,10 @@ void MainWindow::refreshViewStatus()
     Trelvoctl& c = m_widget->control();
     const int points = c.tables().pointCount() - (c.removal().pointCompactionPending() ? 1 : 0);
     const int segments = c.tables().lineCount() - (c.removal().lineCompactionPending() ? 1 : 0);
-    m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Zoom: %3   %4 points, %5 segments")
-                              .arg(number(c.angle1()), number(c.angle2()), number(c.geometry().m_zoom))
+    const double zoom = c.geometry().m_zoom;
+    const QString magnification = zoom > 0 ? QString::number(1 / zoom, 'g', 3) : QStringLiteral("?");
+    m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Magnification: %3×   %4 points, %5 segments")
+                              .arg(number(shownAngle(c.angle1())), number(shownAngle(c.angle2())), magnification)
                               .arg(points)
                               .arg(segments));
 }
@@ -386,6 +479,14 @@ void MainWindow::addRecentFile(const QString& fileName)
     refreshRecentMenu();
 }
 
+void MainWindow::removeRecentFile(const QString& fileName)
+{
+    QStringList files = recentFiles();
+    files.removeAll(fileName);
+    QSettings().setValue(QLatin1String(kRecentKey), files);
+    refreshRecentMenu();
+}
+
 void MainWindow::refreshRecentMenu()
 {
     m_recentMenu->clear();
@@ -394,8 +495,9 @@ void MainWindow::refreshRecentMenu()
         const QString& f = files[i];
         QAction* a = m_recentMenu->addAction(tr("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(f)));
         connect(a, &QAction::triggered, this, [this, f] {
-            if (maybeSave())
-                openFile(f);
+            // A file that no longer opens has no place in the list.
+            if (maybeSave() && !openFile(f))
+                removeRecentFile(f);
         });
     }
     if (!files.isEmpty())
@@ -476,20 +578,19 @@ bool MainWindow::saveFile(const QString& fileName)
     return true;
 }
 
+QImage MainWindow::chartImage() const
+{
+    return toQImage(grabWindowImage(m_widget->chartWindow()));
+}
+
 bool MainWindow::saveImage(const QString& fileName)
 {
     try {
-        if (QFileInfo(fileName).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0) {
+        // Bitmaps are the control's own SaveImage; other formats are encoded from the same capture.
+        if (imageFormatFor(fileName) == "bmp")
             m_widget->SaveImage(fileName);
-        } else {
-            // The control writes bitmaps; PNG is converted from its capture.
-            QTemporaryDir dir;
-            const QString bmp = dir.filePath(QStringLiteral("chart.bmp"));
-            m_widget->SaveImage(bmp);
-            QImageWriter writer(fileName, "png");
-            if (!writer.write(QImage(bmp)))
-                throw Error(ErrorCategory::IoError, writer.errorString().toStdString());
-        }
+        else
+            saveImageFile(chartImage(), fileName);
     } catch (const Error& e) {
         showError(tr("Cannot Save Image"),
                   tr("%1 cannot be written:\n%2").arg(QDir::toNativeSeparators(fileName), e.what()));
@@ -499,28 +600,53 @@ bool MainWindow::saveImage(const QString& fileName)
     return true;
 }
 
+void MainWindow::paintChartOn(QPrinter& printer, const QImage& image)
+{
+    QPainter painter;
+    if (image.isNull() || !painter.begin(&printer))
+        throw Error(ErrorCategory::PrinterError, "the printer cannot start a document");
+    // The whole chart on the page, as large as the printable area lets it be, centred.
+    const QRectF page(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size());
+    const double scale = std::min(page.width() / image.width(), page.height() / image.height());
+    QSizeF size(image.width() * scale, image.height() * scale);
+    QRectF target(QPointF(0, 0), size);
+    target.moveCenter(page.center());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, image);
+    if (!painter.end())
+        throw Error(ErrorCategory::PrinterError, "the printer did not take the page");
+}
+
+void MainWindow::preparePrinter(QPrinter& printer, const QImage& image) const
+{
+    const QSettings settings;
+    const QSizeF size = settings.value(QLatin1String(kPageSizeKey)).toSizeF();
+    if (size.isValid()) {
+        const QPageSize pageSize(size, QPageSize::Millimeter);
+        if (pageSize.isValid())
+            printer.setPageSize(pageSize);
+    }
+    const QVariant margins = settings.value(QLatin1String(kPageMarginsKey));
+    if (margins.isValid())
+        printer.setPageMargins(margins.value<QMarginsF>(), QPageLayout::Millimeter);
+    printer.setPageOrientation(image.width() > image.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+void MainWindow::rememberPageSetup(const QPrinter& printer)
+{
+    QSettings settings;
+    // By its size: a standard paper is recognised again from it.
+    settings.setValue(QLatin1String(kPageSizeKey), printer.pageLayout().pageSize().size(QPageSize::Millimeter));
+    settings.setValue(QLatin1String(kPageMarginsKey),
+                      QVariant::fromValue(printer.pageLayout().margins(QPageLayout::Millimeter)));
+}
+
 bool MainWindow::printOn(QPrinter& printer)
 {
     try {
-        if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty()) {
-            // The control prints on the default printer: for this print, that is the chosen one.
-            const QString name = printer.printerName();
-            QtHost& host = m_widget->host();
-            host.setPrinterLookup([name] { return std::optional<QString>(name); });
-            const auto restore = qScopeGuard([&host] { host.setPrinterLookup({}); });
-            m_widget->PrintImage();
-        } else {
-            QTemporaryDir dir;
-            const QString bmp = dir.filePath(QStringLiteral("chart.bmp"));
-            m_widget->SaveImage(bmp);
-            const QImage image(bmp);
-            QPainter painter;
-            if (image.isNull() || !painter.begin(&printer))
-                throw Error(ErrorCategory::PrinterError, "the printer cannot start a document");
-            const double scale = printer.resolution() / static_cast<double>(logicalDpiX());
-            painter.drawImage(QRectF(0, 0, image.width() * scale, image.height() * scale), image);
-            painter.end();
-        }
+        const QImage image = chartImage();
+        printer.setPageOrientation(image.width() > image.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+        paintChartOn(printer, image);
     } catch (const Error& e) {
         showError(tr("Cannot Print"), QString::fromUtf8(e.what()));
         return false;
@@ -609,7 +735,7 @@ void MainWindow::openDialog()
 {
     if (!maybeSave())
         return;
-    const QString f = QFileDialog::getOpenFileName(this, tr("Open Figure"), QFileInfo(m_fileName).absolutePath(),
+    const QString f = QFileDialog::getOpenFileName(this, tr("Open Figure"), dialogFolder(),
                                                    figureFilter());
     if (!f.isEmpty())
         openFile(f);
@@ -617,7 +743,7 @@ void MainWindow::openDialog()
 
 void MainWindow::appendDialog()
 {
-    const QString f = QFileDialog::getOpenFileName(this, tr("Append Figure"), QFileInfo(m_fileName).absolutePath(),
+    const QString f = QFileDialog::getOpenFileName(this, tr("Append Figure"), dialogFolder(),
                                                    figureFilter());
     if (!f.isEmpty())
         appendFile(f);
@@ -638,16 +764,26 @@ bool MainWindow::saveAsDialog()
     return saveFile(f);
 }
 
+QString MainWindow::dialogFolder() const
+{
+    if (!m_fileName.isEmpty())
+        return QFileInfo(m_fileName).absolutePath();
+    return QDir::currentPath();
+}
+
 void MainWindow::saveImageDialog()
 {
     QString selected;
     const QString base = m_fileName.isEmpty() ? QStringLiteral("chart") : QFileInfo(m_fileName).completeBaseName();
-    QString f = QFileDialog::getSaveFileName(this, tr("Save Chart Image"), base + QStringLiteral(".bmp"),
-                                             tr("Windows bitmap (*.bmp);;PNG image (*.png)"), &selected);
+    QString f = QFileDialog::getSaveFileName(
+        this, tr("Save Chart Image"), dialogFolder() + QLatin1Char('/') + base + QStringLiteral(".png"),
+        tr("PNG image (*.png);;Windows bitmap (*.bmp);;JPEG image (*.jpg *.jpeg)"), &selected);
     if (f.isEmpty())
         return;
     if (QFileInfo(f).suffix().isEmpty())
-        f += selected.contains(QLatin1String("png")) ? QStringLiteral(".png") : QStringLiteral(".bmp");
+        f += selected.contains(QLatin1String("bmp")) ? QStringLiteral(".bmp")
+             : selected.contains(QLatin1String("jpg")) ? QStringLiteral(".jpg")
+                                                        : QStringLiteral(".png");
     saveImage(f);
 }
 
@@ -656,10 +792,63 @@ void MainWindow::printDialog()
     QPrinter printer;
     if (const auto name = QtHost::systemDefaultPrinter())
         printer.setPrinterName(*name);
+    preparePrinter(printer, chartImage());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("Print Chart"));
     if (dialog.exec() == QDialog::Accepted)
         printOn(printer);
+}
+
+void MainWindow::printPreviewDialog()
+{
+    QPrinter printer;
+    if (const auto name = QtHost::systemDefaultPrinter())
+        printer.setPrinterName(*name);
+    const QImage image = chartImage();
+    preparePrinter(printer, image);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("printPreviewDialog"));
+    dialog.setWindowTitle(tr("Print Preview"));
+    QString problem;
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* p) {
+        try {
+            paintChartOn(*p, image);
+        } catch (const Error& e) {
+            problem = QString::fromUtf8(e.what());
+        }
+    });
+    dialog.exec();
+    rememberPageSetup(printer);
+    if (!problem.isEmpty())
+        showError(tr("Cannot Print"), problem);
+}
+
+void MainWindow::pageSetupDialog()
+{
+    QPrinter printer;
+    preparePrinter(printer, chartImage());
+    QPageSetupDialog dialog(&printer, this);
+    dialog.setWindowTitle(tr("Page Setup"));
+    if (dialog.exec() == QDialog::Accepted)
+        rememberPageSetup(printer);
+}
+
+void MainWindow::copyChart()
+{
+    QGuiApplication::clipboard()->setImage(chartImage());
+    statusBar()->showMessage(tr("Copied the chart image"), 4000);
+}
+
+void MainWindow::deleteMarked()
+{
+    // The chart's own Delete key: its shortcut here would otherwise keep the key from the chart.
+    std::int16_t code = 46, shift = 0;
+    try {
+        m_widget->control().PictWChart_KeyDown(code, shift);
+    } catch (const Error& e) {
+        showError(tr("Cannot Delete"), QString::fromUtf8(e.what()));
+    }
+    recordInput();
 }
 
 bool MainWindow::maybeSave()
@@ -676,6 +865,39 @@ bool MainWindow::maybeSave()
     return answer == QMessageBox::Discard;
 }
 
+namespace {
+
+QStringList droppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data)
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // As on the command line: the first is opened, the others appended.
+    if (!maybeSave() || !openFile(files.front()))
+        return;
+    for (qsizetype i = 1; i < files.size(); ++i)
+        appendFile(files[i]);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!maybeSave()) {
@@ -683,6 +905,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     saveProperties();
+    QSettings settings;
+    settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
+    settings.setValue(QLatin1String(kStateKey), saveState());
     if (m_help)
         m_help->close();
     event->accept();

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QAction;
+class QImage;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -41,12 +42,18 @@ public:
     bool appendFile(const QString& fileName);
     /// Writes the figure to the file, which becomes the window's file.
     bool saveFile(const QString& fileName);
-    /// Saves the chart image: a Windows bitmap, or PNG when the name ends in .png.
+    /// Saves the chart image in the format its extension names (.bmp, .png,
+    /// .jpg); any other extension is refused. A failed save is reported and
+    /// leaves an earlier file as it was.
     bool saveImage(const QString& fileName);
-    /// Prints the chart with the control's PrintImage on the printer that the
-    /// printer object names; a printer that writes a PDF file gets the
-    /// control's captured picture painted on its page instead.
+    /// What the chart window shows, border included.
+    QImage chartImage() const;
+    /// Prints the chart on the printer, as large as the page's printable area
+    /// lets it be (landscape when the chart is wider than tall).
     bool printOn(QPrinter& printer);
+    /// Gives the printer the remembered page set-up (paper, margins) and the
+    /// orientation that suits the chart.
+    void preparePrinter(QPrinter& printer, const QImage& image) const;
     /// An empty figure with no file.
     void newFigure();
 
@@ -69,9 +76,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createMenus();
+    void createOptionsMenu(QMenu* menu);
     void createStatusBar();
     void restoreProperties();
     void saveProperties();
@@ -79,6 +89,7 @@ private:
     bool loadInto(const QString& fileName, bool replace);
     void setCurrentFile(const QString& fileName);
     void addRecentFile(const QString& fileName);
+    void removeRecentFile(const QString& fileName);
     void refreshRecentMenu();
     void refreshActions();
     void refreshViewStatus();
@@ -95,8 +106,15 @@ private:
     void appendDialog();
     bool save();
     bool saveAsDialog();
+    QString dialogFolder() const;
     void saveImageDialog();
     void printDialog();
+    void printPreviewDialog();
+    void pageSetupDialog();
+    void rememberPageSetup(const QPrinter& printer);
+    static void paintChartOn(QPrinter& printer, const QImage& image);
+    void copyChart();
+    void deleteMarked();
     void clearFigure(bool segmentsOnly);
 
     TrelvoWidget* m_widget = nullptr;

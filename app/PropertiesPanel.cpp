@@ -1,5 +1,7 @@
 #include "PropertiesPanel.h"
 
+#include "Angles.h"
+
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo/platform/Error.h"
 
@@ -25,6 +27,7 @@ struct PropertiesPanel::NumberSpec {
     void (TrelvoWidget::*set)(double);
     void (TrelvoWidget::*changed)();
     double minimum, maximum;
+    bool angle = false; ///< shown in (-180, 180]
 };
 
 namespace {
@@ -96,9 +99,9 @@ PropertiesPanel::PropertiesPanel(TrelvoWidget& widget, QWidget* parent) : QWidge
     auto* viewForm = new QFormLayout(view);
     const NumberSpec viewSpecs[] = {
         {"angle1", tr("Angle 1 (°)"), &TrelvoWidget::angle1, &TrelvoWidget::setAngle1, &TrelvoWidget::angle1Changed,
-         -kBig, kBig},
+         -kBig, kBig, true},
         {"angle2", tr("Angle 2 (°)"), &TrelvoWidget::angle2, &TrelvoWidget::setAngle2, &TrelvoWidget::angle2Changed,
-         -kBig, kBig},
+         -kBig, kBig, true},
         {"distanceO", tr("Eye distance"), &TrelvoWidget::distanceO, &TrelvoWidget::setDistanceO,
          &TrelvoWidget::distanceOChanged, -kBig, kBig},
         {"distanceP", tr("Plane distance"), &TrelvoWidget::distanceP, &TrelvoWidget::setDistanceP,
@@ -158,28 +161,33 @@ void PropertiesPanel::addNumber(QFormLayout* form, const NumberSpec& spec)
     box->setDecimals(4);
     box->setKeyboardTracking(false);
     box->setAccelerated(true);
-    box->setValue((m_widget.*spec.get)());
+    auto get = spec.get;
+    auto set = spec.set;
+    const bool angle = spec.angle;
+    // What the box shows of the control's value.
+    auto shown = [this, get, angle] {
+        const double v = (m_widget.*get)();
+        return angle ? shownAngle(v) : v;
+    };
+    box->setValue(shown());
     form->addRow(spec.label, box);
     m_numbers.emplace_back(QString::fromLatin1(spec.property), box);
 
-    auto get = spec.get;
-    auto set = spec.set;
     const QString label = spec.label;
-    connect(&m_widget, spec.changed, box, [this, box, get] {
-        const double v = (m_widget.*get)();
+    connect(&m_widget, spec.changed, box, [box, shown] {
+        const double v = shown();
         if (std::isfinite(v) && box->value() != v) {
             const QSignalBlocker block(box);
             box->setValue(v);
         }
     });
-    connect(box, &QDoubleSpinBox::valueChanged, this, [this, box, get, set, label](double v) {
+    connect(box, &QDoubleSpinBox::valueChanged, this, [this, box, set, shown, label](double v) {
         // The box shows 4 decimals; a value it merely rounded is no edit.
-        const double current = (m_widget.*get)();
-        if (std::fabs(current - v) < 0.5e-4)
+        if (std::fabs(shown() - v) < 0.5e-4)
             return;
         apply(label, [&] { (m_widget.*set)(v); });
         const QSignalBlocker block(box);
-        box->setValue((m_widget.*get)());
+        box->setValue(shown());
     });
 }
 

@@ -1,17 +1,16 @@
 #include "RenderCommand.h"
 
+#include "ImageFile.h"
+
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/HeadlessHost.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QPainter>
 #include <charconv>
 #include <functional>
@@ -60,7 +59,7 @@ using FlagSetter = void (Trelvoctl::*)(Flag16);
 
 std::string renderUsage()
 {
-    return "usage: trelvo render FIGURE -o OUT.{bmp,png} [options]\n"
+    return "usage: trelvo render FIGURE -o OUT.{bmp,png,jpg} [options]\n"
            "  --size WxH            image size in pixels (default 640x480)\n"
            "  --angle1 DEG          first view angle (default -35)\n"
            "  --angle2 DEG          second view angle (default 65)\n"
@@ -168,9 +167,9 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
         err = "trelvo render: a figure file and -o OUT are needed\n" + renderUsage();
         return 2;
     }
-    const QString suffix = QFileInfo(QString::fromStdString(o.output)).suffix().toLower();
-    if (suffix != QLatin1String("bmp") && suffix != QLatin1String("png")) {
-        err = "trelvo render: the output must end in .bmp or .png: '" + o.output + "'\n";
+    const QByteArray format = imageFormatFor(QString::fromStdString(o.output));
+    if (format.isEmpty()) {
+        err = "trelvo render: the output must end in " + imageExtensions().toStdString() + ": '" + o.output + "'\n";
         return 2;
     }
     if (!QFileInfo::exists(QString::fromStdString(o.figure))) {
@@ -209,20 +208,10 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
         painter.drawRect(QRect(0, 0, o.width - 1, o.height - 1));
     }
     try {
-        if (suffix == QLatin1String("bmp")) {
+        if (format == "bmp")
             host.savePicture(fromQImage(image), o.output);
-        } else {
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            QImageWriter writer(&buffer, "png");
-            if (!writer.write(image)) {
-                err = "trelvo render: cannot encode PNG: " + writer.errorString().toStdString() + "\n";
-                return 1;
-            }
-            writeFileAtomically(o.output, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                                "trelvo render");
-        }
+        else
+            saveImageFile(image, QString::fromStdString(o.output));
     } catch (const Error& e) {
         err = std::string("trelvo render: ") + e.what() + "\n";
         return 1;

@@ -1,12 +1,15 @@
 #include "Viewer.h"
 
+#include "ImageFile.h"
 #include "MainWindow.h"
+
+#include "trelvo/Version.h"
+#include "trelvo/platform/Error.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QScreen>
 #include <QWindow>
 #include <cstdio>
@@ -66,9 +69,10 @@ int takeScreenshot(MainWindow& window, const QString& output)
         std::fprintf(stderr, "trelvo: the screen could not be captured\n");
         return 1;
     }
-    QImageWriter writer(output);
-    if (!writer.write(shot)) {
-        std::fprintf(stderr, "trelvo: cannot write %s: %s\n", qPrintable(output), qPrintable(writer.errorString()));
+    try {
+        saveImageFile(shot, output);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "trelvo: %s\n", e.what());
         return 1;
     }
     std::printf("wrote %s (%dx%d)\n", qPrintable(output), shot.width(), shot.height());
@@ -81,7 +85,7 @@ int runViewer(QApplication& app)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Trelvo"));
     QCoreApplication::setApplicationName(QStringLiteral("trelvo"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TRELVO_VERSION));
 
     QString screenshot;
     QStringList files;

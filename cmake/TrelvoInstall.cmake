@@ -1,5 +1,5 @@
-# What `cmake --install` puts under the prefix: the libraries, their headers
-# (as trelvo/... and trelvo-qt/... under include/), the viewer, the sample
+# What `cmake --install` puts under the prefix: the libraries, their public
+# headers (as trelvo/... and trelvo-qt/... under include/), the viewer, the sample
 # figures, the CMake package and pkg-config files, the Designer plugin, and
 # the API documentation when it has been built.
 include(GNUInstallDirs)
@@ -42,12 +42,48 @@ install(TARGETS ${_trelvo_libraries} EXPORT TrelvoTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Runtime NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Development
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/src/trelvo/" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/trelvo"
-  COMPONENT Development FILES_MATCHING PATTERN "*.h")
+# The headers of the libraries' own workings stay out of the install: the
+# interaction handlers behind the control's input methods, the figure-file
+# reader and the capture module behind its file methods, small arithmetic,
+# file and text helpers, and the Qt platform's parts behind QtHost and
+# ChartWindow. Every other header is public. The package check compiles every
+# installed header, so a public header that includes one of these fails it.
+set(TRELVO_INTERNAL_HEADERS
+  trelvo/interaction/ConnectDrag.h
+  trelvo/interaction/HoverSelection.h
+  trelvo/interaction/KeyboardCommands.h
+  trelvo/interaction/MouseRotation.h
+  trelvo/interaction/MouseRouter.h
+  trelvo/interaction/PointOnSegment.h
+  trelvo/io/FigureFile.h
+  trelvo/io/WindowCapture.h
+  trelvo/platform/Checked.h
+  trelvo/platform/InputFile.h
+  trelvo/platform/WideTextWin32.h
+  trelvo-qt/InputMapping.h
+  trelvo-qt/PictureReader.h
+  trelvo-qt/QtPrinter.h
+  trelvo-qt/QtTimer.h)
+function(trelvo_install_headers dir)
+  set(_excluded)
+  foreach(_h IN LISTS TRELVO_INTERNAL_HEADERS)
+    if(_h MATCHES "^${dir}/")
+      string(REPLACE "." "\\." _re "${_h}")
+      list(APPEND _excluded REGEX "/${_re}$" EXCLUDE)
+    endif()
+  endforeach()
+  install(DIRECTORY "${PROJECT_SOURCE_DIR}/src/${dir}/" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${dir}"
+    COMPONENT Development FILES_MATCHING PATTERN "*.h" ${_excluded})
+endfunction()
+trelvo_install_headers(trelvo)
+install(FILES "${PROJECT_BINARY_DIR}/include/trelvo/Version.h" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/trelvo"
+  COMPONENT Development)
 if(TARGET trelvo-qt)
-  install(DIRECTORY "${PROJECT_SOURCE_DIR}/src/trelvo-qt/" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/trelvo-qt"
-    COMPONENT Development FILES_MATCHING PATTERN "*.h")
+  trelvo_install_headers(trelvo-qt)
 endif()
+# For the package check: what must not be installed.
+string(REPLACE ";" "\n" _internal_lines "${TRELVO_INTERNAL_HEADERS}")
+file(WRITE "${PROJECT_BINARY_DIR}/package/internal-headers.txt" "${_internal_lines}\n")
 
 if(TARGET trelvo-viewer)
   trelvo_install_rpath(trelvo-viewer "${CMAKE_INSTALL_BINDIR}")

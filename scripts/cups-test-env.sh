@@ -7,8 +7,9 @@
 #
 # `start` runs its own cupsd (config, spool, cache, state, logs and socket in a
 # fresh temp folder; no TCP port, no browsing), adds the queue TrelvoPDF (the
-# cups-pdf backend with its own per-queue config, so /etc/cups/cups-pdf.conf and
-# any system cupsd stay untouched), makes it the default, checks that a test page
+# cups-pdf backend with a config of this run's own, /etc/cups/cups-pdf-trelvo<id>.conf,
+# so /etc/cups/cups-pdf.conf, any system cupsd and other runs stay untouched; `stop`
+# removes it), makes it the default, checks that a test page
 # really arrives as a PDF, and prints on stdout:
 #
 #   export CUPS_SERVER=<dir>/cups.sock       (libcups, and so Qt, talk to this server)
@@ -22,8 +23,10 @@ set -euo pipefail
 QUEUE=TrelvoPDF
 # cups-pdf reads /etc/cups/cups-pdf-<name>.conf for the device URI cups-pdf:/<name>
 # (its config folder is compiled in); the plain cups-pdf:/ would use the shared cups-pdf.conf.
-CUPSPDF_NAME=trelvo
-CUPSPDF_CONF=/etc/cups/cups-pdf-${CUPSPDF_NAME}.conf
+# The name comes from the run's own folder, so two runs on one machine never share a
+# config and so never write into each other's PDF folder.
+cupspdf_name() { echo "trelvo${1##*/trelvo-cups.}"; }
+cupspdf_conf() { echo "/etc/cups/cups-pdf-$(cupspdf_name "$1").conf"; }
 
 log() { echo "cups-test-env: $*" >&2; }
 die() { log "$*"; exit 1; }
@@ -104,7 +107,10 @@ MaxJobTime 120
 </Policy>
 EOF
 
-    cat >"$CUPSPDF_CONF" <<EOF
+    local conf name
+    name=$(cupspdf_name "$dir")
+    conf=$(cupspdf_conf "$dir")
+    cat >"$conf" <<EOF
 # Written by trelvo scripts/cups-test-env.sh for its private test server; removed by 'stop'.
 Out $dir/pdf
 Spool $dir/cups-pdf-spool
@@ -136,12 +142,12 @@ EOF
     model=$(lpinfo -m 2>/dev/null | awk '$1 ~ /cups-pdf\/CUPS-PDF_opt\.ppd$/ { print $1; exit }' || true)
     if [ -n "$model" ]; then
         log "adding queue $QUEUE with model $model"
-        lpadmin -p "$QUEUE" -E -v "cups-pdf:/$CUPSPDF_NAME" -m "$model"
+        lpadmin -p "$QUEUE" -E -v "cups-pdf:/$name" -m "$model"
     else
         local ppd
         ppd=$(find_ppd)
         log "adding queue $QUEUE with $ppd"
-        lpadmin -p "$QUEUE" -E -v "cups-pdf:/$CUPSPDF_NAME" -P "$ppd"
+        lpadmin -p "$QUEUE" -E -v "cups-pdf:/$name" -P "$ppd"
     fi
     lpadmin -d "$QUEUE"
     cupsenable "$QUEUE"
@@ -184,9 +190,7 @@ stop() {
             for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
         fi
     fi
-    if [ -f "$CUPSPDF_CONF" ] && grep -q "$dir" "$CUPSPDF_CONF"; then
-        rm -f "$CUPSPDF_CONF"
-    fi
+    rm -f "$(cupspdf_conf "$dir")"
     rm -rf "$dir"
     log "stopped and removed $dir"
 }

@@ -44,6 +44,10 @@ for f in "$lib/libtrelvo.so" "$lib/libtrelvo-qt.so.1.0.0" "$lib/libtrelvo-qt.so"
          "$stage/bin/trelvo"; do
   [ -e "$f" ] || fail "missing from the install: ${f#"$stage"/}"
 done
+[ -e "$stage/include/trelvo/Version.h" ] || fail "missing from the install: include/trelvo/Version.h"
+while read -r internal; do
+  [ -z "$internal" ] || [ ! -e "$stage/include/$internal" ] || fail "an internal header is installed: include/$internal"
+done <"$build/package/internal-headers.txt"
 for l in trelvo trelvo-qt; do
   soname="$(readelf -d "$lib/lib$l.so.1.0.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')"
   [ "$soname" = "lib$l.so.1" ] || fail "lib$l has SONAME '$soname', not lib$l.so.1"

@@ -2,8 +2,9 @@
 # Sets up everything, builds, and runs every test:
 #   1. the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   2. a bounded fuzzing run of the figure-file reader with its corpus replayed,
-#   3. the whole suite in the ordinary build (its summary closes the output).
-# `scripts/test.sh --quick` runs the third step alone.
+#   3. the Windows control cross-built with mingw-w64, its tests under Wine,
+#   4. the whole suite in the ordinary build (its summary closes the output).
+# `scripts/test.sh --quick` runs the last two steps alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TRELVO_BUILD_DIR:-$root/build}"
@@ -38,6 +39,8 @@ if [ "$quick" -eq 0 ]; then
   echo "== fuzzing the figure-file reader"
   "$root/scripts/fuzz.sh" "${TRELVO_FUZZ_SECONDS:-45}"
 fi
+
+"$root/scripts/test-windows.sh"
 
 echo "== test suite"
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$(nproc)"

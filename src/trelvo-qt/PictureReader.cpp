@@ -2,10 +2,10 @@
 
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo/platform/Error.h"
+#include "trelvo/platform/InputFile.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <cstdlib>
@@ -201,17 +201,10 @@ bool pictureDataComplete(const QByteArray& data)
 
 Picture readPictureFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw Error(ErrorCategory::FileNotFound, "LoadPicture: file not found: '" + path.toStdString() + "'");
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        invalid(path, "cannot read the file" + (info.isDir() ? std::string(" (a folder)") : ": " + file.errorString().toStdString()));
-    if (file.size() > kMaxPictureFileBytes)
-        invalid(path, "the file is too large");
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        invalid(path, "cannot read the file: " + file.errorString().toStdString());
+    // Only a regular file, and never more than the limit, whatever its size says.
+    InputFile file(QFile::encodeName(path).toStdString(), ErrorCategory::InvalidPicture, "LoadPicture");
+    const std::vector<std::uint8_t> bytes = file.readAll(kMaxPictureFileBytes);
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     if (data.isEmpty())
         invalid(path, "the file is empty");
 

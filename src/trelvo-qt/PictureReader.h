@@ -8,8 +8,9 @@ namespace trelvo {
 
 /// Reads a picture file in any format Qt reads (decided by the content, not
 /// the name), as LoadPicture does. Fails with a trelvo::Error: FileNotFound
-/// when there is no such file; InvalidPicture when it cannot be read, is not
-/// a picture, is truncated, or is larger than the limits below. An 8-bit
+/// when there is no such file or it cannot be opened; InvalidPicture when it
+/// is not a regular file (a folder, a device, a FIFO), is not a picture, is
+/// truncated, or is larger than the limits below. An 8-bit
 /// picture with a 256-entry colour table carries that palette.
 Picture readPictureFile(const QString& path);
 

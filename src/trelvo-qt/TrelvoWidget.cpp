@@ -1,5 +1,6 @@
 #include "trelvo-qt/TrelvoWidget.h"
 
+#include "trelvo-qt/ChartOptions.h"
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/QtHost.h"
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QShowEvent>
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -84,11 +86,15 @@ TrelvoWidget::TrelvoWidget(QWidget* parent) : QWidget(parent)
     m_control = std::make_unique<Trelvoctl>(*m_host);
     m_control->setEventSink(m_events.get());
     connect(&chartWindow(), &ChartWindow::inputProcessed, this, &TrelvoWidget::syncProperties, Qt::DirectConnection);
+    m_options = std::make_unique<ChartOptions>(chartWindow(), *m_control,
+                                               [this](std::function<void()> f) { lifecycle("chart input", f); });
+    connect(m_options.get(), &ChartOptions::viewAdjusted, this, &TrelvoWidget::viewAdjusted);
     seedProperties();
 }
 
 TrelvoWidget::~TrelvoWidget()
 {
+    m_options.reset();
     m_control.reset();
     m_events.reset();
     m_host.reset();
@@ -346,5 +352,67 @@ qint16 TrelvoWidget::RemoveLine3D(double x1, double y1, double z1, double x2, do
 }
 void TrelvoWidget::ClearAll3Dsegments() { call([&] { m_control->ClearAll3Dsegments(); }); }
 void TrelvoWidget::ClearAll3D() { call([&] { m_control->ClearAll3D(); }); }
+
+// Comforts of the widget.
+bool TrelvoWidget::modifiedKeysToHost() const { return m_options->modifiedKeysToHost; }
+bool TrelvoWidget::wheelZoom() const { return m_options->wheelZoom; }
+bool TrelvoWidget::ctrlDragPans() const { return m_options->ctrlDragPans; }
+
+void TrelvoWidget::setModifiedKeysToHost(bool on)
+{
+    m_options->modifiedKeysToHost = on;
+    syncProperties();
+}
+
+void TrelvoWidget::setWheelZoom(bool on)
+{
+    m_options->wheelZoom = on;
+    syncProperties();
+}
+
+void TrelvoWidget::setCtrlDragPans(bool on)
+{
+    m_options->ctrlDragPans = on;
+    syncProperties();
+}
+
+void TrelvoWidget::fitToFigure()
+{
+    const FigureTables& t = m_control->tables();
+    if (t.pointCount() == 0)
+        return;
+    double lo[3], hi[3];
+    for (int i = 1; i <= t.pointCount(); ++i) {
+        const Point3D& p = t.point(i);
+        const double v[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = i == 1 ? v[k] : std::min(lo[k], v[k]);
+            hi[k] = i == 1 ? v[k] : std::max(hi[k], v[k]);
+        }
+    }
+    double extent = 0;
+    for (int k = 0; k < 3; ++k)
+        extent = std::max(extent, hi[k] - lo[k]);
+    // A figure of one point (or of coincident ones) still gets a frame around it.
+    const double margin = extent > 0 ? extent / 10 : std::max(1.0, std::fabs(lo[0]) / 10);
+    call([&] {
+        const ViewGeometry& g = m_control->geometry();
+        m_control->showVector(-g.m_panX, -g.m_panY);
+        if (g.m_zoom > 0)
+            m_control->Zoom(1 / g.m_zoom);
+        // Widened before narrowed, so no step leaves a minimum above its maximum.
+        m_control->setXmin(std::min(lo[0] - margin, m_control->Xmin()));
+        m_control->setXmax(hi[0] + margin);
+        m_control->setXmin(lo[0] - margin);
+        m_control->setYmin(std::min(lo[1] - margin, m_control->Ymin()));
+        m_control->setYmax(hi[1] + margin);
+        m_control->setYmin(lo[1] - margin);
+        m_control->setZmin(std::min(lo[2] - margin, m_control->Zmin()));
+        m_control->setZmax(hi[2] + margin);
+        m_control->setZmin(lo[2] - margin);
+        m_control->Show3D(kTrue);
+    });
+    emit viewAdjusted();
+}
 
 } // namespace trelvo

@@ -10,6 +10,7 @@
 
 namespace trelvo {
 
+class ChartOptions;
 class ChartWindow;
 class PropertyBag;
 class QtHost;
@@ -77,6 +78,11 @@ class TrelvoWidget : public QWidget {
     Q_PROPERTY(qint16 SelectPointByMouse READ SelectPointByMouse WRITE setSelectPointByMouse
                    NOTIFY SelectPointByMouseChanged)
     Q_PROPERTY(bool throwOnError READ throwOnError WRITE setThrowOnError)
+    // Comforts of this widget, not of the control: each is off by default.
+    Q_PROPERTY(bool modifiedKeysToHost READ modifiedKeysToHost WRITE setModifiedKeysToHost
+                   NOTIFY modifiedKeysToHostChanged)
+    Q_PROPERTY(bool wheelZoom READ wheelZoom WRITE setWheelZoom NOTIFY wheelZoomChanged)
+    Q_PROPERTY(bool ctrlDragPans READ ctrlDragPans WRITE setCtrlDragPans NOTIFY ctrlDragPansChanged)
 
 public:
     explicit TrelvoWidget(QWidget* parent = nullptr);
@@ -147,6 +153,24 @@ public:
 
     bool throwOnError() const { return m_throwOnError; }
     void setThrowOnError(bool on) { m_throwOnError = on; }
+
+    // Comforts of this widget; off by default, so the chart behaves as the control does.
+    /// Key presses with Ctrl, Alt or Meta go to the host's window (its
+    /// shortcuts), never to the chart's commands or its key events.
+    bool modifiedKeysToHost() const;
+    void setModifiedKeysToHost(bool on);
+    /// The mouse wheel zooms by 1.2 a notch (away from the user enlarges).
+    bool wheelZoom() const;
+    void setWheelZoom(bool on);
+    /// Dragging with Ctrl held pans the picture (showVector); the control
+    /// sees none of that drag.
+    bool ctrlDragPans() const;
+    void setCtrlDragPans(bool on);
+
+    /// Sets the six ranges to the figure's bounding box with a margin of a
+    /// tenth of its largest extent on each side, takes the zoom back to 1 and
+    /// the pan to 0, and redraws. An empty figure changes nothing.
+    void fitToFigure();
 
     // Methods of the automation interface.
     Q_INVOKABLE void SaveFigure(const QString& filename);
@@ -229,6 +253,12 @@ signals:
     void propertyNotified(const QString& name);
     /// An error: of a call (also thrown unless throwOnError is off) or with no caller.
     void errorRaised(const QString& message, int category);
+    /// The zoom or the pan changed through the wheel, a Ctrl drag or fitToFigure().
+    void viewAdjusted();
+
+    void modifiedKeysToHostChanged();
+    void wheelZoomChanged();
+    void ctrlDragPansChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -252,6 +282,7 @@ private:
     std::unique_ptr<QtHost> m_host;
     std::unique_ptr<Events> m_events;
     std::unique_ptr<Trelvoctl> m_control;
+    std::unique_ptr<ChartOptions> m_options;
 
     std::vector<QVariant> m_seen; // last value seen of each property, by meta-property index
     bool m_instanceReady = false;

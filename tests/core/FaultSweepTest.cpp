@@ -2,6 +2,8 @@
 // background pictures that cannot be read: every failure is reported and
 // leaves what was there before.
 #include "ControlFixture.h"
+#include "SpecialFiles.h"
+
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
@@ -280,14 +282,18 @@ TEST_F(FaultSweep, ABackgroundPictureThatCannotBeReadFailsAndTheEarlierOneStays)
     EXPECT_EQ(c().PictWChart().picture(), earlier);
     fs::remove(big);
 
-    // A folder, and a file that is not there.
-    try {
-        c().setPictureFileName(dir().string());
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.category(), ErrorCategory::InvalidPicture) << e.what();
+    // A folder, a device that never ends, a FIFO that nobody writes to, and a file that is not there.
+    trelvo::testing::FifoWithNoWriter fifo;
+    for (const std::string& special : {dir().string(), std::string("/dev/zero"), fifo.path()}) {
+        try {
+            c().setPictureFileName(special);
+            ADD_FAILURE() << special << ": no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.category(), ErrorCategory::InvalidPicture) << e.what();
+        }
+        EXPECT_EQ(c().PictWChart().picture(), earlier);
     }
-    EXPECT_EQ(c().PictWChart().picture(), earlier);
+    EXPECT_FALSE(fifo.watchdogFired()) << "the load waited for a writer";
     try {
         c().setPictureFileName((dir() / "not-there.bmp").string());
         ADD_FAILURE() << "no error";

@@ -1,4 +1,6 @@
 #include "ControlFixture.h"
+#include "SpecialFiles.h"
+
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/HeadlessHost.h"
@@ -187,7 +189,9 @@ TEST_F(FigureFileControl, AFileThatCannotBeOpenedChangesNothing)
 {
     addExampleFigure();
     const std::vector<Point3D> before = pointsOf(c());
-    for (const fs::path& unreadable : {file("none.txt"), m_dir}) {
+    // A FIFO or a device may never end or never answer: refused, not read.
+    trelvo::testing::FifoWithNoWriter fifo;
+    for (const fs::path& unreadable : {file("none.txt"), m_dir, fs::path(fifo.path()), fs::path("/dev/zero")}) {
         c().LoadFigure(unreadable.string(), kTrue);
         const std::string report = c().loadFigureReport(unreadable.string(), kTrue);
         EXPECT_EQ(report.rfind("cannot open '" + unreadable.string() + "': ", 0), 0u) << report;
@@ -195,6 +199,7 @@ TEST_F(FigureFileControl, AFileThatCannotBeOpenedChangesNothing)
         EXPECT_EQ(segmentsOf(c()).size(), 2u);
         EXPECT_EQ(c().Xmin(), -10);
     }
+    EXPECT_FALSE(fifo.watchdogFired()) << "the load waited for a writer";
 }
 
 TEST_F(FigureFileControl, AMalformedFileStopsTheLoadKeepingWhatCameBefore)
@@ -239,12 +244,26 @@ TEST_F(FigureFileControl, SegmentsNamingNoPointOfTheLoadAreSkipped)
     EXPECT_EQ(c().loadFigureReport((kFigures / "segments-naming-no-loaded-point.txt").string()), "");
     EXPECT_EQ(segmentsOf(c()), (std::vector<Segment3D>{{1, 2, 2, 255}}));
 
-    // With room for one point only, the file's second point is refused and (1, 2) goes too.
+    // With room for one point only, the file's second point is refused and (1, 2) goes too;
+    // the last segment's 15 + 32767 leaves 16 bits and ends the load there.
     fresh();
     addPoints(15);
-    EXPECT_EQ(c().loadFigureReport((kFigures / "segments-naming-no-loaded-point.txt").string()), "");
+    EXPECT_NE(c().loadFigureReport((kFigures / "segments-naming-no-loaded-point.txt").string()).find("overflow"),
+              std::string::npos);
     EXPECT_EQ(c().tables().pointCount(), 16);
     EXPECT_TRUE(segmentsOf(c()).empty());
+}
+
+TEST_F(FigureFileControl, AnOffsetSumBeyond16BitsStopsTheLoadWhereItStands)
+{
+    addPoints(10);
+    writeBytes(file("far.txt"), "-10,10,-10,10,-10,10\r\n2\r\n1,0,0,1,0\r\n0,1,0,1,0\r\n3\r\n"
+                                "1,2,1,0\r\n32767,1,1,0\r\n2,1,1,0\r\n");
+    const std::string report = c().loadFigureReport(file("far.txt").string());
+    EXPECT_NE(report.find("overflow"), std::string::npos) << report;
+    EXPECT_EQ(c().tables().pointCount(), 12);
+    // The segment before the failure stays; the one after it is never read.
+    EXPECT_EQ(segmentsOf(c()), (std::vector<Segment3D>{{11, 12, 1, 0}}));
 }
 
 TEST_F(FigureFileControl, ATwentyPointFileAddsSixteenAndGoesOnToItsSegments)

@@ -216,6 +216,7 @@ TEST(FigureFileReader, MalformedFieldsAreReportedWithLineFieldAndCause)
         {"-10,10,-10,10,-10,1O\r\n", ErrorCategory::TypeMismatch, 1, 6, "'1O' is not a number (Zmax)"},
         {"1,2,3\r\n", ErrorCategory::IoError, 1, 4, "the file ends before the Ymax"},
         {"", ErrorCategory::IoError, 1, 1, "the file ends before the Xmin"},
+        {"\r\n\n \r\n", ErrorCategory::IoError, 4, 1, "the file ends before the Xmin"},
         {"1,2,3,4,5,6\r\n40000\r\n", ErrorCategory::Overflow, 2, 1,
          "'40000' is outside -32768 to 32767 (point count)"},
         {"1,2,3,4,5,6\r\n1\r\n1,2,3,1,-2147483649\r\n", ErrorCategory::Overflow, 3, 5,
@@ -248,6 +249,51 @@ TEST(FigureFileReader, MalformedFieldsAreReportedWithLineFieldAndCause)
         EXPECT_EQ(e.field(), c.field) << c.text;
         EXPECT_EQ(e.what(), "line " + std::to_string(c.line) + ", field " + std::to_string(c.field) + ": " + c.message)
             << c.text;
+    }
+}
+
+TEST(FigureFileReader, BlankLinesAreCountedToTheEndAndAnEndlessInputStops)
+{
+    // A million blank lines and no field: the field is missing where the file ends.
+    const FigureFileError blank = parseError(std::string(1000000, '\n'));
+    EXPECT_EQ(blank.line(), 1000001);
+    EXPECT_EQ(blank.reason(), "the file ends before the Xmin");
+
+    // A stream that never ends, as a pipe fed by `yes ''` or `yes ' '` would be.
+    class Endless : public std::streambuf {
+    public:
+        explicit Endless(char c) : m_block(64 * 1024, c) {}
+        std::uint64_t given = 0;
+
+    protected:
+        int_type underflow() override
+        {
+            setg(m_block.data(), m_block.data(), m_block.data() + m_block.size());
+            given += m_block.size();
+            return traits_type::to_int_type(m_block[0]);
+        }
+
+    private:
+        std::string m_block;
+    };
+    struct Case {
+        char c;
+        std::int64_t line;
+    } cases[] = {{'\n', std::int64_t(kMaxFigureFileBytes) + 1}, {' ', 1}};
+    for (const Case& k : cases) {
+        Endless endless(k.c);
+        std::istream in(&endless);
+        FigureFileSink ignored;
+        try {
+            readFigureFile(in, ignored);
+            ADD_FAILURE() << "no error";
+        } catch (const FigureFileError& e) {
+            EXPECT_EQ(e.category(), ErrorCategory::IoError);
+            EXPECT_EQ(e.line(), k.line);
+            EXPECT_EQ(e.field(), 1);
+            EXPECT_NE(e.reason().find("beyond"), std::string::npos) << e.what();
+        }
+        EXPECT_LE(endless.given, kMaxFigureFileBytes + 64 * 1024);
     }
 }
 

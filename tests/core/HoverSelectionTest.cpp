@@ -199,7 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SegmentCase{"2.5 not to 3", {-20, 1.25}, {20, 1.25}, 0, 1.0f, false},
                       // 2 x 1.5 + 0.5 = 3.5 rounds to 4, the row of a segment at 2 x 1.75 + 0.5 = 4
                       SegmentCase{"3.5 to 4", {-20, 1.75}, {20, 1.75}, 0, 1.5f, true},
-                      SegmentCase{"3.5 not to 3", {-20, 1.25}, {20, 1.25}, 0, 1.5f, false}),
+                      SegmentCase{"3.5 not to 3", {-20, 1.25}, {20, 1.25}, 0, 1.5f, false},
+                      // Every pixel fits 32 bits, their differences and products do not.
+                      SegmentCase{"ends 2^32 pixels apart", {-1.07e9, -1.07e9}, {1.07e9, 1.07e9}, 1.07e9f,
+                                  1.07e9f, false}),
     ByWhat());
 
 TEST(HoverSelection, APointSelectedHandlerWritesIntoThePointsOwnRecord)

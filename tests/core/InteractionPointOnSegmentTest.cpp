@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"product overflow", 0, 0, 50000, 50000, 50000, 50000, 0},
         Case{"difference overflow", kMin, 0, kMax, 0, 0, 0, 0},
         Case{"|dx| of -2^31", 0, 0, kMin, 0, 0, 0, 0},
+        // Differences near 2^32 whose product would not fit 64 bits either.
+        Case{"differences beyond 32 bits", kMin, kMin, kMax, kMax, kMax, kMax, 0},
         Case{"large but in range", 0, 0, 40000, 40000, 20000, 20000, 2}),
     [](const auto& info) {
         std::string n = info.param.what;

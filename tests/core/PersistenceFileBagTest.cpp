@@ -1,3 +1,5 @@
+#include "SpecialFiles.h"
+
 #include "trelvo/io/FilePropertyBag.h"
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Error.h"
@@ -166,7 +168,8 @@ TEST_F(FileBag, LoadNamesTheFileAndTheLine)
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "FilePropertyBag: '" + path("bad") + "', line 2: 'Xmax=double:x': 'x' is not a double");
     }
-    for (const std::string& unreadable : {path("missing"), m_dir.string()}) {
+    trelvo::testing::FifoWithNoWriter fifo;
+    for (const std::string& unreadable : {path("missing"), m_dir.string(), fifo.path(), std::string("/dev/zero")}) {
         try {
             bag.load(unreadable);
             ADD_FAILURE() << unreadable << ": no error";

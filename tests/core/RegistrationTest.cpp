@@ -1,16 +1,21 @@
+#include "trelvo/Version.h"
 #include "trelvo/control/ClassFactory.h"
 #include "trelvo/control/EntryPoints.h"
 #include "trelvo/control/Registration.h"
 #include "trelvo/control/ToolboxBitmap.h"
+#include "trelvo/control/VersionInfo.h"
 #include "trelvo/platform/Bitmap.h"
+#include "trelvo/platform/Error.h"
 #include "trelvo/platform/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <unistd.h>
 
 using namespace trelvo;
@@ -202,6 +207,64 @@ TEST(RegistrationRecord, ReadsBackWhatItWritesAndNamesWhatIsMalformed)
             EXPECT_NE(std::string(e.what()).find("the record"), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(RegistrationRecord, NoFieldCanEndItsLineOrStartAnother)
+{
+    const std::string injected = "/tmp/a\nLibrary=/elsewhere/libevil.so\n[TypeLib]\nId={00000000-0000-0000-0000-000000000000}";
+    RegistrationRecord r = trelvoctlRegistration();
+    r.libraryPath = injected;
+    r.className = "Trelvoctl\r\nControl=0";
+    r.progId = " Trelvo\t\\x41 ";
+    r.typeLibraryHelpString = std::string("nul\0and\x7F", 8);
+    const std::string text = r.toText();
+
+    int libraryLines = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find_first_of("\r\t"), std::string::npos) << line;
+        libraryLines += line.rfind("Library=", 0) == 0;
+    }
+    EXPECT_EQ(libraryLines, 1) << text;
+    EXPECT_EQ(RegistrationRecord::fromText(text), r) << text;
+
+    for (const char* bad : {"Library=\\q", "Library=trailing\\", "Library=\\x4", "Library=\\xZZ"}) {
+        std::string broken = text;
+        const std::size_t at = broken.find("Library=");
+        broken.replace(at, broken.find('\n', at) - at, bad);
+        EXPECT_THROW(RegistrationRecord::fromText(broken), Error) << bad;
+    }
+}
+
+TEST_F(Registry, ALibraryInAFolderWithANewlineInItsNameRegistersItsOwnPath)
+{
+    const fs::path folder = root / "lib\nLibrary=/elsewhere/libevil.so";
+    fs::create_directories(folder);
+    const fs::path copy = folder / "libtrelvo.so";
+    fs::copy_file(TRELVO_LIBRARY_FILE, copy);
+    const fs::path registry = root / "registry";
+    // Another process: this one already has the library, under the same name.
+    const std::string command = std::string("'") + TRELVO_REGISTER_SERVER + "' '" + copy.string() + "' '"
+                                + registry.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::optional<RegistrationRecord> record = readRegistration(registry.string(), kTrelvoctlClassId);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->libraryPath, copy.lexically_normal().string());
+}
+
+TEST(VersionInfo, TheVersionBlockCarriesTheProjectVersion)
+{
+    const VersionInfo& info = versionInfo();
+    EXPECT_EQ(VersionInfo::toString(info.fileVersion), TRELVO_PROJECT_VERSION ".0");
+    EXPECT_EQ(info.productVersion, info.fileVersion);
+    EXPECT_EQ(std::string(TRELVO_VERSION), TRELVO_PROJECT_VERSION);
+    ASSERT_TRUE(info.find("FileVersion"));
+    const std::string expected = std::to_string(TRELVO_VERSION_MAJOR) + "." + (TRELVO_VERSION_MINOR < 10 ? "0" : "")
+                                 + std::to_string(TRELVO_VERSION_MINOR);
+    EXPECT_EQ(*info.find("FileVersion"), expected);
+    EXPECT_EQ(*info.find("ProductVersion"), expected);
+    EXPECT_EQ(*info.find("OriginalFilename"), "Trelvo.ocx");
+    EXPECT_TRUE(info.selfRegistering());
 }
 
 TEST(ToolboxBitmap, IsA24BitBoxOnLightGrey)

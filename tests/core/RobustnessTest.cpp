@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace trelvo;
@@ -43,8 +44,6 @@ TEST(Robustness, HostileRangesAnglesAndZoomDrawNothingOrSomething)
         const char* what;
         std::function<void(Trelvoctl&)> apply;
     } cases[] = {
-        {"NaN range", [](Trelvoctl& c) { c.setXmax(kNaN); }},
-        {"infinite range", [](Trelvoctl& c) { c.setZmin(-kInf); }},
         {"huge range", [](Trelvoctl& c) { c.setXmax(1e308); c.setXmin(-1e308); }},
         {"NaN angle", [](Trelvoctl& c) { c.setAngle1(kNaN); c.Show3D(kTrue); }},
         {"huge angle", [](Trelvoctl& c) { c.setAngle2(1e308); c.Show3D(kTrue); }},
@@ -63,6 +62,49 @@ TEST(Robustness, HostileRangesAnglesAndZoomDrawNothingOrSomething)
         EXPECT_EQ(f.c().PictWChart().DrawWidth(), 1) << k.what;
         EXPECT_EQ(f.c().PictWChart().DrawMode(), kCopyPen) << k.what;
         EXPECT_EQ(f.c().renderer().m_frameColor, 0) << k.what;
+    }
+}
+
+TEST(Robustness, ARangeWhoseCentreIsNoNumberFailsItsSetAndKeepsTheFrame)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Trelvoctl&)> before, failing;
+        const char* name;
+        std::function<double(const Trelvoctl&)> stored;
+        double value;
+    } cases[] = {
+        {"two huge ranges", [](Trelvoctl& c) { c.setXmax(1.7e308); }, [](Trelvoctl& c) { c.setXmin(1.7e308); },
+         "Xmin", [](const Trelvoctl& c) { return c.Xmin(); }, 1.7e308},
+        {"NaN range", [](Trelvoctl&) {}, [](Trelvoctl& c) { c.setYmax(kNaN); }, "Ymax",
+         [](const Trelvoctl& c) { return c.Ymax(); }, kNaN},
+        {"infinite range", [](Trelvoctl&) {}, [](Trelvoctl& c) { c.setZmin(-kInf); }, "Zmin",
+         [](const Trelvoctl& c) { return c.Zmin(); }, -kInf},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ShownControl f;
+        k.before(f.c());
+        const ViewGeometry frame = f.c().geometry();
+        f.host.notifications.clear();
+        const int clears = f.count(RecordingDevice::Op::Clear);
+        try {
+            k.failing(f.c());
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.category(), ErrorCategory::Overflow) << e.what();
+        }
+        // Stored, not drawn, not notified; the frame is still the one of the earlier ranges.
+        const double stored = k.stored(f.c());
+        EXPECT_TRUE(stored == k.value || (std::isnan(stored) && std::isnan(k.value)));
+        EXPECT_TRUE(f.host.notifications.empty());
+        EXPECT_EQ(f.count(RecordingDevice::Op::Clear), clears);
+        EXPECT_EQ(f.c().geometry().m_centre, frame.m_centre);
+        EXPECT_EQ(f.c().geometry().m_box, frame.m_box);
+        EXPECT_EQ(f.c().geometry().m_planeXY, frame.m_planeXY);
+        EXPECT_EQ(f.c().geometry().m_axisEndX, frame.m_axisEndX);
+        for (const Coord3D& p : f.c().geometry().m_box)
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
 }
 

@@ -277,3 +277,12 @@ TEST(TypeLibrary, IdlListsEveryMemberWithItsAttributes)
     EXPECT_NE(idl.find("void KeyPress([in, out] short* KeyAscii);"), std::string::npos);
     EXPECT_NE(idl.find("[default, source] dispinterface __Trelvoctl;"), std::string::npos);
 }
+
+TEST(TypeLibrary, IdlAttributeListsEndWithoutAComma)
+{
+    // An attribute list ends with its last attribute. widl lets a trailing comma pass, so look at the text.
+    const std::string idl = writeIdl(trelvoTypeLibrary());
+    const std::regex trailing(R"(,\s*\])");
+    std::smatch m;
+    EXPECT_FALSE(std::regex_search(idl, m, trailing)) << "at offset " << m.position() << " of\n" << idl;
+}

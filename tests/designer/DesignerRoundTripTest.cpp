@@ -3,6 +3,8 @@
 #include "DesignerTestSupport.h"
 
 #include "trelvo-qt/TrelvoWidget.h"
+#include "trelvo/control/MemberTable.h"
+#include "trelvo/platform/PropertyBag.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -17,8 +19,10 @@
 #include <QtDesigner/QDesignerFormWindowManagerInterface>
 #include <QtDesigner/QDesignerIntegration>
 #include <QtDesigner/QDesignerPropertyEditorInterface>
+#include <QtDesigner/QDesignerPropertySheetExtension>
 #include <QtDesigner/QDesignerWidgetDataBaseInterface>
 #include <QtDesigner/QDesignerWidgetFactoryInterface>
+#include <QtDesigner/QExtensionManager>
 #include <QtUiTools/QUiLoader>
 #include <gtest/gtest.h>
 #include <memory>
@@ -182,6 +186,41 @@ TEST_F(DesignerRoundTrip, OpeningTheSampleFormAppliesItsProperties)
     const auto resaved = trelvo::test::storedWidgets(window->contents().toUtf8(), kClass);
     ASSERT_EQ(resaved.size(), 1);
     EXPECT_EQ(resaved[0].properties, stored[0].properties);
+}
+
+// Designer's property sheet checked against the control's member table: a
+// read-write member added to the table and not offered by Designer fails here.
+class MemberTable : public DesignerRoundTrip {};
+
+TEST_F(MemberTable, DesignersPropertySheetOffersEveryReadWritePropertyAtItsDefault)
+{
+    QDesignerFormWindowInterface* window = newForm(QString::fromLatin1(kEmptyForm));
+    trelvo::TrelvoWidget* chart = placeControl(window);
+    ASSERT_NE(chart, nullptr);
+    auto* sheet = qt_extension<QDesignerPropertySheetExtension*>(core->extensionManager(), chart);
+    ASSERT_NE(sheet, nullptr);
+    for (const trelvo::MemberEntry& m : trelvo::trelvoctlMembers()) {
+        if (!m.isWritable())
+            continue;
+        const int index = sheet->indexOf(QString::fromLatin1(m.name));
+        ASSERT_NE(index, -1) << m.name << " is not in Designer's property sheet";
+        const bool browsable = (m.flags & trelvo::kFuncFlagNonBrowsable) == 0;
+        EXPECT_EQ(sheet->isVisible(index), browsable) << m.name;
+        if (!browsable)
+            continue;
+        const QVariant shown = sheet->property(index);
+        // Designer's editors and its .ui writer know int, not short.
+        EXPECT_NE(shown.typeId(), QMetaType::Short) << m.name;
+        if (!m.isPersisted())
+            continue;
+        // Designer wraps a string in a value type of its own: read strings from the control.
+        const trelvo::Variant value =
+            m.type == trelvo::ValueType::String
+                ? trelvo::Variant(chart->property(m.name).toString().toStdString())
+                : trelvo::Variant(shown.toDouble());
+        EXPECT_TRUE(trelvo::equalsDefault(value, m.persistDefault.toVariant()))
+            << m.name << ": a placed control shows " << shown.toString().toStdString();
+    }
 }
 
 } // namespace

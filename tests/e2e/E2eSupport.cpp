@@ -1,7 +1,13 @@
 #include "E2eSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace trelvo::e2e {
 
@@ -78,6 +84,50 @@ ProgramRun runTrelvo(const QStringList& args, int timeoutMs)
     run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(p.readAllStandardError());
     return run;
+}
+
+FullDisk::FullDisk()
+{
+    if (!m_dir.isValid()) {
+        m_why = QStringLiteral("no temporary folder");
+        return;
+    }
+    if (::geteuid() != 0) {
+        m_why = QStringLiteral("mounting a small tmpfs needs root");
+        return;
+    }
+    const QByteArray where = QFile::encodeName(m_dir.path());
+    if (::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700") != 0) {
+        m_why = QStringLiteral("cannot mount a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    m_mounted = true;
+}
+
+FullDisk::~FullDisk()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+}
+
+void FullDisk::fill()
+{
+    const int fd = ::open(QFile::encodeName(filePath(QStringLiteral("filler"))).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const QByteArray block(4096, 'x');
+    // Whole blocks, then single bytes for what a block no longer fits in.
+    for (qsizetype size : {block.size(), qsizetype(1)})
+        while (::write(fd, block.constData(), static_cast<std::size_t>(size)) == size) {
+        }
+    ::close(fd);
+}
+
+QByteArray fileContent(const QString& fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace trelvo::e2e

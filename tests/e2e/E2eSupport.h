@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdint>
 
 namespace trelvo::e2e {
@@ -35,5 +36,29 @@ struct ProgramRun {
 };
 /// Runs the built trelvo program with the arguments, at most timeoutMs.
 ProgramRun runTrelvo(const QStringList& args, int timeoutMs = 60000);
+
+/// A small tmpfs of its own, for saves that must fail for want of space.
+/// Mounting needs root: elsewhere available() is false and why() says so.
+class FullDisk {
+public:
+    FullDisk();
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    bool available() const { return m_mounted; }
+    const QString& why() const { return m_why; }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    /// Takes every block that is left.
+    void fill();
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_why;
+};
+
+/// The whole content of a file (empty when it cannot be read).
+QByteArray fileContent(const QString& fileName);
 
 } // namespace trelvo::e2e

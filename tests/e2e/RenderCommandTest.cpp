@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
 
 using namespace trelvo::e2e;
 
@@ -109,11 +110,14 @@ const FailureCase kFailures[] = {
     {"unknown option", {"house.txt", "-o", "{out}", "--frobnicate"}, 2, {"unknown option '--frobnicate'", "usage:"}},
     {"output in a folder that does not exist", {"house.txt", "-o", "{dir}/missing/out.png"}, 1, {"missing/out.png"}},
     {"output that is a folder", {"house.txt", "-o", "{dir}/folder.png"}, 1, {"folder.png"}},
-    {"output of an unknown type", {"house.txt", "-o", "{dir}/out.jpg"}, 2, {".bmp or .png"}},
+    {"output of an unknown type", {"house.txt", "-o", "{dir}/out.gif"}, 2, {".bmp, .png, .jpg", "out.gif"}},
     {"no output", {"house.txt"}, 2, {"-o OUT"}},
     {"size that is no size", {"house.txt", "-o", "{out}", "--size", "big"}, 2, {"--size", "'big'"}},
     {"option without its value", {"house.txt", "-o", "{out}", "--angle1"}, 2, {"--angle1 needs a value"}},
     {"malformed figure file", {"malformed.txt", "-o", "{out}"}, 1, {"malformed.txt", "line 3", "field"}},
+    // Never read: a FIFO with no writer would hold the open, a device would never end.
+    {"figure file that is a FIFO", {"{dir}/fifo.txt", "-o", "{out}"}, 1, {"fifo.txt", "it is a pipe, not a file"}},
+    {"figure file that is a device", {"/dev/zero", "-o", "{out}"}, 1, {"/dev/zero", "it is a device, not a file"}},
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -136,6 +140,7 @@ TEST_P(RenderFailureTest, FailsWithAMessageAndWritesNothing)
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
         bad.write("-10,10,-10,10,-10,10\r\n2\r\n0,abc,0,3,255\r\n");
     }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
     const QString out = dir.filePath(QStringLiteral("out.png"));
     QStringList args{QStringLiteral("render")};
     for (QString a : c.args) {
@@ -164,3 +169,29 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, RenderFailureTest, ::testing::ValuesIn(kF
                                  n += (*p == ' ') ? '_' : *p;
                              return n;
                          });
+
+TEST(RenderOutput, ReplacesTheFileALinkNamesAndKeepsItsPermissions)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("images")));
+    const QString real = dir.filePath(QStringLiteral("images/real.png"));
+    const QString link = dir.filePath(QStringLiteral("link.png"));
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("images/real.png"), link));
+
+    const ProgramRun run = runTrelvo({QStringLiteral("render"), sample("pyramid.txt"), QStringLiteral("-o"), link});
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced by a file";
+    EXPECT_FALSE(QImage(real).isNull()) << "the file the link names was not written";
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("images"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("real.png")});
+}

@@ -1,6 +1,7 @@
 // The viewer as a user meets it: the real MainWindow on an X display
 // (Xvfb), driven by Qt's own input events, its picture taken from the screen.
 #include "E2eSupport.h"
+#include "../core/SpecialFiles.h"
 
 #include "FigureHistory.h"
 #include "MainWindow.h"
@@ -13,22 +14,35 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
 #include <functional>
@@ -277,20 +291,75 @@ TEST_F(ViewerPicture, ViewMenuSwitchesTakePartsOfTheFrameAwayAndBack)
     EXPECT_GT(compareImages(chartOnScreen(), parallel).differing, 100) << "perspective changed nothing";
 }
 
-TEST_F(ViewerPicture, SavedImagesAreWhatTheScreenShows)
+TEST_F(ViewerPicture, SavedImagesAreWhatTheScreenShowsInTheFormatTheirNameAsks)
 {
     open("pyramid.txt");
     const QImage shown = chartOnScreen();
     QTemporaryDir dir;
-    for (const char* name : {"chart.bmp", "chart.png"}) {
-        const QString f = dir.filePath(QLatin1String(name));
-        ASSERT_TRUE(window->saveImage(f)) << name;
-        const QImage saved(f);
-        const ImageDifference d = compareImages(saved, shown);
-        EXPECT_TRUE(d.sameSize && d.differing == 0)
-            << name << ": " << d.differing << " pixels differ\n"
-            << keepForInspection(QLatin1String(name), saved, shown, d.diff).toStdString();
+    struct Case {
+        const char* name;
+        const char* format;
+        double meanTolerance; ///< the mean difference of a colour channel
+    };
+    for (const Case c : {Case{"chart.bmp", "bmp", 0}, Case{"chart.png", "png", 0}, Case{"chart.JPG", "jpeg", 3}}) {
+        const QString f = dir.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(window->saveImage(f)) << c.name;
+        QImageReader reader(f);
+        EXPECT_EQ(reader.format(), QByteArray(c.format)) << c.name;
+        const QImage saved = reader.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(saved.size(), shown.size()) << c.name;
+        // JPEG rings around thin lines; on the whole it must stay the same picture.
+        double total = 0;
+        for (int y = 0; y < saved.height(); ++y)
+            for (int x = 0; x < saved.width(); ++x) {
+                const QRgb a = saved.pixel(x, y), b = shown.pixel(x, y);
+                total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        const double mean = total / (3.0 * saved.width() * saved.height());
+        EXPECT_LE(mean, c.meanTolerance) << c.name << "\n"
+                                         << keepForInspection(QLatin1String(c.name), saved, shown).toStdString();
     }
+
+    // An extension it cannot write is refused, and nothing is written.
+    const QString gif = dir.filePath(QStringLiteral("chart.gif"));
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    EXPECT_FALSE(window->saveImage(gif));
+    EXPECT_TRUE(text.contains(QLatin1String("chart.gif")) && text.contains(QLatin1String(".bmp, .png, .jpg")))
+        << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(gif));
+}
+
+TEST_F(ViewerPicture, SaveImageDialogStartsInTheFiguresFolder)
+{
+    open("house.txt");
+    QString folder, file;
+    answerNextModal([&](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            folder = dialog->directory().absolutePath();
+            file = dialog->selectedFiles().value(0);
+        }
+        modal->close();
+    });
+    action("saveImage")->trigger();
+    EXPECT_EQ(folder, QFileInfo(sample("house.txt")).absolutePath());
+    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("house.png"));
+}
+
+TEST_F(ViewerPicture, CopyPutsTheChartOnTheClipboardAndLeavesTheFigure)
+{
+    open("house.txt");
+    const FigureSnapshot before = takeSnapshot(control());
+    hover(QPoint(3, 3));
+    QTest::keyClick(&chartWindow(), Qt::Key_C, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(takeSnapshot(control()), before) << "Ctrl+C moved the figure";
+    const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = chartOnScreen();
+    const ImageDifference d = compareImages(copied, shown);
+    EXPECT_TRUE(d.sameSize && d.differing == 0)
+        << d.differing << " pixels differ\n"
+        << keepForInspection(QStringLiteral("clipboard"), copied, shown, d.diff).toStdString();
 }
 
 // --- Mouse and keys --------------------------------------------------------
@@ -406,6 +475,143 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Move Figure"));
     action("undo")->trigger();
     EXPECT_EQ(takeSnapshot(control()), before);
+}
+
+TEST_F(ViewerInput, CtrlAltAndMetaChordsNeverReachTheChartsLetterCommands)
+{
+    open("house.txt");
+    const FigureSnapshot before = takeSnapshot(control());
+    int keyDowns = 0;
+    // Letter keys only: the chord's own Ctrl, Alt or Meta key press is no command.
+    QObject::connect(&chart(), &TrelvoWidget::KeyDown, window.get(), [&](qint16& code, qint16&) {
+        keyDowns += code >= 'A' && code <= 'Z';
+    });
+    hover(QPoint(3, 3));
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_A, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                         std::pair{Qt::Key_B, Qt::KeyboardModifiers(Qt::AltModifier)},
+                                         std::pair{Qt::Key_X, Qt::KeyboardModifiers(Qt::MetaModifier)},
+                                         std::pair{Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier},
+                                         std::pair{Qt::Key_C, Qt::KeyboardModifiers(Qt::ControlModifier)}})
+        QTest::keyClick(&chartWindow(), key, modifiers);
+    settle();
+    EXPECT_EQ(takeSnapshot(control()), before) << "a chord moved or turned the figure";
+    EXPECT_EQ(keyDowns, 0);
+    EXPECT_FALSE(action("undo")->isEnabled());
+
+    // Switched off in the View menu, the chart has the control's own rule: Ctrl+A moves by -1.
+    QAction* option = action("modifiedKeysToHost");
+    ASSERT_TRUE(option && option->isChecked());
+    option->trigger();
+    EXPECT_FALSE(chart().modifiedKeysToHost());
+    QTest::keyClick(&chartWindow(), Qt::Key_A, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(control().tables().point(1).x, before.points[0].x - 1);
+    EXPECT_EQ(keyDowns, 1);
+}
+
+TEST_F(ViewerInput, DeleteAndSaveAsHaveTheirKeys)
+{
+    open("house.txt");
+    action("SelectLineByMouse")->trigger();
+    hover(pixelOf(10));
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 10"))) << hoverText().toStdString();
+    // Del reaches the Edit menu's item (its shortcut), which removes what is marked.
+    QTest::keyClick(&chartWindow(), Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control().tables().pointCount() == 9; }, 5000));
+    settle();
+    EXPECT_EQ(control().tables().lineCount(), 12);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Delete"));
+
+    QString title;
+    answerNextModal([&](QWidget* modal) {
+        title = modal->windowTitle();
+        modal->close();
+    });
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(title, QStringLiteral("Save Figure"));
+}
+
+TEST_F(ViewerInput, TooltipsNameEachKey)
+{
+    int withKeys = 0;
+    for (QAction* a : window->findChildren<QAction*>()) {
+        if (a->shortcuts().isEmpty())
+            continue;
+        ++withKeys;
+        for (const QKeySequence& k : a->shortcuts())
+            EXPECT_TRUE(a->toolTip().contains(k.toString(QKeySequence::NativeText)))
+                << a->text().toStdString() << ": " << a->toolTip().toStdString();
+    }
+    EXPECT_GT(withKeys, 15);
+    EXPECT_TRUE(action("zoomIn")->toolTip().contains(QLatin1String("Page Up"))) << action("zoomIn")->toolTip().toStdString();
+    EXPECT_TRUE(action("delete")->toolTip().contains(QLatin1String("Del"))) << action("delete")->toolTip().toStdString();
+    for (QAction* top : window->menuBar()->actions())
+        EXPECT_TRUE(top->menu()->toolTipsVisible()) << top->text().toStdString();
+}
+
+TEST_F(ViewerInput, StatusShowsTheMagnificationAndAnglesWithinAHalfTurn)
+{
+    open("house.txt");
+    EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 1×"))) << viewText().toStdString();
+    hover(QPoint(3, 3));
+    QTest::keyClick(&chartWindow(), Qt::Key_PageUp);
+    settle();
+    EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 1.2×"))) << viewText().toStdString();
+    QTest::keyClick(&chartWindow(), Qt::Key_PageDown);
+    QTest::keyClick(&chartWindow(), Qt::Key_PageDown);
+    settle();
+    EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 0.833×"))) << viewText().toStdString();
+
+    chart().setAngle1(190);
+    chart().setAngle2(-545);
+    settle();
+    EXPECT_TRUE(viewText().contains(QStringLiteral("Angle 1: -170°   Angle 2: 175°"))) << viewText().toStdString();
+    EXPECT_EQ(window->propertiesPanel().numberField(QStringLiteral("angle1"))->value(), -170);
+    EXPECT_EQ(chart().angle1(), 190) << "the control keeps its own value";
+}
+
+TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
+{
+    open("house.txt");
+    const FigureSnapshot before = takeSnapshot(control());
+    const QImage start = chartOnScreen();
+    const QPoint middle(chartWindow().width() / 2, chartWindow().height() / 2);
+    auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(middle), QPointF(chartWindow().mapToGlobal(middle)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&chartWindow(), &e);
+    };
+    wheel(120);
+    EXPECT_NEAR(control().geometry().m_zoom, 1 / 1.2, 1e-12);
+    EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 1.2×"))) << viewText().toStdString();
+    wheel(60);
+    wheel(-60 - 240);
+    EXPECT_NEAR(control().geometry().m_zoom, 1.2, 1e-12) << "half notches add up";
+    EXPECT_GT(compareImages(chartOnScreen(), start).differing, 100) << "the picture did not follow the zoom";
+    wheel(120);
+
+    // Ctrl+drag 40 pixels right and 20 down: the picture follows the pointer.
+    const Surface& s = control().PictWChart();
+    const double unitsPerPixelX = s.ScaleWidth() / s.innerWidthPixels();
+    const double unitsPerPixelY = -s.ScaleHeight() / s.innerHeightPixels();
+    QTest::mousePress(&chartWindow(), Qt::LeftButton, Qt::ControlModifier, middle);
+    for (int k = 1; k <= 4; ++k)
+        QTest::mouseMove(&chartWindow(), middle + QPoint(10 * k, 5 * k));
+    QTest::mouseRelease(&chartWindow(), Qt::LeftButton, Qt::ControlModifier, middle + QPoint(40, 20));
+    settle();
+    EXPECT_NEAR(control().geometry().m_panX, 40 * unitsPerPixelX, 1e-6);
+    EXPECT_NEAR(control().geometry().m_panY, -20 * unitsPerPixelY, 1e-6);
+    EXPECT_EQ(takeSnapshot(control()), before) << "panning changed the figure";
+
+    // The house spans x -6..6, y -4..4, z 0..10 (with its roof).
+    action("fitToFigure")->trigger();
+    EXPECT_EQ(control().geometry().m_panX, 0);
+    EXPECT_EQ(control().geometry().m_zoom, 1);
+    EXPECT_DOUBLE_EQ(chart().Xmin(), -7.2);
+    EXPECT_DOUBLE_EQ(chart().Xmax(), 7.2);
+    EXPECT_DOUBLE_EQ(chart().Ymin(), -5.2);
+    EXPECT_DOUBLE_EQ(chart().Zmin(), -1.2);
+    expectColours(chartOnScreen(), "fitted", {{kBoxGrey, 300}, {kHouseWalls, 100}});
 }
 
 TEST_F(ViewerInput, PanelDrivesTheControl)
@@ -527,6 +733,27 @@ TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
     EXPECT_EQ(again.chart().show3DaxesNames(), kFalse);
 }
 
+TEST_F(ViewerFiles, ASavedBackgroundPictureThatIsNoFileIsRefusedAtOnce)
+{
+    // A device that never ends and a FIFO that nobody writes to would abort or hold every start.
+    trelvo::testing::FifoWithNoWriter fifo;
+    for (const QString& special : {QStringLiteral("/dev/zero"), QString::fromStdString(fifo.path())}) {
+        {
+            QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
+            QFile f(MainWindow::propertiesFile());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << MainWindow::propertiesFile().toStdString();
+            f.write("PictureFileName=string:" + special.toUtf8() + "\nshow3DaxesNames=bool:-1\n");
+        }
+        MainWindow again;
+        EXPECT_EQ(again.chart().PictureFileName(), special);
+        EXPECT_EQ(again.chart().show3DaxesNames(), kTrue) << "the other settings are still taken";
+        EXPECT_EQ(again.chart().control().PictWChart().picture(), nullptr);
+        EXPECT_TRUE(again.statusBar()->currentMessage().contains(QLatin1String("not a file")))
+            << again.statusBar()->currentMessage().toStdString();
+    }
+    EXPECT_FALSE(fifo.watchdogFired()) << "the viewer waited for a writer";
+}
+
 TEST_F(ViewerFiles, HelpListsTheKeysAndGestures)
 {
     action("help")->trigger();
@@ -536,6 +763,36 @@ TEST_F(ViewerFiles, HelpListsTheKeysAndGestures)
     const QString text = help->findChild<QTextBrowser*>()->toPlainText();
     for (const char* s : {"Delete", "Page Up", "300 ms", "Shift", "Undo"})
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+}
+
+TEST_F(ViewerFiles, ImagesSavedOnAFullDiskKeepTheEarlierFileAndSaySo)
+{
+    FullDisk disk;
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    open("house.txt");
+    const QByteArray earlier("the earlier image");
+    const QStringList names{QStringLiteral("chart.png"), QStringLiteral("chart.jpg"), QStringLiteral("chart.bmp"),
+                            QStringLiteral("shot.png")};
+    for (const QString& name : names) {
+        QFile f(disk.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(earlier) == earlier.size()) << name.toStdString();
+    }
+    disk.fill();
+
+    for (const QString& name : names.mid(0, 3)) {
+        QString text;
+        answerMessageBox(QMessageBox::Ok, &text);
+        EXPECT_FALSE(window->saveImage(disk.filePath(name))) << name.toStdString() << " reported as saved";
+        EXPECT_TRUE(text.contains(name) && text.contains(QLatin1String("No space left"))) << text.toStdString();
+        EXPECT_TRUE(fileContent(disk.filePath(name)) == earlier) << name.toStdString() << " lost its earlier content";
+    }
+
+    const ProgramRun run = runTrelvo({QStringLiteral("--screenshot"), disk.filePath(QStringLiteral("shot.png")),
+                                      sample("house.txt")});
+    EXPECT_EQ(run.exitCode, 1) << run.describe().toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("shot.png"))) << run.describe().toStdString();
+    EXPECT_TRUE(fileContent(disk.filePath(QStringLiteral("shot.png"))) == earlier) << "shot.png lost its earlier content";
 }
 
 TEST_F(ViewerFiles, PrintsToAPdfFileAndToTheChosenPrinter)
@@ -566,6 +823,117 @@ TEST_F(ViewerFiles, PrintsToAPdfFileAndToTheChosenPrinter)
             QTest::qWait(100);
         EXPECT_GT(jobs(), jobsBefore) << "no printed page arrived in " << spool.toStdString();
     }
+}
+
+TEST_F(ViewerFiles, PrintFitsTheChartToThePageAndThePageSetUpIsRemembered)
+{
+    open("house.txt");
+    QTemporaryDir dir;
+    QPrinter pdf;
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(dir.filePath(QStringLiteral("chart.pdf")));
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(window->printOn(pdf));
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                                pdf.outputFileName(), dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(pdftoppm.waitForFinished(60000) && pdftoppm.exitCode() == 0) << "pdftoppm (poppler-utils) failed";
+    const QImage page(dir.filePath(QStringLiteral("page-1.png")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(page.width(), page.height()) << "a chart wider than tall prints in landscape";
+    // The chart fills the printable area (A4 less its margins) in one direction, not a corner of the page.
+    QRect inked;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 200)
+                inked |= QRect(x, y, 1, 1);
+    const QSizeF printable = pdf.pageRect(QPrinter::Point).size() * (40.0 / 72);
+    const double fill = std::max(inked.width() / printable.width(), inked.height() / printable.height());
+    EXPECT_GT(fill, 0.97) << "the chart fills " << fill << " of the printable area\n"
+                          << keepForInspection(QStringLiteral("printed-page"), page).toStdString();
+    EXPECT_LT(fill, 1.02);
+
+    // The preview shows the one page; the paper chosen there is used again next time.
+    int pages = 0;
+    answerNextModal([&](QWidget* modal) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        if (preview) {
+            auto* widget = preview->findChild<QPrintPreviewWidget*>();
+            (void)QTest::qWaitFor([&] { return widget && widget->pageCount() > 0; }, 10000);
+            pages = widget ? widget->pageCount() : 0;
+            preview->printer()->setPageSize(QPageSize(QPageSize::A5));
+        }
+        modal->close();
+    });
+    action("printPreview")->trigger();
+    EXPECT_EQ(pages, 1);
+    window->close();
+    window.reset();
+    MainWindow again;
+    QPrinter next;
+    again.preparePrinter(next, again.chartImage());
+    EXPECT_EQ(next.pageLayout().pageSize().id(), QPageSize::A5);
+}
+
+TEST_F(ViewerFiles, WindowGeometryAndDockPlaceAreRemembered)
+{
+    auto* dock = window->findChild<QDockWidget*>(QStringLiteral("propertiesDock"));
+    ASSERT_TRUE(dock);
+    window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+    window->resize(900, 650);
+    settle();
+    const QSize size = window->size();
+    window->close();
+    window.reset();
+    MainWindow again;
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again, 10000));
+    EXPECT_EQ(again.size(), size);
+    EXPECT_EQ(again.dockWidgetArea(again.findChild<QDockWidget*>(QStringLiteral("propertiesDock"))),
+              Qt::LeftDockWidgetArea);
+}
+
+TEST_F(ViewerFiles, ARecentFileThatNoLongerOpensLeavesTheList)
+{
+    open("pyramid.txt");
+    QTemporaryDir dir;
+    const QString gone = dir.filePath(QStringLiteral("gone.txt"));
+    ASSERT_TRUE(window->saveFile(gone));
+    ASSERT_TRUE(window->openFile(sample("house.txt")));
+    ASSERT_EQ(window->recentFiles().value(1), QFileInfo(gone).absoluteFilePath());
+    ASSERT_TRUE(QFile::remove(gone));
+    auto* recent = window->findChild<QMenu*>(QStringLiteral("recentMenu"));
+    ASSERT_TRUE(recent);
+    QAction* item = recent->actions().value(1);
+    ASSERT_TRUE(item && item->text().contains(QLatin1String("gone.txt")));
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    item->trigger();
+    EXPECT_TRUE(text.contains(QLatin1String("gone.txt"))) << text.toStdString();
+    EXPECT_FALSE(window->recentFiles().contains(QFileInfo(gone).absoluteFilePath()));
+    EXPECT_EQ(window->recentFiles().value(0), QFileInfo(sample("house.txt")).absoluteFilePath());
+    EXPECT_EQ(window->currentFile(), sample("house.txt"));
+}
+
+TEST_F(ViewerFiles, DroppingFigureFilesOpensTheFirstAndAppendsTheRest)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(sample("pyramid.txt")), QUrl::fromLocalFile(sample("octahedron.txt"))});
+    const QPoint at = chartWindow().mapTo(window.get(), QPoint(20, 20));
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    EXPECT_EQ(window->currentFile(), sample("pyramid.txt"));
+    EXPECT_EQ(control().tables().pointCount(), 5 + 6);
+
+    QMimeData text;
+    text.setText(QStringLiteral("not a file"));
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(window.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 // --- The program itself ------------------------------------------------------

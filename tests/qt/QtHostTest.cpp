@@ -1,5 +1,6 @@
 // The Qt host's services on their own: timers, pointer, screen, pictures, capture, printer lookup.
 #include "QtTestSupport.h"
+#include "../core/SpecialFiles.h"
 
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/InputMapping.h"
@@ -246,6 +247,11 @@ TEST(QtHost, LoadPictureErrors)
     };
     EXPECT_EQ(categoryOf(dir.filePath("nope.png")), static_cast<int>(ErrorCategory::FileNotFound));
     EXPECT_EQ(categoryOf(dir.path()), static_cast<int>(ErrorCategory::InvalidPicture)) << "a folder";
+    // A device that never ends, and a FIFO that nobody writes to: refused, not read.
+    trelvo::testing::FifoWithNoWriter fifo;
+    EXPECT_EQ(categoryOf(QStringLiteral("/dev/zero")), static_cast<int>(ErrorCategory::InvalidPicture));
+    EXPECT_EQ(categoryOf(QString::fromStdString(fifo.path())), static_cast<int>(ErrorCategory::InvalidPicture));
+    EXPECT_FALSE(fifo.watchdogFired()) << "the load waited for a writer";
     writeFile(dir.filePath("huge.png"), pngHeaderClaiming(100000, 100000));
     EXPECT_EQ(categoryOf(dir.filePath("huge.png")), static_cast<int>(ErrorCategory::InvalidPicture));
     writeFile(dir.filePath("wide.png"), pngHeaderClaiming(40000, 1));

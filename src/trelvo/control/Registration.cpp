@@ -4,8 +4,6 @@
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Error.h"
 
-#include <dlfcn.h>
-
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +35,60 @@ std::string trim(std::string_view s)
     throw Error(ErrorCategory::IoError, "Reading " + source + ": " + what);
 }
 
+// A value goes on one line of its own: control characters, backslashes and
+// spaces at either end are written as backslash escapes, so that no value can
+// end its line and start a field of its own, or lose its outer spaces.
+std::string escaped(std::string_view value)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        const bool outerSpace = c == ' ' && (i == 0 || i + 1 == value.size());
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c == 0x7F || outerSpace)
+            out += {'\\', 'x', hex[c >> 4], hex[c & 0xF]};
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string unescaped(std::string_view value, const std::string& source, const std::string& key)
+{
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\') {
+            out += value[i];
+            continue;
+        }
+        const char next = i + 1 < value.size() ? value[i + 1] : '\0';
+        if (next == '\\' || next == 'n' || next == 'r' || next == 't') {
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : '\\';
+            ++i;
+            continue;
+        }
+        unsigned byte = 0;
+        if (next == 'x' && i + 3 < value.size()) {
+            const auto [p, ec] = std::from_chars(value.data() + i + 2, value.data() + i + 4, byte, 16);
+            if (ec == std::errc() && p == value.data() + i + 4) {
+                out += static_cast<char>(byte);
+                i += 3;
+                continue;
+            }
+        }
+        malformed(source, key + " has a bad escape: '" + std::string(value) + "'");
+    }
+    return out;
+}
+
 class IniReader {
 public:
     IniReader(std::string_view text, const std::string& source) : m_source(source)
@@ -62,7 +114,7 @@ public:
         }
     }
 
-    const std::string& text(const std::string& key) const
+    const std::string& raw(const std::string& key) const
     {
         auto it = m_values.find(key);
         if (it == m_values.end())
@@ -70,23 +122,25 @@ public:
         return it->second;
     }
 
+    std::string text(const std::string& key) const { return unescaped(raw(key), m_source, key); }
+
     Guid guid(const std::string& key) const
     {
-        std::optional<Guid> g = Guid::parse(text(key));
+        std::optional<Guid> g = Guid::parse(raw(key));
         if (!g)
-            malformed(m_source, key + " is no identifier: '" + text(key) + "'");
+            malformed(m_source, key + " is no identifier: '" + raw(key) + "'");
         return *g;
     }
 
     long long number(const std::string& key, int base = 10) const
     {
-        std::string_view s = text(key);
+        std::string_view s = raw(key);
         if (base == 16 && s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
             s.remove_prefix(2);
         long long v = 0;
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
         if (ec != std::errc() || p != s.data() + s.size())
-            malformed(m_source, key + " is no number: '" + text(key) + "'");
+            malformed(m_source, key + " is no number: '" + raw(key) + "'");
         return v;
     }
 
@@ -122,22 +176,22 @@ void requireRoot(const std::string& registryRoot, const char* operation)
 std::string RegistrationRecord::toText() const
 {
     std::ostringstream out;
-    out << "; Registration of the class " << className << "\n"
+    out << "; Registration of the class " << escaped(className) << "\n"
         << "[Class]\n"
         << "ClassId=" << classId.toString() << "\n"
-        << "Name=" << className << "\n"
-        << "ProgId=" << progId << "\n"
-        << "VersionIndependentProgId=" << versionIndependentProgId << "\n"
+        << "Name=" << escaped(className) << "\n"
+        << "ProgId=" << escaped(progId) << "\n"
+        << "VersionIndependentProgId=" << escaped(versionIndependentProgId) << "\n"
         << "Control=" << (control ? 1 : 0) << "\n"
-        << "Library=" << libraryPath << "\n"
-        << "ThreadingModel=" << threadingModel << "\n"
+        << "Library=" << escaped(libraryPath) << "\n"
+        << "ThreadingModel=" << escaped(threadingModel) << "\n"
         << "ToolboxBitmap=" << toolboxBitmapId << "\n"
-        << "Version=" << version << "\n"
+        << "Version=" << escaped(version) << "\n"
         << "\n[TypeLib]\n"
         << "Id=" << typeLibraryId.toString() << "\n"
-        << "Version=" << typeLibraryVersion << "\n"
+        << "Version=" << escaped(typeLibraryVersion) << "\n"
         << "Locale=" << hex(typeLibraryLocale) << "\n"
-        << "HelpString=" << typeLibraryHelpString << "\n";
+        << "HelpString=" << escaped(typeLibraryHelpString) << "\n";
     return out.str();
 }
 
@@ -159,18 +213,6 @@ RegistrationRecord RegistrationRecord::fromText(std::string_view text, const std
     r.typeLibraryLocale = static_cast<std::uint32_t>(ini.number("TypeLib.Locale", 16));
     r.typeLibraryHelpString = ini.text("TypeLib.HelpString");
     return r;
-}
-
-std::string libraryFilePath()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&libraryFilePath), &info) == 0 || !info.dli_fname)
-        throw Error(ErrorCategory::FileNotFound, "libraryFilePath: the loader does not know this library's file");
-    std::error_code ec;
-    fs::path path = fs::absolute(info.dli_fname, ec);
-    if (ec)
-        fileSystemFailure("libraryFilePath", info.dli_fname, ec);
-    return path.lexically_normal().string();
 }
 
 RegistrationRecord trelvoctlRegistration()

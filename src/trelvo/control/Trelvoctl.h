@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace trelvo {
@@ -20,6 +21,7 @@ namespace trelvo {
 namespace testing {
 class TrelvoctlInternals;
 }
+struct MemberEntry;
 
 /// The 3D wireframe control: a figure of up to 16 points and 16 segments in a
 /// reference frame, drawn on its chart surface, turned, panned and zoomed by
@@ -188,6 +190,8 @@ public:
 
 private:
     friend class testing::TrelvoctlInternals;
+    // The member table's stores write the persisted fields.
+    friend std::span<const MemberEntry> trelvoctlMembers();
     class ChartEvents;
     friend class ChartEvents;
     /// The control as the interaction sees it (TrelvoctlInteraction.cpp).

@@ -1,17 +1,18 @@
 #include "trelvo/control/Trelvoctl.h"
 
+#include "trelvo/control/MemberTable.h"
+
 #include "trelvo/io/FigureFile.h"
 #include "trelvo/io/WindowCapture.h"
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Error.h"
+#include "trelvo/platform/InputFile.h"
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <variant>
 #include <vector>
 
 namespace trelvo {
@@ -88,24 +89,26 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
 
         void segment(int, const Segment3D& s) override
         {
-            const std::int16_t p1 = tableIndex(s.p1);
-            const std::int16_t p2 = tableIndex(s.p2);
+            // Both sums are taken before anything else: one beyond 16 bits ends the load.
+            const std::int16_t p1 = offsetSum(s.p1);
+            const std::int16_t p2 = offsetSum(s.p2);
             // A segment must join points of this load, never a point that does not exist.
-            if (p1 == 0 || p2 == 0)
+            if (!loaded(s.p1) || !loaded(s.p2))
                 return;
             m_control.AddLine3DbyPoints(p1, p2, s.width, s.color);
         }
 
     private:
-        std::int16_t tableIndex(std::int16_t p) const
+        std::int16_t offsetSum(std::int16_t p) const
         {
-            if (p < 1 || p > m_count || !m_stored[p])
-                return 0;
             const int sum = m_offset + p;
-            if (sum > std::numeric_limits<std::int16_t>::max())
-                throw Error(ErrorCategory::Overflow, "LoadFigure: point number overflow");
+            if (sum > std::numeric_limits<std::int16_t>::max() || sum < std::numeric_limits<std::int16_t>::min())
+                throw Error(ErrorCategory::Overflow, "LoadFigure: point number " + std::to_string(p) + " + "
+                                                         + std::to_string(m_offset) + " overflows");
             return static_cast<std::int16_t>(sum);
         }
+
+        bool loaded(std::int16_t p) const { return p >= 1 && p <= m_count && m_stored[p]; }
 
         Trelvoctl& m_control;
         const std::int16_t m_offset;
@@ -118,16 +121,10 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
         // The offset must count the points as they will be after any pending compaction.
         completePendingCompactions();
         const std::int16_t offset = tables().pointCount();
-        std::error_code ec;
-        if (std::filesystem::is_directory(filename, ec))
-            throw Error(ErrorCategory::FileNotFound, "cannot open '" + filename + "': it is a folder");
-        std::ifstream in(filename, std::ios::binary);
-        if (!in) {
-            const int err = errno;
-            throw Error(ErrorCategory::FileNotFound, "cannot open '" + filename + "': " + std::strerror(err));
-        }
+        // Only a regular file: a FIFO or a device could hold the load for ever.
+        InputFile in(filename, ErrorCategory::FileNotFound, "");
         Loader loader(*this, offset, changeXYZranges != 0);
-        readFigureFile(in, loader);
+        readFigureFile(in.stream(), loader);
         return {};
     } catch (const std::exception& e) {
         return e.what();
@@ -138,97 +135,21 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
 
 // --- Property persistence --------------------------------------------------
 
-namespace {
-
-struct FlagField {
-    Flag16* field;
-};
-
-using FieldRef = std::variant<double*, FlagField, std::int32_t*, std::int16_t*, std::string*>;
-
-struct PersistedField {
-    const char* key;
-    FieldRef field;
-    Variant defaultValue;
-};
-
-Variant stored(const FieldRef& ref)
-{
-    struct {
-        Variant operator()(double* f) const { return *f; }
-        Variant operator()(FlagField f) const { return Bool16{*f.field}; }
-        Variant operator()(std::int32_t* f) const { return *f; }
-        Variant operator()(std::int16_t* f) const { return *f; }
-        Variant operator()(std::string* f) const { return *f; }
-    } toVariant;
-    return std::visit(toVariant, ref);
-}
-
-void assign(const FieldRef& ref, const Variant& v)
-{
-    struct {
-        const Variant& v;
-        void operator()(double* f) const { *f = v.toDouble(); }
-        void operator()(FlagField f) const { *f.field = v.toFlag16(); }
-        void operator()(std::int32_t* f) const { *f = v.toInt32(); }
-        void operator()(std::int16_t* f) const { *f = v.toInt16(); }
-        void operator()(std::string* f) const { *f = v.toString(); }
-    } fromVariant{v};
-    std::visit(fromVariant, ref);
-}
-
-// The persisted values in the order both handlers visit them, each with the
-// default the bag is given, in the default's own type.
-std::array<PersistedField, 22> persistedFields(ViewSettings& s, Color32& lineColor, Color32& backColor,
-                                               std::string& pictureFileName, std::int16_t& borderStyle,
-                                               Flag16& selectLine, Flag16& selectPoint)
-{
-    const Bool16 yes{kTrue}, no{kFalse};
-    return {{
-        {"Xmin", &s.m_Xmin, std::int16_t(-10)},
-        {"Xmax", &s.m_Xmax, std::int16_t(10)},
-        {"Ymin", &s.m_Ymin, std::int16_t(-10)},
-        {"Ymax", &s.m_Ymax, std::int16_t(10)},
-        {"Zmin", &s.m_Zmin, std::int16_t(-10)},
-        {"Zmax", &s.m_Zmax, std::int16_t(10)},
-        {"show3DplaneXY", FlagField{&s.m_show3DplaneXY}, yes},
-        {"drawXYZproportional2Ranges", FlagField{&s.m_drawXYZproportional2Ranges}, yes},
-        {"show3Dboundaries", FlagField{&s.m_show3Dboundaries}, yes},
-        {"show3Daxes", FlagField{&s.m_show3Daxes}, yes},
-        {"angle1", &s.m_angle1, std::int16_t(-35)},
-        {"angle2", &s.m_angle2, std::int16_t(65)},
-        {"isPerspective", FlagField{&s.m_isPerspective}, no},
-        {"LineColor", &lineColor, std::int16_t(0)},
-        {"BackColor", &backColor, std::int32_t(0xFFFFFF)},
-        {"PictureFileName", &pictureFileName, std::string()},
-        {"distanceP", &s.m_distanceP, std::int16_t(100)},
-        {"distanceO", &s.m_distanceO, std::int16_t(120)},
-        {"BorderStyle", &borderStyle, std::int16_t(1)},
-        {"show3DaxesNames", FlagField{&s.m_show3DaxesNames}, no},
-        {"SelectLineByMouse", FlagField{&selectLine}, yes},
-        {"SelectPointByMouse", FlagField{&selectPoint}, yes},
-    }};
-}
-
-} // namespace
-
 void Trelvoctl::WriteProperties(PropertyBag& PropBag)
 {
-    for (const PersistedField& f : persistedFields(m_settings, m_LineColor, m_BackColor, m_PictureFileName,
-                                                   m_BorderStyle, m_SelectLineByMouse, m_SelectPointByMouse))
-        PropBag.WriteProperty(f.key, stored(f.field), f.defaultValue);
+    for (const MemberEntry* p : trelvoctlPersistedProperties())
+        PropBag.WriteProperty(p->name, p->get(*this), p->persistDefault.toVariant());
 }
 
 void Trelvoctl::ReadProperties(PropertyBag& PropBag)
 {
     // Straight into the fields: no setter, no redraw, no notification; Show applies them.
-    for (const PersistedField& f : persistedFields(m_settings, m_LineColor, m_BackColor, m_PictureFileName,
-                                                   m_BorderStyle, m_SelectLineByMouse, m_SelectPointByMouse)) {
-        const Variant v = PropBag.ReadProperty(f.key, f.defaultValue);
+    for (const MemberEntry* p : trelvoctlPersistedProperties()) {
+        const Variant v = PropBag.ReadProperty(p->name, p->persistDefault.toVariant());
         try {
-            assign(f.field, v);
+            p->store(*this, v);
         } catch (const Error& e) {
-            throw Error(e.category(), std::string("ReadProperties: ") + f.key + ": " + e.what());
+            throw Error(e.category(), std::string("ReadProperties: ") + p->name + ": " + e.what());
         }
     }
     if (m_listener)

@@ -1,5 +1,7 @@
 #include "trelvo/control/TypeLibrary.h"
 
+#include "trelvo/control/MemberTable.h"
+
 #include <cctype>
 #include <cstdio>
 #include <sstream>
@@ -68,7 +70,8 @@ const char* idlTypeName(ValueType type)
     case ValueType::Double: return "double";
     case ValueType::Flag16: return "VARIANT_BOOL";
     case ValueType::String: return "BSTR";
-    case ValueType::PropertyBag: return "PropertyBag*";
+    // The bag of the two never-raised property events is a late-bound object.
+    case ValueType::PropertyBag: return "IDispatch*";
     }
     return "void";
 }
@@ -134,24 +137,11 @@ public:
         m_iface.members.push_back({std::move(name), MemberKind::Method, id, std::move(params), result, 0, {}});
     }
 
-    void getOnly(DispId id, std::string name, ValueType type)
-    {
-        m_iface.members.push_back({std::move(name), MemberKind::PropertyGet, id, {}, type, 0, {}});
-    }
-
-    /// A read-write property: get, then put taking `New_` plus the name by value.
-    void property(DispId id, const std::string& name, ValueType type, std::uint16_t flags = 0,
-                  const std::string& help = {})
-    {
-        m_iface.members.push_back({name, MemberKind::PropertyGet, id, {}, type, flags, help});
-        ParamDesc value{"New_" + name, type, false, false, std::nullopt};
-        m_iface.members.push_back({name, MemberKind::PropertyPut, id, {value}, VT::Void, flags, help});
-    }
-
 private:
     InterfaceDesc& m_iface;
 };
 
+// The slots of each member of the table: a method's or a get's one, a read-write property's get then put.
 InterfaceDesc buildControlInterface()
 {
     InterfaceDesc iface;
@@ -161,67 +151,25 @@ InterfaceDesc buildControlInterface()
     iface.hidden = true;
     iface.nonExtensible = true;
 
-    const auto d = [](const char* n) { return inOut(n, VT::Double); };
-    ParamDesc changeRanges = inOut("changeXYZranges", VT::Flag16);
-    changeRanges.optional = true;
-    changeRanges.defaultValue = Variant(Bool16{kFalse});
-
-    // The ids are this library's own and part of its binary contract: never renumber them.
-    InterfaceBuilder b(iface);
-    b.method(0x101, "SaveFigure", {inOut("filename", VT::String)});
-    b.method(0x102, "LoadFigure", {inOut("filename", VT::String), changeRanges});
-    b.method(0x103, "SaveImage", {inOut("filename", VT::String)});
-    b.method(0x104, "PrintImage");
-    b.getOnly(0x105, "hwnd", VT::Int32);
-    b.getOnly(0x106, "hDC", VT::Int32);
-    b.property(0x107, "Xmin", VT::Double);
-    b.property(0x108, "Xmax", VT::Double);
-    b.property(0x109, "Ymin", VT::Double);
-    b.property(0x10A, "Ymax", VT::Double);
-    b.property(0x10B, "Zmin", VT::Double);
-    b.property(0x10C, "Zmax", VT::Double);
-    b.method(0x10D, "draw3Dsystem");
-    b.method(0x10E, "vector", {d("a1"), d("a2"), d("a3")});
-    b.method(0x10F, "showVector", {d("x"), d("y")});
-    b.method(0x110, "rotateByZaxe", {d("angleDegrees")});
-    b.method(0x111, "Zoom", {d("mult")});
-    b.method(0x112, "Show3D", {inOut("withoutTrails", VT::Flag16)});
-    b.method(0x113, "rotateByXaxe", {d("angleDegrees")});
-    b.method(0x114, "rotateByYaxe", {d("angleDegrees")});
-    b.property(0x115, "show3DplaneXY", VT::Flag16);
-    b.property(0x116, "angle1", VT::Double, kFuncFlagNonBrowsable);
-    b.property(0x117, "angle2", VT::Double, kFuncFlagNonBrowsable);
-    b.method(0x118, "AddPoint3D",
-             {d("x1"), d("y1"), d("z1"), inOut("width", VT::Int16), inOut("color", VT::Int32)}, VT::Flag16);
-    b.method(0x119, "RemovePoint3D", {d("x1"), d("y1"), d("z1"), inOut("updateGraphArea", VT::Flag16)},
-             VT::Flag16);
-    b.method(0x11A, "AddLine3D",
-             {d("x1"), d("y1"), d("z1"), d("x2"), d("y2"), d("z2"), inOut("width", VT::Int16),
-              inOut("color", VT::Int32)},
-             VT::Flag16);
-    b.method(0x11B, "AddLine3DbyPoints",
-             {inOut("PointIndex1", VT::Int16), inOut("PointIndex2", VT::Int16), inOut("width", VT::Int16),
-              inOut("color", VT::Int32)},
-             VT::Flag16);
-    b.method(0x11C, "RemoveLine3D",
-             {d("x1"), d("y1"), d("z1"), d("x2"), d("y2"), d("z2"), inOut("updateGraphArea", VT::Flag16)},
-             VT::Flag16);
-    b.property(0x11D, "drawXYZproportional2Ranges", VT::Flag16);
-    b.property(0x11E, "show3Dboundaries", VT::Flag16);
-    b.property(0x11F, "show3Daxes", VT::Flag16);
-    b.method(0x120, "ClearAll3Dsegments");
-    b.method(0x121, "ClearAll3D");
-    b.property(0x122, "isPerspective", VT::Flag16);
-    b.property(0x123, "LineColor", VT::Int32);
-    b.property(0x124, "BackColor", VT::Int32, 0,
-               "Returns/sets the background color used to display text and graphics in an object.");
-    b.property(0x125, "PictureFileName", VT::String);
-    b.property(0x126, "distanceP", VT::Double);
-    b.property(0x127, "distanceO", VT::Double);
-    b.property(0x128, "BorderStyle", VT::Int16, 0, "Returns/sets the border style for an object.");
-    b.property(0x129, "show3DaxesNames", VT::Flag16);
-    b.property(0x12A, "SelectLineByMouse", VT::Flag16);
-    b.property(0x12B, "SelectPointByMouse", VT::Flag16);
+    for (const MemberEntry& m : trelvoctlMembers()) {
+        if (!m.isProperty()) {
+            std::vector<ParamDesc> params;
+            for (const MethodParam& p : m.params) {
+                const bool optional = !p.defaultValue.isNone();
+                params.push_back({p.name, p.type, true, optional,
+                                  optional ? std::optional<Variant>(p.defaultValue.toVariant()) : std::nullopt});
+            }
+            iface.members.push_back({m.name, MemberKind::Method, m.dispId, std::move(params), m.type, m.flags,
+                                     m.helpString});
+            continue;
+        }
+        iface.members.push_back({m.name, MemberKind::PropertyGet, m.dispId, {}, m.type, m.flags, m.helpString});
+        if (m.isWritable()) {
+            ParamDesc value{std::string("New_") + m.name, m.type, false, false, std::nullopt};
+            iface.members.push_back(
+                {m.name, MemberKind::PropertyPut, m.dispId, {value}, VT::Void, m.flags, m.helpString});
+        }
+    }
     return iface;
 }
 
@@ -270,8 +218,7 @@ TypeLibrary buildTypeLibrary()
     lib.locale = 0x409;
     lib.helpString = "Trelvo";
     lib.control = true;
-    lib.imports = {{"stdole2.tlb", "OLE Automation"},
-                   {"TrelvoFramework.tlb", "Control framework: the property bag of two events"}};
+    lib.imports = {{"stdole2.tlb", "OLE Automation"}};
     lib.interfaces = {buildControlInterface(), buildEventInterface()};
     lib.coclasses = {{"Trelvoctl", kTrelvoctlClassId, true, "_Trelvoctl", "__Trelvoctl"}};
     return lib;
@@ -352,15 +299,21 @@ std::string memberAttributes(const MemberDesc& m)
 
 void writeInterface(std::ostream& out, const InterfaceDesc& iface)
 {
-    out << "    [\n      uuid(" << idlGuid(iface.id) << "),\n";
+    std::vector<std::string> attrs{"uuid(" + idlGuid(iface.id) + ")"};
     if (iface.hidden)
-        out << "      hidden,\n";
-    if (iface.dual)
-        out << "      dual,\n";
-    if (iface.nonExtensible)
-        out << "      nonextensible,\n";
+        attrs.push_back("hidden");
     if (iface.dual) {
-        out << "      oleautomation\n    ]\n    interface " << iface.name << " : IDispatch {\n";
+        attrs.push_back("dual");
+        // An IDL compiler takes nonextensible on an interface only, not on a dispinterface.
+        if (iface.nonExtensible)
+            attrs.push_back("nonextensible");
+        attrs.push_back("oleautomation");
+    }
+    out << "    [\n";
+    for (std::size_t i = 0; i < attrs.size(); ++i)
+        out << "      " << attrs[i] << (i + 1 < attrs.size() ? ",\n" : "\n");
+    if (iface.dual) {
+        out << "    ]\n    interface " << iface.name << " : IDispatch {\n";
         for (const MemberDesc& m : iface.members)
             out << "        " << memberAttributes(m) << "\n        HRESULT " << m.name << "(" << idlParams(m, true)
                 << ");\n";
@@ -396,6 +349,8 @@ std::string writeIdl(const TypeLibrary& library)
     std::ostringstream out;
     char locale[16];
     std::snprintf(locale, sizeof locale, "0x%04X", static_cast<unsigned>(library.locale));
+    // The base interfaces (IDispatch) come from the platform's IDL files.
+    out << "import \"oaidl.idl\";\n\n";
     out << "[\n  uuid(" << idlGuid(library.id) << "),\n  version(" << library.versionString() << "),\n  lcid("
         << locale << "),\n  helpstring(" << quoted(library.helpString) << ")";
     if (library.control)

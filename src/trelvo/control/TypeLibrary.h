@@ -127,7 +127,10 @@ extern const Guid kTrelvoctlClassId;
 extern const Guid kTrelvoctlInterfaceId;
 extern const Guid kTrelvoctlEventsId;
 
-/// The type library as IDL text.
+/// The type library as IDL text, the source an IDL compiler turns into the
+/// binary type library: it imports the platform's "oaidl.idl" and the
+/// library's own imports by file name (stdole2.tlb), so the compiler needs
+/// the folders of both on its search paths.
 std::string writeIdl(const TypeLibrary& library);
 
 } // namespace trelvo

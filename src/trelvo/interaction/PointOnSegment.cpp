@@ -31,9 +31,14 @@ std::int16_t pointOnSegment(std::int32_t px, std::int32_t py, std::int32_t qx, s
     Int32Steps s;
     const std::int64_t dx = s(std::int64_t{qx} - px);
     const std::int64_t dy = s(std::int64_t{qy} - py);
+    const std::int64_t ex = s(std::int64_t{tx} - px);
+    const std::int64_t ey = s(std::int64_t{ty} - py);
+    // Differences beyond 32 bits could overflow even the 64-bit products.
+    if (s.overflowed())
+        return 0;
     const std::int64_t m = std::max(s(dx < 0 ? -dx : dx), s(dy < 0 ? -dy : dy));
-    const std::int64_t a = s(dy * s(std::int64_t{tx} - px));
-    const std::int64_t b = s(s(std::int64_t{ty} - py) * dx);
+    const std::int64_t a = s(dy * ex);
+    const std::int64_t b = s(ey * dx);
     const std::int64_t d = s(a - b);
     const std::int64_t c = s(d < 0 ? -d : d);
     if (s.overflowed())

@@ -132,11 +132,28 @@ private:
     static constexpr int kEof = std::char_traits<char>::eof();
 
     int peek() { return m_in.peek(); }
-    void advance() { m_in.get(); }
+    void advance()
+    {
+        m_in.get();
+        count();
+    }
 
     [[noreturn]] void fail(ErrorCategory category, const std::string& reason) const
     {
         throw FigureFileError(category, m_fieldLine, m_fieldIndex, reason);
+    }
+
+    // An endless input (a pipe, a device) must not keep the reader for ever.
+    void count()
+    {
+        if (++m_bytes > kMaxFigureFileBytes) {
+            if (!m_inField) {
+                m_fieldLine = m_line;
+                m_fieldIndex = m_fieldsOnLine + 1;
+            }
+            fail(ErrorCategory::IoError,
+                 "the file goes on beyond " + std::to_string(kMaxFigureFileBytes) + " bytes, more than any figure");
+        }
     }
 
     void checkStream()
@@ -173,14 +190,16 @@ private:
         m_text.clear();
         if (peek() == kEof) {
             checkStream();
-            // The missing field would have followed the last one read.
+            // The missing field would have followed the last one read; with
+            // none read, it is missing where the file ends.
             if (m_fieldLine == 0)
-                m_fieldLine = 1;
+                m_fieldLine = m_line;
             ++m_fieldIndex;
             fail(ErrorCategory::IoError, "the file ends before the " + what);
         }
         m_fieldLine = m_line;
         m_fieldIndex = ++m_fieldsOnLine;
+        m_inField = true;
         for (;;) {
             const int c = peek();
             if (c == kEof || c == '\r' || c == '\n')
@@ -193,6 +212,7 @@ private:
                      "field longer than " + std::to_string(kMaxFieldLength) + " characters (" + what + ")");
             m_text += static_cast<char>(c);
         }
+        m_inField = false;
         checkStream();
         const std::size_t last = m_text.find_last_not_of(" \t");
         m_text.erase(last == std::string::npos ? 0 : last + 1);
@@ -219,10 +239,12 @@ private:
 
     std::istream& m_in;
     std::string m_text;
-    int m_line = 1;
+    std::int64_t m_line = 1;
+    std::uint64_t m_bytes = 0;
     int m_fieldsOnLine = 0;
-    int m_fieldLine = 0;
+    std::int64_t m_fieldLine = 0;
     int m_fieldIndex = 0;
+    bool m_inField = false;
 };
 
 class DataSink : public FigureFileSink {
@@ -298,7 +320,7 @@ std::string writeFigureFile(const FigureFileData& data)
     return out;
 }
 
-FigureFileError::FigureFileError(ErrorCategory category, int line, int field, const std::string& reason)
+FigureFileError::FigureFileError(ErrorCategory category, std::int64_t line, int field, const std::string& reason)
     : Error(category, "line " + std::to_string(line) + ", field " + std::to_string(field) + ": " + reason),
       m_line(line), m_field(field), m_reason(reason)
 {

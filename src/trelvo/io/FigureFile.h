@@ -43,14 +43,14 @@ std::string writeFigureFile(const FigureFileData& data);
 /// gives both, as in "line 4, field 2: 'abc' is not a number (y of point 2)".
 class FigureFileError : public Error {
 public:
-    FigureFileError(ErrorCategory category, int line, int field, const std::string& reason);
-    int line() const { return m_line; }
+    FigureFileError(ErrorCategory category, std::int64_t line, int field, const std::string& reason);
+    std::int64_t line() const { return m_line; }
     int field() const { return m_field; }
     /// The cause without the position.
     const std::string& reason() const { return m_reason; }
 
 private:
-    int m_line;
+    std::int64_t m_line;
     int m_field;
     std::string m_reason;
 };
@@ -75,6 +75,10 @@ public:
     virtual void segment(int /*number*/, const Segment3D& /*segment*/) {}
 };
 
+/// The most a figure file may take: several times the largest figure the
+/// writer produces (32767 points and segments), blanks and blank lines included.
+inline constexpr std::uint64_t kMaxFigureFileBytes = 16 << 20;
+
 /// Reads a figure file and hands its content to the sink as it goes.
 ///
 /// A field ends at a comma or at a line end (CR LF, LF or CR); a line end
@@ -87,8 +91,10 @@ public:
 /// for colours. Anything after the last segment record is not read.
 ///
 /// Fails with FigureFileError at the first field that is missing, empty, not
-/// a number (NaN and infinity included), not whole or out of range, or when
-/// the stream cannot be read; everything before it has reached the sink.
+/// a number (NaN and infinity included), not whole or out of range, when the
+/// stream cannot be read, or once kMaxFigureFileBytes have been taken from
+/// the stream without reaching the end of the figure (an endless input);
+/// everything before it has reached the sink.
 void readFigureFile(std::istream& in, FigureFileSink& sink);
 
 /// Reads a whole figure file into data; fails as readFigureFile does.

@@ -2,6 +2,7 @@
 
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Error.h"
+#include "trelvo/platform/InputFile.h"
 
 #include <cerrno>
 #include <charconv>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <vector>
 
 namespace trelvo {
 
@@ -212,18 +214,9 @@ void FilePropertyBag::fromText(std::string_view text)
 
 void FilePropertyBag::load(const std::string& path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw Error(ErrorCategory::FileNotFound, "FilePropertyBag: cannot open '" + path + "': it is a folder");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const int err = errno;
-        throw Error(err == ENOENT || err == ENOTDIR ? ErrorCategory::FileNotFound : ErrorCategory::IoError,
-                    "FilePropertyBag: cannot open '" + path + "': " + std::strerror(err));
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw Error(ErrorCategory::IoError, "FilePropertyBag: cannot read '" + path + "'");
+    const std::vector<std::uint8_t> bytes =
+        InputFile(path, ErrorCategory::FileNotFound, "FilePropertyBag").readAll(kMaxPropertyBagFileBytes);
+    const std::string text(bytes.begin(), bytes.end());
     try {
         fromText(text);
     } catch (const Error& e) {

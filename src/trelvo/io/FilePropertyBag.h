@@ -1,10 +1,15 @@
 #pragma once
 #include "trelvo/platform/PropertyBag.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace trelvo {
+
+/// The largest property bag file that load() reads: far beyond any control's
+/// properties, small enough that a wrong file is refused at once.
+inline constexpr std::uint64_t kMaxPropertyBagFileBytes = 1 << 20;
 
 /// A property bag kept in a text file, for a program that remembers its
 /// control's design-time properties between runs.
@@ -19,9 +24,11 @@ namespace trelvo {
 /// `\r`, `\n` and `\xNN`. Blank lines and lines that start with '#' are skipped.
 class FilePropertyBag : public MemoryPropertyBag {
 public:
-    /// Replaces the content with the file's. A file that cannot be opened fails
-    /// with a file-not-found or I/O error; a malformed file fails as fromText
-    /// does, naming the file, and leaves the content as it was.
+    /// Replaces the content with the file's. A file that cannot be opened, is
+    /// not a regular file or holds more than kMaxPropertyBagFileBytes fails
+    /// with a file-not-found error, a failing read with an I/O error; a
+    /// malformed file fails as fromText does, naming the file. On failure the
+    /// content stays as it was.
     void load(const std::string& path);
     /// Writes the content to the file atomically: a failed save leaves an
     /// earlier file as it was.

@@ -3,6 +3,7 @@
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
+#include "trelvo/platform/InputFile.h"
 #include "trelvo/platform/RecordingDevice.h"
 
 #include <algorithm>
@@ -204,25 +205,9 @@ std::shared_ptr<const Picture> HeadlessHost::loadPicture(const std::string& file
 {
     if (fileName.empty())
         return nullptr;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw Error(errno == ENOENT ? ErrorCategory::FileNotFound : ErrorCategory::IoError,
-                    "LoadPicture: cannot open '" + fileName + "': " + std::strerror(errno));
-    // A folder opens but cannot be read, and the stream reports that with its
-    // own exception; a file beyond any picture the decoder takes is not read in.
-    std::error_code ec;
-    if (std::filesystem::is_directory(fileName, ec))
-        throw Error(ErrorCategory::InvalidPicture, "LoadPicture: '" + fileName + "' is a folder, not a picture");
-    const std::uintmax_t size = std::filesystem::file_size(fileName, ec);
-    if (!ec && size > kMaxBitmapFileBytes)
-        throw Error(ErrorCategory::InvalidPicture, "LoadPicture: '" + fileName + "' is too large for a picture");
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception& e) {
-        throw Error(ErrorCategory::IoError, "LoadPicture: cannot read '" + fileName + "': " + e.what());
-    }
-    return std::make_shared<Picture>(decodeBmp(bytes));
+    // Only a regular file, and never more than the decoder takes, whatever its size says.
+    InputFile file(fileName, ErrorCategory::InvalidPicture, "LoadPicture");
+    return std::make_shared<Picture>(decodeBmp(file.readAll(kMaxBitmapFileBytes)));
 }
 
 void HeadlessHost::savePicture(const Picture& picture, const std::string& fileName)

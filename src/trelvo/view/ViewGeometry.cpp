@@ -65,21 +65,28 @@ Flag16 ViewGeometry::project3D(const Coord3D& p, double& x, double& y, Flag16 is
 
 void ViewGeometry::setRanges(const ViewSettings& s)
 {
-    const double cx = -(s.m_Xmax + s.m_Xmin) / 2;
-    const double cy = -(s.m_Ymax + s.m_Ymin) / 2;
-    const double cz = -(s.m_Zmax + s.m_Zmin) / 2;
+    // Everything is computed and checked before anything is stored, so a
+    // failure keeps the frame built from the earlier ranges.
+    const char* what = "setRanges3D";
+    auto sum = [what](double a, double b) { return checkedValue(a + b, what); };
+    const double cx = -sum(s.m_Xmax, s.m_Xmin) / 2;
+    const double cy = -sum(s.m_Ymax, s.m_Ymin) / 2;
+    const double cz = -sum(s.m_Zmax, s.m_Zmin) / 2;
+    const double xMin = sum(s.m_Xmin, cx), xMax = sum(s.m_Xmax, cx);
+    const double yMin = sum(s.m_Ymin, cy), yMax = sum(s.m_Ymax, cy);
+    const double zMin = sum(s.m_Zmin, cz), zMax = sum(s.m_Zmax, cz);
     m_centre = {cx, cy, cz};
     m_axisOrigin = {cx, cy, cz};
-    m_axisEndX = {cx + s.m_Xmax, cy, cz};
-    m_axisEndY = {cx, cy + s.m_Ymax, cz};
-    m_axisEndZ = {cx, cy, cz + s.m_Zmax};
-    m_planeXY[1] = {s.m_Xmax + cx, s.m_Ymin + cy, cz};
-    m_planeXY[2] = {s.m_Xmin + cx, s.m_Ymin + cy, cz};
-    m_planeXY[3] = {s.m_Xmin + cx, s.m_Ymax + cy, cz};
-    m_planeXY[4] = {s.m_Xmax + cx, s.m_Ymax + cy, cz};
+    m_axisEndX = {xMax, cy, cz};
+    m_axisEndY = {cx, yMax, cz};
+    m_axisEndZ = {cx, cy, zMax};
+    m_planeXY[1] = {xMax, yMin, cz};
+    m_planeXY[2] = {xMin, yMin, cz};
+    m_planeXY[3] = {xMin, yMax, cz};
+    m_planeXY[4] = {xMax, yMax, cz};
     for (int i = 1; i <= 4; ++i) {
-        m_box[i] = {m_planeXY[i].x, m_planeXY[i].y, s.m_Zmin + cz};
-        m_box[i + 4] = {m_planeXY[i].x, m_planeXY[i].y, s.m_Zmax + cz};
+        m_box[i] = {m_planeXY[i].x, m_planeXY[i].y, zMin};
+        m_box[i + 4] = {m_planeXY[i].x, m_planeXY[i].y, zMax};
     }
 }
 

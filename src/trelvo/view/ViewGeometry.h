@@ -19,6 +19,8 @@ public:
     /// before y is computed, and an output not yet written keeps its value.
     Flag16 project3D(const Coord3D& p, double& x, double& y, Flag16 isPerspective, double distanceP) const;
     /// Rebuilds the centring offset and the frame points from the ranges.
+    /// Fails with an overflow error, changing nothing, when a sum is not
+    /// finite (a range that is infinite or NaN, or two huge ones).
     void setRanges(const ViewSettings& s);
     /// Adds (x, y) canvas units to the pan offsets; true when they changed.
     /// An overflow fails (`what` names the operation), x before y.

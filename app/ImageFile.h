@@ -1,0 +1,22 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+class QImage;
+
+namespace trelvo::app {
+
+/// The image format a file name asks for by its extension: "bmp", "png" or
+/// "jpeg" (.jpg, .jpeg), case-insensitively; empty for any other extension.
+QByteArray imageFormatFor(const QString& fileName);
+
+/// The extensions imageFormatFor() accepts, for messages: ".bmp, .png, .jpg".
+QString imageExtensions();
+
+/// Encodes the image in the format its name asks for and writes it with the
+/// atomic save, so a failed write leaves an earlier file as it was. Throws
+/// trelvo::Error naming the file and the cause (an extension it cannot
+/// write, an image that cannot be encoded, the write itself).
+void saveImageFile(const QImage& image, const QString& fileName);
+
+} // namespace trelvo::app

@@ -1,0 +1,225 @@
+// What a save does to the file it replaces: the permission bits, owner and
+// group stay, a link stays a link, and the process umask is never touched.
+#include "ControlFixture.h"
+#include "SpecialFiles.h"
+
+#include "trelvo/control/Registration.h"
+#include "trelvo/io/FilePropertyBag.h"
+#include "trelvo/platform/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace trelvo;
+using trelvo::testing::ShownControl;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<int> g_umaskCalls{0};
+
+} // namespace
+
+// Every umask call of the process, the library's included, passes through here:
+// a save that reads the umask by setting it would show up.
+extern "C" mode_t umask(mode_t mask)
+{
+    ++g_umaskCalls;
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
+
+namespace {
+
+struct Saver {
+    const char* what;
+    std::function<void(const std::string&)> save;
+};
+
+class AtomicSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string dir = (fs::temp_directory_path() / "trelvo-atomic-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+        m_dir = dir;
+        m_control.c().AddLine3D(0, 0, 0, 1, 2, 3, 2, 255);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path at(const std::string& name) const { return m_dir / name; }
+
+    static std::string read(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+    static struct stat statOf(const fs::path& p)
+    {
+        struct stat st {};
+        EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+        return st;
+    }
+    /// The names in a folder, to show that no temporary file is left behind.
+    static std::vector<std::string> namesIn(const fs::path& dir)
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::vector<Saver> savers()
+    {
+        return {
+            {"SaveFigure", [this](const std::string& f) { m_control.c().SaveFigure(f); }},
+            {"SaveImage", [this](const std::string& f) { m_control.c().SaveImage(f); }},
+            {"property bag",
+             [this](const std::string& f) {
+                 FilePropertyBag bag;
+                 m_control.c().WriteProperties(bag);
+                 bag.set("angle1", 12.5);
+                 bag.save(f);
+             }},
+            {"writeFileAtomically", [](const std::string& f) { writeFileAtomically(f, "new content", "Saving"); }},
+        };
+    }
+
+    fs::path m_dir;
+    ShownControl m_control;
+};
+
+/// Sets the process umask for as long as it lives.
+struct UmaskGuard {
+    explicit UmaskGuard(mode_t mask) : old(::umask(mask)) {}
+    ~UmaskGuard() { ::umask(old); }
+    mode_t old;
+};
+
+} // namespace
+
+TEST_F(AtomicSave, KeepsThePermissionBitsOfTheFileItReplaces)
+{
+    for (const Saver& s : savers()) {
+        for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0604), mode_t(0664)}) {
+            SCOPED_TRACE(std::string(s.what) + " over a file of mode " + std::to_string(mode));
+            const fs::path target = at("target");
+            write(target, "earlier content");
+            ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+            s.save(target.string());
+            EXPECT_NE(read(target), "earlier content");
+            EXPECT_EQ(statOf(target).st_mode & 07777, mode);
+            EXPECT_EQ(namesIn(m_dir), std::vector<std::string>{"target"});
+        }
+    }
+}
+
+TEST_F(AtomicSave, ANewFileGetsThePermissionsTheUmaskLeaves)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077)}) {
+        UmaskGuard guard(mask);
+        const fs::path target = at("new-" + std::to_string(mask));
+        writeFileAtomically(target.string(), "x", "Saving");
+        EXPECT_EQ(statOf(target).st_mode & 07777, 0666 & ~mask) << "umask " << mask;
+    }
+}
+
+TEST_F(AtomicSave, NeverChangesTheProcessUmask)
+{
+    const int before = g_umaskCalls;
+    for (const Saver& s : savers())
+        s.save(at(std::string(s.what) + ".out").string());
+    registerServer(at("registry").string());
+    EXPECT_EQ(g_umaskCalls - before, 0);
+}
+
+TEST_F(AtomicSave, ALinkStaysALinkAndTheFileItNamesIsReplacedInItsOwnFolder)
+{
+    // a -> b -> ../elsewhere/real, both links relative to their own folders.
+    fs::create_directories(at("here"));
+    fs::create_directories(at("elsewhere"));
+    write(at("elsewhere/real"), "earlier content");
+    ASSERT_EQ(::chmod(at("elsewhere/real").c_str(), 0640), 0);
+    fs::create_symlink("../elsewhere/real", at("here/b"));
+    fs::create_symlink("b", at("here/a"));
+    for (const Saver& s : savers()) {
+        SCOPED_TRACE(s.what);
+        write(at("elsewhere/real"), "earlier content");
+        s.save(at("here/a").string());
+        EXPECT_TRUE(S_ISLNK(statOf(at("here/a")).st_mode));
+        EXPECT_TRUE(S_ISLNK(statOf(at("here/b")).st_mode));
+        EXPECT_NE(read(at("elsewhere/real")), "earlier content");
+        EXPECT_EQ(statOf(at("elsewhere/real")).st_mode & 07777, 0640u);
+        EXPECT_EQ(namesIn(at("here")), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(namesIn(at("elsewhere")), std::vector<std::string>{"real"});
+    }
+
+    // A link to a file not there yet creates that file.
+    fs::create_symlink("made-by-the-save", at("here/dangling"));
+    writeFileAtomically(at("here/dangling").string(), "x", "Saving");
+    EXPECT_TRUE(S_ISLNK(statOf(at("here/dangling")).st_mode));
+    EXPECT_EQ(read(at("here/made-by-the-save")), "x");
+
+    // A loop of links is an error, and nothing is written.
+    fs::create_symlink("loop2", at("here/loop1"));
+    fs::create_symlink("loop1", at("here/loop2"));
+    EXPECT_THROW(writeFileAtomically(at("here/loop1").string(), "x", "Saving"), Error);
+    EXPECT_EQ(namesIn(at("here")).size(), 6u);
+}
+
+TEST_F(AtomicSave, ANameWithNoRoomForTheSuffixTakesAShortTemporaryName)
+{
+    const std::string name(250, 'n'); // a name may have 255 bytes; with ".tmp-" and 8 letters it would not fit
+    writeFileAtomically(at(name).string(), "long", "Saving");
+    EXPECT_EQ(read(at(name)), "long");
+    writeFileAtomically(at(name).string(), "longer", "Saving");
+    EXPECT_EQ(read(at(name)), "longer");
+    EXPECT_EQ(namesIn(m_dir), std::vector<std::string>{name});
+}
+
+TEST_F(AtomicSave, ADeviceOrAFifoIsNotReplacedByAFile)
+{
+    trelvo::testing::FifoWithNoWriter fifo;
+    for (const Saver& s : savers()) {
+        SCOPED_TRACE(s.what);
+        try {
+            s.save(fifo.path());
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(S_ISFIFO(statOf(fifo.path()).st_mode));
+        EXPECT_EQ(namesIn(fs::path(fifo.path()).parent_path()), std::vector<std::string>{"fifo"});
+    }
+    EXPECT_FALSE(fifo.watchdogFired());
+}
+
+TEST_F(AtomicSave, KeepsTheOwnerAndGroupWhereTheSaverMay)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a saver running as root may give a file to another user";
+    const uid_t nobody = 65534;
+    const gid_t nogroup = 65534;
+    for (const Saver& s : savers()) {
+        SCOPED_TRACE(s.what);
+        const fs::path target = at("owned");
+        write(target, "earlier content");
+        ASSERT_EQ(::chown(target.c_str(), nobody, nogroup), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        s.save(target.string());
+        const struct stat st = statOf(target);
+        EXPECT_EQ(st.st_uid, nobody);
+        EXPECT_EQ(st.st_gid, nogroup);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+}

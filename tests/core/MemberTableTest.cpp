@@ -1,0 +1,145 @@
+#include "trelvo/control/MemberTable.h"
+#include "trelvo/control/Trelvoctl.h"
+#include "trelvo/control/TypeLibrary.h"
+#include "trelvo/platform/Error.h"
+#include "trelvo/platform/HeadlessHost.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+using namespace trelvo;
+
+namespace {
+
+// A value of the property's type unlike any a new instance holds, distinct per property.
+Variant unusualValue(const MemberEntry& p, int n)
+{
+    switch (p.type) {
+    case ValueType::Double: return 2.5 + 0.25 * n;
+    case ValueType::Flag16: return Bool16{1};
+    case ValueType::Int32: return std::int32_t(0x00102030 + n);
+    case ValueType::Int16: return std::int16_t(0);
+    case ValueType::String: return std::string();
+    default: return {};
+    }
+}
+
+std::map<std::string, Variant> readAll(const Trelvoctl& c)
+{
+    std::map<std::string, Variant> values;
+    for (const MemberEntry& m : trelvoctlMembers())
+        if (m.isWritable())
+            values[m.name] = m.get(c);
+    return values;
+}
+
+class MemberTable : public ::testing::Test {
+protected:
+    std::unique_ptr<Trelvoctl> placed()
+    {
+        auto c = std::make_unique<Trelvoctl>(host);
+        c->InitProperties();
+        host.notifications.clear();
+        return c;
+    }
+    HeadlessHost host;
+};
+
+} // namespace
+
+TEST_F(MemberTable, DescribesEverySlotAndEveryPersistedKeyOnce)
+{
+    std::set<std::string> names;
+    std::set<int> orders;
+    int slots = 0;
+    for (const MemberEntry& m : trelvoctlMembers()) {
+        EXPECT_TRUE(names.insert(m.name).second) << m.name << " is in the table twice";
+        EXPECT_EQ(findTrelvoctlMember(m.name), &m);
+        slots += m.slotCount();
+        // Each shape carries exactly the bindings it needs.
+        EXPECT_EQ(m.invoke != nullptr, !m.isProperty()) << m.name;
+        EXPECT_EQ(m.get != nullptr, m.isProperty()) << m.name;
+        EXPECT_EQ(m.put != nullptr, m.isWritable()) << m.name;
+        EXPECT_EQ(m.store != nullptr, m.isWritable()) << m.name;
+        if (m.isProperty()) {
+            EXPECT_TRUE(m.params.empty()) << m.name;
+        }
+        if (m.isPersisted()) {
+            EXPECT_TRUE(m.isWritable()) << m.name << ": only read-write properties are persisted";
+            EXPECT_TRUE(orders.insert(m.persistOrder).second) << m.name << " shares its place in the bag";
+            EXPECT_FALSE(m.persistDefault.isNone()) << m.name;
+        }
+    }
+    EXPECT_EQ(names.size(), 43u);
+    EXPECT_EQ(slots, 65);
+    EXPECT_EQ(orders.size(), 22u);
+    EXPECT_EQ(*orders.begin(), 1);
+    EXPECT_EQ(*orders.rbegin(), 22);
+    EXPECT_EQ(trelvoctlInterface().members.size(), 65u);
+
+    const auto persisted = trelvoctlPersistedProperties();
+    ASSERT_EQ(persisted.size(), 22u);
+    for (std::size_t i = 0; i < persisted.size(); ++i)
+        EXPECT_EQ(persisted[i]->persistOrder, static_cast<int>(i + 1));
+    EXPECT_EQ(findTrelvoctlMember("xmin"), nullptr) << "the table's lookup is exact";
+}
+
+TEST_F(MemberTable, EachStoreWritesItsOwnFieldAndNothingElse)
+{
+    int n = 0;
+    for (const MemberEntry& p : trelvoctlMembers()) {
+        if (!p.isWritable())
+            continue;
+        auto c = placed();
+        std::map<std::string, Variant> expected = readAll(*c);
+        const Variant value = p.type == ValueType::String ? Variant("some picture.bmp") : unusualValue(p, ++n);
+        p.store(*c, value);
+        expected[p.name] = value;
+        EXPECT_EQ(readAll(*c), expected) << p.name;
+        EXPECT_TRUE(host.notifications.empty()) << p.name << ": a store notifies nothing";
+    }
+}
+
+TEST_F(MemberTable, EachStoreConvertsAsTheBagReaderDoes)
+{
+    auto c = placed();
+    findTrelvoctlMember("Xmin")->store(*c, std::int16_t(-3));
+    EXPECT_EQ(c->Xmin(), -3.0);
+    findTrelvoctlMember("BorderStyle")->store(*c, 0.0);
+    EXPECT_EQ(c->BorderStyle(), 0);
+    // A value that does not convert stores nothing.
+    EXPECT_THROW(findTrelvoctlMember("Ymax")->store(*c, "ten"), Error);
+    EXPECT_EQ(c->Ymax(), 10.0);
+    EXPECT_THROW(findTrelvoctlMember("BorderStyle")->store(*c, std::int32_t(40000)), Error);
+    EXPECT_EQ(c->BorderStyle(), 0);
+}
+
+TEST_F(MemberTable, EachPutGoesThroughItsOwnSetter)
+{
+    int n = 0;
+    for (const MemberEntry& p : trelvoctlMembers()) {
+        if (!p.isWritable())
+            continue;
+        auto c = placed();
+        std::map<std::string, Variant> expected = readAll(*c);
+        const Variant value = unusualValue(p, ++n);
+        p.put(*c, value);
+        expected[p.name] = value;
+        EXPECT_EQ(readAll(*c), expected) << p.name;
+        ASSERT_FALSE(host.notifications.empty()) << p.name;
+        EXPECT_EQ(host.notifications.back(), p.name);
+    }
+}
+
+TEST_F(MemberTable, ConstantsTakeTheirOwnTypes)
+{
+    EXPECT_EQ((ConstantValue{ValueType::Int16, -10, ""}.toVariant()), Variant(std::int16_t(-10)));
+    EXPECT_EQ((ConstantValue{ValueType::Int32, 0xFFFFFF, ""}.toVariant()), Variant(std::int32_t(0xFFFFFF)));
+    EXPECT_EQ((ConstantValue{ValueType::Flag16, -1, ""}.toVariant()), Variant(Bool16{kTrue}));
+    EXPECT_EQ((ConstantValue{ValueType::String, 0, "x"}.toVariant()), Variant("x"));
+    EXPECT_TRUE(ConstantValue{}.toVariant().isEmpty());
+}
