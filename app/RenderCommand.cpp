@@ -2,7 +2,6 @@
 
 #include "ImageFile.h"
 
-#include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/Bitmap.h"
@@ -11,7 +10,6 @@
 
 #include <QByteArray>
 #include <QFileInfo>
-#include <QPainter>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -196,20 +194,12 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
         v(control);
     control.Show3D(kTrue);
 
-    const QImage& chart = static_cast<QImageDevice&>(control.PictWChart().device()).image();
-    // What the chart window shows: its image 1:1, inside the single-line border when there is one.
-    QImage image = chart;
-    if (border) {
-        image = QImage(o.width, o.height, chart.format());
-        QPainter painter(&image);
-        painter.drawImage(QPoint(1, 1), chart);
-        painter.setPen(QPen(ChartWindow::borderColor(), 0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(0, 0, o.width - 1, o.height - 1));
-    }
+    // What the chart window shows: its image inside the single-line border when there is one.
+    const auto& device = static_cast<const QImageDevice&>(control.PictWChart().device());
+    const QImage& image = device.windowImage();
     try {
         if (format == "bmp")
-            host.savePicture(fromQImage(image), o.output);
+            host.savePicture(device.snapshot(), o.output);
         else
             saveImageFile(image, QString::fromStdString(o.output));
     } catch (const Error& e) {

@@ -80,7 +80,7 @@ TEST(HostileInput, PointerPositionsThatAreNotFiniteLeaveNoPhaseStuck)
             try {
                 p.release(xy[0], xy[1]);
             } catch (const Error&) {
-                // The release traps nothing; what matters is where it leaves the control.
+                // An error of the release reaches the caller; what matters is where it leaves the control.
             }
             EXPECT_EQ(c.drag().m_connecting, 0);
             EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen);
@@ -207,7 +207,7 @@ TEST(HostileInput, TheInputStillWorksOnAControlWithNoSizeOrADegenerateView)
             try {
                 input();
             } catch (const Error&) {
-                // The release and the keys trap nothing: an error may reach the caller.
+                // An error of the release or of a key reaches the caller.
             }
         };
         attempt([&] { p.move(x, y); });

@@ -69,9 +69,14 @@ QString ProgramRun::describe() const
 
 ProgramRun runTrelvo(const QStringList& args, int timeoutMs)
 {
+    return runProgram(QStringLiteral(TRELVO_PROGRAM), args, timeoutMs);
+}
+
+ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs)
+{
     ProgramRun run;
     QProcess p;
-    p.start(QStringLiteral(TRELVO_PROGRAM), args);
+    p.start(program, args);
     run.started = p.waitForStarted(10000);
     if (run.started) {
         run.finished = p.waitForFinished(timeoutMs);

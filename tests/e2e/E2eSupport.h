@@ -36,6 +36,8 @@ struct ProgramRun {
 };
 /// Runs the built trelvo program with the arguments, at most timeoutMs.
 ProgramRun runTrelvo(const QStringList& args, int timeoutMs = 60000);
+/// Runs any program with the arguments, at most timeoutMs.
+ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs = 60000);
 
 /// A small tmpfs of its own, for saves that must fail for want of space.
 /// Mounting needs root: elsewhere available() is false and why() says so.

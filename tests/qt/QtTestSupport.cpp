@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,6 +55,19 @@ void putBe32(QByteArray& b, std::uint32_t v)
 } // namespace
 
 namespace trelvo::test {
+
+void runEventLoopPast(int ms)
+{
+    // A coarse timer may tick up to 5% late.
+    bool passed = false;
+    QTimer reference;
+    reference.setTimerType(Qt::PreciseTimer);
+    reference.setSingleShot(true);
+    QObject::connect(&reference, &QTimer::timeout, [&] { passed = true; });
+    reference.start(ms + ms / 10 + 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passed; }, ms + 60000)) << "the event loop never ran";
+    QCoreApplication::processEvents();
+}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

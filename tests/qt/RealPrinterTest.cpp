@@ -10,7 +10,6 @@
 #include "trelvo/platform/Error.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -97,22 +96,20 @@ TEST(RealPrinter, PrintsTheChartAsOnePageOnTheDefaultPrinter)
 
     QString pdf;
     int pages = -1;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kWaitForPdfMs) {
-        for (const QString& f : pdfsIn(outDir)) {
-            if (before.contains(f))
-                continue;
-            pages = pdfPages(f);
-            if (pages > 0) {
-                pdf = f;
-                break;
+    [[maybe_unused]] const bool arrived = QTest::qWaitFor(
+        [&] {
+            for (const QString& f : pdfsIn(outDir)) {
+                if (before.contains(f))
+                    continue;
+                pages = pdfPages(f);
+                if (pages > 0) {
+                    pdf = f;
+                    return true;
+                }
             }
-        }
-        if (!pdf.isEmpty())
-            break;
-        QTest::qWait(200);
-    }
+            return false;
+        },
+        kWaitForPdfMs);
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF arrived in " << outDir.toStdString() << " within " << kWaitForPdfMs
                                 << " ms";
     EXPECT_EQ(pages, 1) << pdf.toStdString();

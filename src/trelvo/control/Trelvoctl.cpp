@@ -85,7 +85,7 @@ Trelvoctl::Trelvoctl(Host& host)
 {
     m_figure.setObserver(m_figureEvents.get());
 
-    // The constituent controls as the form creates them.
+    // The chart and the picture holder with their initial colours, places and sizes.
     Surface& chart = *m_chart;
     chart.setBackColor(static_cast<Color32>(0x80000005u));
     chart.setForeColor(static_cast<Color32>(0x80000008u));

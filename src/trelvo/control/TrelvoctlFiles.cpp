@@ -17,8 +17,6 @@
 
 namespace trelvo {
 
-// --- Figure file -----------------------------------------------------------
-
 void Trelvoctl::SaveFigure(const std::string& filename)
 {
     FigureFileData data;
@@ -133,8 +131,6 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
     }
 }
 
-// --- Property persistence --------------------------------------------------
-
 void Trelvoctl::WriteProperties(PropertyBag& PropBag)
 {
     for (const MemberEntry* p : trelvoctlPersistedProperties())
@@ -155,8 +151,6 @@ void Trelvoctl::ReadProperties(PropertyBag& PropBag)
     if (m_listener)
         m_listener->propertiesReplaced();
 }
-
-// --- Image capture, saving and printing ------------------------------------
 
 namespace {
 

@@ -86,7 +86,7 @@ void ConnectDrag::release(std::int16_t& Button, std::int16_t& Shift, float& x, f
     Marks& marks = m_chart.marks();
     ConnectDragState& drag = m_chart.drag();
 
-    // The release traps nothing, but it ends the drag on every path: a band
+    // An error of the release reaches the caller, but the drag ends on every path: a band
     // or mark that cannot be drawn (a pointer position that is no number)
     // would otherwise fail every later release too and hold the chart in the
     // drag and its pen for good.

@@ -10,7 +10,7 @@ namespace trelvo {
 /// number-pad keys turn the view by 5 degrees; page and pad plus/minus keys
 /// zoom by 1.2; Delete removes the marked point and then the marked segment.
 /// Every command redraws (Delete at the removals' compaction ticks) and every
-/// key press is passed on to the host's `KeyDown`, last. Traps nothing.
+/// key press is passed on to the host's `KeyDown`, last. Every error reaches the caller.
 class KeyboardCommands {
 public:
     explicit KeyboardCommands(ChartInteraction& chart) : m_chart(chart) {}

@@ -21,7 +21,7 @@ public:
     /// `MouseMove` is raised. The hover pass and a move within the hold gate
     /// raise nothing.
     void mouseMove(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
-    /// Traps nothing. Raises `MouseUp` only at the end of a connect drag.
+    /// Every error reaches the caller. Raises `MouseUp` only at the end of a connect drag.
     void mouseUp(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
 
 private:

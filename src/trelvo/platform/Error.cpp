@@ -18,6 +18,7 @@ const char* categoryName(ErrorCategory category)
     case ErrorCategory::IoError: return "Device I/O error";
     case ErrorCategory::InvalidArgument: return "Invalid procedure call or argument";
     case ErrorCategory::MemberNotFound: return "Member not found";
+    case ErrorCategory::OutOfMemory: return "Out of memory";
     }
     return "Error";
 }

@@ -18,6 +18,7 @@ enum class ErrorCategory {
     IoError,
     InvalidArgument,
     MemberNotFound,
+    OutOfMemory,
 };
 
 /// The name of a category as error results show it ("Overflow", "Type mismatch", ...).

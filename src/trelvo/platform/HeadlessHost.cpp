@@ -4,6 +4,7 @@
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/InputFile.h"
+#include "trelvo/platform/PixelBuffer.h"
 #include "trelvo/platform/RecordingDevice.h"
 
 #include <algorithm>
@@ -221,19 +222,9 @@ Picture HeadlessHost::grabDeviceArea(SurfaceWindow& window, bool clientArea, int
                                      int height)
 {
     auto& w = static_cast<Window&>(window);
-    Picture inner = w.m_surface ? w.m_surface->device().snapshot() : Picture{};
-    const int border = (w.m_border && !clientArea) ? 1 : 0;
-    Picture out;
-    out.width = std::max(0, width);
-    out.height = std::max(0, height);
-    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0xFF000000u);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x) {
-            int ix = x + left - border, iy = y + top - border;
-            if (ix >= 0 && iy >= 0 && ix < inner.width && iy < inner.height)
-                out.pixels[static_cast<std::size_t>(y) * out.width + x] = inner.pixel(ix, iy);
-        }
-    return out;
+    Picture shown = w.m_surface ? w.m_surface->device().snapshot() : Picture{};
+    return copyWindowArea(viewOf(shown), w.m_width, w.m_height, w.m_border ? 1 : 0, clientArea, left, top, width,
+                          height);
 }
 
 void HeadlessHost::windowRect(SurfaceWindow& window, int& left, int& top, int& right, int& bottom)
