@@ -8,9 +8,14 @@ build="${TRELVO_WIN_BUILD_DIR:-$root/build-win}"
 
 "$root/scripts/deps.sh"
 
+# The Linux build, when there is one, renders the images the Windows ones must equal.
+native="${TRELVO_BUILD_DIR:-$root/build}"
+native_option=()
+[ -x "$native/app/trelvo" ] && native_option=(-DTRELVO_NATIVE_BUILD="$native")
+
 echo "== Windows control (mingw-w64, tests under Wine)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "$@" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "${native_option[@]}" "$@" >/dev/null
 cmake --build "$build"
 # The prefix's server goes with the run, whatever the outcome.
 trap 'cd "$build" && "$root/scripts/wine-run.sh" --stop' EXIT
