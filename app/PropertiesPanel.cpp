@@ -2,6 +2,7 @@
 
 #include "Angles.h"
 
+#include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo/platform/Error.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace trelvo::app {
@@ -55,13 +57,7 @@ public:
 /// A Color32 (0x00BBGGRR or a system-colour reference) as the chart shows it.
 QColor shownColour(TrelvoWidget& widget, qint32 color)
 {
-    const Rgb rgb = widget.control().PictWChart().resolve(color);
-    return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
-qint32 toColor32(const QColor& c)
-{
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
+    return toQColor(widget.control().PictWChart().resolve(color));
 }
 
 void paintSwatch(QPushButton* button, const QColor& colour, qint32 value)
@@ -166,7 +162,8 @@ void PropertiesPanel::addNumber(QFormLayout* form, const NumberSpec& spec)
     const bool angle = spec.angle;
     // What the box shows of the control's value.
     auto shown = [this, get, angle] {
-        const double v = (m_widget.*get)();
+        // Not .* on the member: see MainWindow's switches (a g++ 12 sanitizer fault).
+        const double v = std::invoke(get, m_widget);
         return angle ? shownAngle(v) : v;
     };
     box->setValue(shown());
@@ -185,7 +182,7 @@ void PropertiesPanel::addNumber(QFormLayout* form, const NumberSpec& spec)
         // The box shows 4 decimals; a value it merely rounded is no edit.
         if (std::fabs(shown() - v) < 0.5e-4)
             return;
-        apply(label, [&] { (m_widget.*set)(v); });
+        apply(label, [&] { std::invoke(set, m_widget, v); });
         const QSignalBlocker block(box);
         box->setValue(shown());
     });
@@ -236,9 +233,9 @@ void PropertiesPanel::chooseColour(bool background)
     if (!chosen.isValid())
         return;
     if (background)
-        apply(tr("Background colour"), [&] { m_widget.setBackColor(toColor32(chosen)); });
+        apply(tr("Background colour"), [&] { m_widget.setBackColor(toColor32(fromQColor(chosen))); });
     else
-        apply(tr("Line colour"), [&] { m_widget.setLineColor(toColor32(chosen)); });
+        apply(tr("Line colour"), [&] { m_widget.setLineColor(toColor32(fromQColor(chosen))); });
     refreshColours();
 }
 

@@ -3,20 +3,20 @@
 #include "ImageFile.h"
 #include "LoadCounts.h"
 
-#include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/HeadlessHost.h"
+#include "trelvo/platform/PixelBuffer.h"
 
 #include <QByteArray>
 #include <QFileInfo>
-#include <QPainter>
 #include <charconv>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 
 namespace trelvo::app {
 
@@ -41,6 +41,10 @@ bool parseDouble(const std::string& s, double& v)
     return ec == std::errc() && p == e && std::isfinite(v);
 }
 
+// Each side of an image, in pixels; together they stay within the largest image a chart may have.
+constexpr int kMaxSide = 16384;
+static_assert(std::int64_t{kMaxSide} * kMaxSide <= PixelBuffer::kMaxImagePixels);
+
 bool parseSize(const std::string& s, int& w, int& h)
 {
     const auto x = s.find('x');
@@ -50,7 +54,7 @@ bool parseSize(const std::string& s, int& w, int& h)
     auto [p1, e1] = std::from_chars(a.data(), a.data() + a.size(), w);
     auto [p2, e2] = std::from_chars(b.data(), b.data() + b.size(), h);
     return e1 == std::errc() && e2 == std::errc() && p1 == a.data() + a.size() && p2 == b.data() + b.size()
-        && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+        && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
 }
 
 using Setter = void (Trelvoctl::*)(double);
@@ -61,7 +65,8 @@ using FlagSetter = void (Trelvoctl::*)(Flag16);
 std::string renderUsage()
 {
     return "usage: trelvo render FIGURE -o OUT.{bmp,png,jpg} [options]\n"
-           "  --size WxH            image size in pixels (default 640x480)\n"
+           "  --size WxH            image size in pixels (default 640x480; each side 1 to 16384,\n"
+           "                        at least 3 with --border)\n"
            "  --angle1 DEG          first view angle (default -35)\n"
            "  --angle2 DEG          second view angle (default 65)\n"
            "  --distanceO D         eye distance (default 120)\n"
@@ -110,7 +115,8 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
             if (!value(v))
                 return 2;
             if (!parseSize(v, o.width, o.height)) {
-                err = "trelvo render: --size takes WIDTHxHEIGHT in pixels, not '" + v + "'\n";
+                err = "trelvo render: --size takes WIDTHxHEIGHT in pixels, each side 1 to " + std::to_string(kMaxSide)
+                    + ", not '" + v + "'\n";
                 return 2;
             }
         } else if (numeric.count(a)) {
@@ -164,6 +170,11 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
             return 2;
         }
     }
+    if (border && (o.width < 3 || o.height < 3)) {
+        err = "trelvo render: --border needs a size of at least 3x3, to leave room for the chart inside it, not "
+            + std::to_string(o.width) + "x" + std::to_string(o.height) + "\n";
+        return 2;
+    }
     if (o.figure.empty() || o.output.empty()) {
         err = "trelvo render: a figure file and -o OUT are needed\n" + renderUsage();
         return 2;
@@ -178,49 +189,49 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
         return 1;
     }
 
-    HeadlessHost host([](SurfaceRole) { return std::make_unique<QImageDevice>(); });
-    host.setControlSize(o.width * host.twipsPerPixelX(), o.height * host.twipsPerPixelY());
-    Trelvoctl control(host);
-    control.InitProperties();
-    if (!border)
-        control.setBorderStyle(0);
-    control.Show();
-    control.Resize();
-    const std::string problem = control.loadFigureReport(o.figure, fileRanges ? kTrue : kFalse);
-    if (!problem.empty()) {
-        err = "trelvo render: " + o.figure + ": " + problem + "\n";
-        return 1;
-    }
-    // The picture is still made of what fits; the warning says what did not.
-    if (const LoadCounts counts = countLoad(o.figure, control, 0, 0); counts.droppedAny())
-        err += "trelvo render: warning: " + o.figure + ": " + counts.describe() + "\n";
-    for (auto& s : o.settings)
-        s(control);
-    for (auto& v : o.view)
-        v(control);
-    control.Show3D(kTrue);
-
-    const QImage& chart = static_cast<QImageDevice&>(control.PictWChart().device()).image();
-    // What the chart window shows: its image 1:1, inside the single-line border when there is one.
-    QImage image = chart;
-    if (border) {
-        image = QImage(o.width, o.height, chart.format());
-        QPainter painter(&image);
-        painter.drawImage(QPoint(1, 1), chart);
-        painter.setPen(QPen(ChartWindow::borderColor(), 0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(0, 0, o.width - 1, o.height - 1));
-    }
+    // An image too large for memory fails as the control's surface is laid
+    // out or copied: that is an error of this run, never a crash.
     try {
+        HeadlessHost host([](SurfaceRole) { return std::make_unique<QImageDevice>(); });
+        host.setControlSize(o.width * host.twipsPerPixelX(), o.height * host.twipsPerPixelY());
+        Trelvoctl control(host);
+        control.InitProperties();
+        if (!border)
+            control.setBorderStyle(0);
+        control.Show();
+        control.Resize();
+        const std::string problem = control.loadFigureReport(o.figure, fileRanges ? kTrue : kFalse);
+        if (!problem.empty()) {
+            err = "trelvo render: " + o.figure + ": " + problem + "\n";
+            return 1;
+        }
+        // The picture is still made of what fits; the warning says what did not.
+        if (const LoadCounts counts = countLoad(o.figure, control, 0, 0); counts.droppedAny())
+            err += "trelvo render: warning: " + o.figure + ": " + counts.describe() + "\n";
+        for (auto& s : o.settings)
+            s(control);
+        for (auto& v : o.view)
+            v(control);
+        control.Show3D(kTrue);
+
+        // What the chart window shows: its image inside the single-line border when there is one.
+        const auto& device = static_cast<const QImageDevice&>(control.PictWChart().device());
+        const QImage& image = device.windowImage();
+        if (image.width() != o.width || image.height() != o.height)
+            throw PixelBuffer::outOfMemory(o.width, o.height, "was not drawn");
         if (format == "bmp")
-            host.savePicture(fromQImage(image), o.output);
+            host.savePicture(device.snapshot(), o.output);
         else
             saveImageFile(image, QString::fromStdString(o.output));
     } catch (const Error& e) {
         err = std::string("trelvo render: ") + e.what() + "\n";
         return 1;
+    } catch (const std::bad_alloc&) {
+        err = "trelvo render: out of memory for an image of " + std::to_string(o.width) + " x " + std::to_string(o.height)
+            + " pixels\n";
+        return 1;
     }
-    out = "wrote " + o.output + " (" + std::to_string(image.width()) + "x" + std::to_string(image.height()) + ")\n";
+    out = "wrote " + o.output + " (" + std::to_string(o.width) + "x" + std::to_string(o.height) + ")\n";
     return 0;
 }
 

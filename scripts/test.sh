@@ -2,8 +2,9 @@
 # Sets up everything, builds, and runs every test:
 #   1. the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   2. a bounded fuzzing run of the figure-file reader with its corpus replayed,
-#   3. the Windows control cross-built with mingw-w64, its tests under Wine,
-#   4. the whole suite in the ordinary build (its summary closes the output).
+#   3. the core library alone, configured without Qt, and its tests,
+#   4. the Windows control cross-built with mingw-w64, its tests under Wine,
+#   5. the whole suite in the ordinary build (its summary closes the output).
 # `scripts/test.sh --quick` runs the last two steps alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -38,6 +39,17 @@ if [ "$quick" -eq 0 ]; then
 
   echo "== fuzzing the figure-file reader"
   "$root/scripts/fuzz.sh" "${TRELVO_FUZZ_SECONDS:-45}"
+
+  echo "== the core alone, built and tested without Qt"
+  core="${TRELVO_CORE_BUILD_DIR:-$root/build-core}"
+  cmake -S "$root" -B "$core" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_WITH_QT=OFF -DTRELVO_BENCH=OFF \
+    >/dev/null
+  cmake --build "$core"
+  if ldd "$core/src/trelvo/libtrelvo.so" | grep -i 'libQt'; then
+    echo "the core library links Qt" >&2
+    exit 1
+  fi
+  ctest --test-dir "$core" --output-on-failure --timeout 300 -j"$(nproc)"
 fi
 
 "$root/scripts/test-windows.sh"

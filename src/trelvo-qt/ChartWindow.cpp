@@ -89,28 +89,21 @@ void ChartWindow::imageChanged()
 
 QColor ChartWindow::borderColor()
 {
-    return QColor(0, 0, 0);
+    return toQColor(kBorderColor);
 }
 
 void ChartWindow::paintContent(QPainter& painter, bool withBorder) const
 {
-    const QImage& image = m_device.image();
-    const int b = withBorder ? borderWidth() : 0;
+    // The device's pixels hold the border too.
+    const QImage& image = withBorder ? m_device.windowImage() : m_device.image();
+    if (image.isNull())
+        return;
     painter.save();
     // One image pixel per logical pixel; on a high-DPI screen the painter's
     // device pixel ratio scales it, and without smoothing it stays crisp.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    if (!image.isNull())
-        painter.drawImage(QPoint(b, b), image);
-    if (b > 0) {
-        QPen pen(borderColor());
-        pen.setWidth(0);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
-    }
+    painter.drawImage(QPoint(0, 0), image);
     painter.restore();
 }
 
@@ -118,14 +111,11 @@ void ChartWindow::paintEvent(QPaintEvent* event)
 {
     m_updateRequested = false;
     QPainter painter(this);
-    const QImage& image = m_device.image();
-    const int b = borderWidth();
+    const QImage& image = m_device.windowImage();
     // Whatever the image does not cover (only between a resize and the image's
     // own resize) shows the window colour.
     QRegion rest(event->rect());
-    rest -= QRect(b, b, image.width(), image.height());
-    if (b > 0)
-        rest -= QRegion(rect()) - QRegion(rect().adjusted(1, 1, -1, -1));
+    rest -= QRect(QPoint(0, 0), image.size());
     for (const QRect& r : rest)
         painter.fillRect(r, palette().window());
     paintContent(painter, true);

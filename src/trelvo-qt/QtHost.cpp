@@ -186,46 +186,35 @@ void QtHost::windowRect(SurfaceWindow& window, int& left, int& top, int& right, 
 Rgb QtHost::systemColor(int index) const
 {
     const QPalette palette = m_container ? m_container->palette() : QGuiApplication::palette();
-    auto rgb = [](const QColor& c) { return static_cast<Rgb>(c.rgb() & 0xFFFFFFu); };
     switch (index) {
     case 1: // desktop
     case 4: // menu
-        return rgb(palette.color(QPalette::Window));
-    case 5: return rgb(palette.color(QPalette::Base));           // window background
-    case 7: return rgb(palette.color(QPalette::WindowText));     // menu text
-    case 8: return rgb(palette.color(QPalette::Text));           // window text
-    case 13: return rgb(palette.color(QPalette::Highlight));
-    case 14: return rgb(palette.color(QPalette::HighlightedText));
-    case 15: return rgb(palette.color(QPalette::Button));        // button face
-    case 16: return rgb(palette.color(QPalette::Dark));          // button shadow
-    case 17: return rgb(palette.color(QPalette::Disabled, QPalette::Text)); // grey text
-    case 18: return rgb(palette.color(QPalette::ButtonText));
-    case 20: return rgb(palette.color(QPalette::Light));         // button highlight
-    case 21: return rgb(palette.color(QPalette::Shadow));        // 3D dark shadow
-    case 22: return rgb(palette.color(QPalette::Midlight));      // 3D light
-    case 23: return rgb(palette.color(QPalette::ToolTipText));
-    case 24: return rgb(palette.color(QPalette::ToolTipBase));
-    case 26: return rgb(palette.color(QPalette::Link));          // hot-tracked item
+        return fromQColor(palette.color(QPalette::Window));
+    case 5: return fromQColor(palette.color(QPalette::Base));           // window background
+    case 7: return fromQColor(palette.color(QPalette::WindowText));     // menu text
+    case 8: return fromQColor(palette.color(QPalette::Text));           // window text
+    case 13: return fromQColor(palette.color(QPalette::Highlight));
+    case 14: return fromQColor(palette.color(QPalette::HighlightedText));
+    case 15: return fromQColor(palette.color(QPalette::Button));        // button face
+    case 16: return fromQColor(palette.color(QPalette::Dark));          // button shadow
+    case 17: return fromQColor(palette.color(QPalette::Disabled, QPalette::Text)); // grey text
+    case 18: return fromQColor(palette.color(QPalette::ButtonText));
+    case 20: return fromQColor(palette.color(QPalette::Light));         // button highlight
+    case 21: return fromQColor(palette.color(QPalette::Shadow));        // 3D dark shadow
+    case 22: return fromQColor(palette.color(QPalette::Midlight));      // 3D light
+    case 23: return fromQColor(palette.color(QPalette::ToolTipText));
+    case 24: return fromQColor(palette.color(QPalette::ToolTipBase));
+    case 26: return fromQColor(palette.color(QPalette::Link));          // hot-tracked item
     default: return Host::systemColor(index);
     }
 }
 
 void QtHost::reportError(std::exception_ptr error, const char* where)
 {
-    QString message;
-    int category = -1;
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& e) {
-        message = QString::fromUtf8(e.what());
-        category = static_cast<int>(e.category());
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
-    } catch (...) {
-        message = QStringLiteral("unknown exception");
-    }
+    const ErrorReport report = reportOf(error, where);
+    const QString message = QString::fromUtf8(report.message.c_str());
     if (isSignalConnected(QMetaMethod::fromSignal(&QtHost::errorRaised)))
-        emit errorRaised(message, category);
+        emit errorRaised(message, report.category);
     else
         qWarning("trelvo: error in %s: %s", where, qPrintable(message));
 }

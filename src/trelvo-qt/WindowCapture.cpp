@@ -4,7 +4,6 @@
 #include "trelvo-qt/QImageDevice.h"
 
 #include <QList>
-#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -70,26 +69,21 @@ Picture pictureFromBitmap(QImage bitmap, std::vector<std::uint32_t> palette)
 
 Picture grabDeviceArea(ChartWindow& window, bool clientArea, int left, int top, int width, int height)
 {
-    width = std::max(0, width);
-    height = std::max(0, height);
-    QImage bitmap(width, height, QImage::Format_RGB32);
-    bitmap.fill(Qt::black);
-    if (width > 0 && height > 0) {
-        QPainter painter(&bitmap);
-        painter.translate(-left, -top);
-        window.paintContent(painter, !clientArea);
-    }
+    const QImageDevice& device = window.device();
+    Picture picture = copyWindowArea(device.windowPixels(), window.width(), window.height(), window.borderWidth(),
+                                     clientArea, left, top, width, height);
     std::vector<std::uint32_t> palette = displayPalette(window);
-    if (palette.size() == 256 && !bitmap.isNull()) {
+    if (palette.size() == 256 && picture.width > 0 && picture.height > 0) {
         // An 8-bit display shows only its palette's colours: so does its capture.
         QList<QRgb> table;
         table.reserve(256);
         for (std::uint32_t c : palette)
             table.push_back(0xFF000000u | c);
-        bitmap = bitmap.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither)
-                     .convertToFormat(QImage::Format_RGB32);
+        picture = fromQImage(toQImage(picture).convertToFormat(QImage::Format_Indexed8, table,
+                                                                Qt::ThresholdDither | Qt::AvoidDither));
     }
-    return pictureFromBitmap(std::move(bitmap), std::move(palette));
+    picture.palette = std::move(palette);
+    return picture;
 }
 
 Picture grabWindowImage(ChartWindow& window)

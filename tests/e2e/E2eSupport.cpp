@@ -11,19 +11,6 @@
 
 namespace trelvo::e2e {
 
-int countColour(const QImage& image, std::uint32_t rgb)
-{
-    const QImage img = image.convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if ((row[x] & 0xFFFFFFu) == rgb)
-                ++n;
-    }
-    return n;
-}
-
 ImageDifference compareImages(const QImage& actual, const QImage& expected)
 {
     ImageDifference d;
@@ -82,9 +69,14 @@ QString ProgramRun::describe() const
 
 ProgramRun runTrelvo(const QStringList& args, int timeoutMs)
 {
+    return runProgram(QStringLiteral(TRELVO_PROGRAM), args, timeoutMs);
+}
+
+ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs)
+{
     ProgramRun run;
     QProcess p;
-    p.start(QStringLiteral(TRELVO_PROGRAM), args);
+    p.start(program, args);
     run.started = p.waitForStarted(10000);
     if (run.started) {
         run.finished = p.waitForFinished(timeoutMs);

@@ -1,4 +1,6 @@
 #pragma once
+#include "../support/ColorCount.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -7,8 +9,7 @@
 
 namespace trelvo::e2e {
 
-/// The number of pixels of exactly that colour (0xRRGGBB).
-int countColour(const QImage& image, std::uint32_t rgb);
+using test::countColor;
 
 /// How two images differ: the pixels whose colours are not equal.
 struct ImageDifference {
@@ -35,6 +36,8 @@ struct ProgramRun {
 };
 /// Runs the built trelvo program with the arguments, at most timeoutMs.
 ProgramRun runTrelvo(const QStringList& args, int timeoutMs = 60000);
+/// Runs any program with the arguments, at most timeoutMs.
+ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs = 60000);
 
 /// A small tmpfs of its own, for saves that must fail for want of space.
 /// Mounting needs root: elsewhere available() is false and why() says so.

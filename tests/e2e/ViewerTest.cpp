@@ -156,23 +156,36 @@ protected:
     QAction* action(const char* name) { return window->findChild<QAction*>(QLatin1String(name)); }
     QStatusBar* statusBar() { return window->statusBar(); }
 
-    static void settle(int rounds = 5)
+    /// Lets what the last step queued run: posted events, zero timers, paints.
+    static void settle()
     {
-        for (int i = 0; i < rounds; ++i)
-            QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     void open(const char* name) { ASSERT_TRUE(window->openFile(sample(name))) << name; settle(); }
 
-    /// What the screen shows of the chart window, border included.
+    /// What the screen shows of the chart window, border included, once the
+    /// X server has the chart's latest picture (within a generous bound).
     QImage chartOnScreen()
     {
         settle();
+        const QImage drawn = chartWindow().grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QPoint at = chartWindow().mapTo(window.get(), QPoint(0, 0));
-        return window->screen()
-            ->grabWindow(window->winId(), at.x(), at.y(), chartWindow().width(), chartWindow().height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+        QImage shown;
+        const bool current = QTest::qWaitFor(
+            [&] {
+                shown = window->screen()
+                            ->grabWindow(window->winId(), at.x(), at.y(), chartWindow().width(),
+                                         chartWindow().height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+                return shown == drawn;
+            },
+            10000);
+        EXPECT_TRUE(current) << "the screen never showed the chart's latest picture\n"
+                             << keepForInspection(QStringLiteral("stale-screen"), shown, drawn).toStdString();
+        return shown;
     }
 
     /// The chart-window pixel on which point i was drawn.
@@ -189,10 +202,7 @@ protected:
     /// Waits, within a bound, until the chart has taken one more input event than `before`.
     bool inputTaken(int before)
     {
-        const QDeadlineTimer deadline(3000);
-        while (m_inputs <= before && !deadline.hasExpired())
-            QTest::qWait(5);
-        return m_inputs > before;
+        return QTest::qWaitFor([&] { return m_inputs > before; }, 10000);
     }
 
     // Qt may move the real pointer and let the X server report the move, so
@@ -235,7 +245,7 @@ protected:
     void expectColours(const QImage& img, const char* what, std::initializer_list<std::pair<std::uint32_t, int>> least)
     {
         for (const auto& [rgb, n] : least) {
-            const int count = countColour(img, rgb);
+            const int count = countColor(img, rgb);
             EXPECT_GE(count, n) << what << ": colour " << std::hex << rgb << std::dec << " shows on " << count
                                 << " pixels\n"
                                 << keepForInspection(QLatin1String(what), img).toStdString();
@@ -300,10 +310,10 @@ TEST_F(ViewerPicture, ViewMenuSwitchesTakePartsOfTheFrameAwayAndBack)
         ASSERT_TRUE(a) << c.action;
         ASSERT_TRUE(a->isChecked()) << c.action;
         a->trigger();
-        EXPECT_EQ(countColour(chartOnScreen(), c.colour), 0) << c.action << " switched off";
+        EXPECT_EQ(countColor(chartOnScreen(), c.colour), 0) << c.action << " switched off";
         EXPECT_FALSE(a->isChecked());
         a->trigger();
-        EXPECT_GT(countColour(chartOnScreen(), c.colour), 10) << c.action << " switched on again";
+        EXPECT_GT(countColor(chartOnScreen(), c.colour), 10) << c.action << " switched on again";
     }
     const QImage parallel = chartOnScreen();
     action("isPerspective")->trigger();
@@ -390,10 +400,10 @@ TEST_F(ViewerInput, HoverNamesThePointOrTheSegmentInTheStatusBar)
     // Over a point that ends segments the segment wins; without segment hovering the point shows.
     action("SelectLineByMouse")->trigger();
     ASSERT_EQ(chart().SelectLineByMouse(), kFalse);
-    const int redBefore = countColour(chartOnScreen(), kRed);
+    const int redBefore = countColor(chartOnScreen(), kRed);
     hover(pixelOf(9));
     EXPECT_TRUE(hoverText().startsWith(QLatin1String("Point 9: (-6, 0, 8), width 4"))) << hoverText().toStdString();
-    EXPECT_GT(countColour(chartOnScreen(), kRed), redBefore + 8) << "no red mark around the point";
+    EXPECT_GT(countColor(chartOnScreen(), kRed), redBefore + 8) << "no red mark around the point";
 
     hover(QPoint(3, 3));
     EXPECT_EQ(hoverText(), QString()) << "empty space still names something";
@@ -443,9 +453,7 @@ TEST_F(ViewerInput, DeleteKeyRemovesTheMarkedPointAndUndoBringsItBack)
     ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 10"))) << hoverText().toStdString();
     QTest::keyClick(&chartWindow(), Qt::Key_Delete);
     // The removal completes at the control's compaction tick.
-    const QDeadlineTimer deadline(5000);
-    while (control().tables().pointCount() != 9 && !deadline.hasExpired())
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control().tables().pointCount() == 9; }, 10000));
     settle();
     ASSERT_EQ(control().tables().pointCount(), 9);
     EXPECT_EQ(control().tables().lineCount(), 12) << "the point's three segments go with it";
@@ -470,7 +478,8 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     // Hold past the 300 ms gate, then drag left: the first move starts the preview, each next one adds 3.
     const QPoint start(100, 6);
     press(start);
-    QTest::qWait(450);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !control().Timer3DMouseMoved().enabled(); }, 10000))
+        << "the hold gate never passed";
     for (int k = 1; k <= 3; ++k)
         hover(start - QPoint(10 * k, 0));
     release(start - QPoint(30, 0));
@@ -841,9 +850,7 @@ TEST_F(ViewerFiles, PrintsToAPdfFileAndToTheChosenPrinter)
     real.setPrinterName(printers.front());
     EXPECT_TRUE(window->printOn(real)) << printers.front().toStdString();
     if (!spool.isEmpty()) {
-        const QDeadlineTimer deadline(30000);
-        while (jobs() == jobsBefore && !deadline.hasExpired())
-            QTest::qWait(100);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return jobs() > jobsBefore; }, 60000));
         EXPECT_GT(jobs(), jobsBefore) << "no printed page arrived in " << spool.toStdString();
     }
 }
@@ -1017,7 +1024,7 @@ TEST(ViewerProgram, StartsOnTheBundledSampleAndShowsIt)
     EXPECT_GE(img.width(), 640);
     EXPECT_GE(img.height(), 480);
     for (const std::uint32_t rgb : {kBoxGrey, kPlanePurple, kHouseWalls, kHouseEaves})
-        EXPECT_GT(countColour(img, rgb), 30) << std::hex << rgb << "\n"
+        EXPECT_GT(countColor(img, rgb), 30) << std::hex << rgb << "\n"
                                              << keepForInspection(QStringLiteral("program"), img).toStdString();
 }
 

@@ -191,7 +191,7 @@ TEST(QtFaults, NoTickReachesAControlDestroyedWithItsTimersPending)
             int ticks = 0;
             QObject::connect(&widget->host(), &QtHost::timerTicked, [&] { ++ticks; });
             widget.reset();
-            QTest::qWait(p.dueMs + 50);
+            runEventLoopPast(p.dueMs);
             EXPECT_EQ(ticks, 0);
         }
         {
@@ -210,8 +210,7 @@ TEST(QtFaults, NoTickReachesAControlDestroyedWithItsTimersPending)
             c->AddLine3DbyPoints(1, 2, 1, 0);
             p.arm(*c);
             c.reset();
-            QTest::qWait(p.dueMs + 50);
-            QApplication::processEvents();
+            runEventLoopPast(p.dueMs);
             EXPECT_EQ(ticks, 0);
         }
     }

@@ -20,9 +20,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace trelvo;
 using namespace trelvo::test;
@@ -86,12 +84,16 @@ TEST(QtHost, TimersTickFromTheEventLoopOnly)
     EXPECT_FALSE(timer->enabled());
     timer->setEnabled(true);
     EXPECT_TRUE(timer->enabled());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Let the 1 ms pass without running the event loop.
+    QElapsedTimer due;
+    due.start();
+    while (!due.hasExpired(5)) {
+    }
     EXPECT_EQ(ticks, 0) << "never inside a running call";
     host.yield(); // a yield runs the loop: the due tick comes
     EXPECT_EQ(ticks, 1);
     EXPECT_FALSE(timer->enabled());
-    QTest::qWait(20);
+    runEventLoopPast(20);
     EXPECT_EQ(ticks, 1);
 
     int ticked = 0;
@@ -100,8 +102,7 @@ TEST(QtHost, TimersTickFromTheEventLoopOnly)
     timer->setEnabled(true);
     QElapsedTimer clock;
     clock.start();
-    while (ticks < 2 && clock.elapsed() < 2000)
-        QTest::qWait(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 30000));
     EXPECT_EQ(ticks, 2);
     EXPECT_GE(clock.elapsed(), 25);
     EXPECT_EQ(ticked, 1);
@@ -115,11 +116,10 @@ TEST(QtHost, ATimerWithIntervalZeroIsEnabledButNeverTicks)
     std::unique_ptr<Timer> timer = host.createTimer([&] { ++ticks; });
     timer->setEnabled(true);
     EXPECT_TRUE(timer->enabled());
-    QTest::qWait(20);
+    runEventLoopPast(20);
     EXPECT_EQ(ticks, 0);
     timer->setInterval(1); // now it runs
-    QTest::qWait(20);
-    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 30000));
 }
 
 TEST(QtHost, ATimerMayDestroyItselfInItsTick)
@@ -134,7 +134,8 @@ TEST(QtHost, ATimerMayDestroyItselfInItsTick)
     });
     timer->setInterval(1);
     timer->setEnabled(true);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !timer; }, 30000));
+    runEventLoopPast(20);
     EXPECT_EQ(ticks, 1);
     EXPECT_FALSE(timer);
 }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,17 +56,17 @@ void putBe32(QByteArray& b, std::uint32_t v)
 
 namespace trelvo::test {
 
-int countColor(const QImage& image, std::uint32_t rgb)
+void runEventLoopPast(int ms)
 {
-    const QImage img = image.convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if ((row[x] & 0xFFFFFFu) == rgb)
-                ++n;
-    }
-    return n;
+    // A coarse timer may tick up to 5% late.
+    bool passed = false;
+    QTimer reference;
+    reference.setTimerType(Qt::PreciseTimer);
+    reference.setSingleShot(true);
+    QObject::connect(&reference, &QTimer::timeout, [&] { passed = true; });
+    reference.start(ms + ms / 10 + 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passed; }, ms + 60000)) << "the event loop never ran";
+    QCoreApplication::processEvents();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

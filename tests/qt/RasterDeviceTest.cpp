@@ -143,3 +143,21 @@ TEST(RasterDevice, TheNotXorPenDrawnTwiceLeavesEveryPixel)
         ASSERT_EQ(d.image(), before) << p.text();
     }
 }
+
+TEST(RasterDevice, TheQtImagesShareTheDevicesPixels)
+{
+    QImageDevice d;
+    d.setBorder(1);
+    d.resize(40, 30, kGround);
+    EXPECT_EQ(d.image().constBits(), reinterpret_cast<const uchar*>(d.pixels().bits)) << "no copy";
+    EXPECT_EQ(d.windowImage().constBits(), reinterpret_cast<const uchar*>(d.windowPixels().bits));
+    EXPECT_EQ(d.windowImage().size(), QSize(42, 32));
+    d.dot(5, 5, 1, kInk, PenMode::Copy);
+    EXPECT_EQ(d.image().pixel(5, 5) & 0xFFFFFF, kInk);
+    EXPECT_EQ(d.windowImage().pixel(6, 6) & 0xFFFFFF, kInk);
+    // An image kept past a resize keeps the old pixels alive.
+    const QImage kept = d.image();
+    d.resize(400, 300, kGround);
+    EXPECT_EQ(kept.pixel(5, 5) & 0xFFFFFF, kInk);
+    EXPECT_EQ(kept.size(), QSize(40, 30));
+}

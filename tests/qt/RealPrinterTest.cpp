@@ -10,7 +10,6 @@
 #include "trelvo/platform/Error.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -97,22 +96,20 @@ TEST(RealPrinter, PrintsTheChartAsOnePageOnTheDefaultPrinter)
 
     QString pdf;
     int pages = -1;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kWaitForPdfMs) {
-        for (const QString& f : pdfsIn(outDir)) {
-            if (before.contains(f))
-                continue;
-            pages = pdfPages(f);
-            if (pages > 0) {
-                pdf = f;
-                break;
+    [[maybe_unused]] const bool arrived = QTest::qWaitFor(
+        [&] {
+            for (const QString& f : pdfsIn(outDir)) {
+                if (before.contains(f))
+                    continue;
+                pages = pdfPages(f);
+                if (pages > 0) {
+                    pdf = f;
+                    return true;
+                }
             }
-        }
-        if (!pdf.isEmpty())
-            break;
-        QTest::qWait(200);
-    }
+            return false;
+        },
+        kWaitForPdfMs);
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF arrived in " << outDir.toStdString() << " within " << kWaitForPdfMs
                                 << " ms";
     EXPECT_EQ(pages, 1) << pdf.toStdString();
@@ -133,15 +130,7 @@ TEST(RealPrinter, PrintsTheChartAsOnePageOnTheDefaultPrinter)
     const QImage corner = page.copy(0, 0, std::min(page.width(), 72 + 260), std::min(page.height(), 72 + 200));
     const QImage rest = page.copy(page.width() / 2, page.height() / 2, page.width() / 2, page.height() / 2);
     auto purplish = [](const QImage& img) {
-        int n = 0;
-        const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
-        for (int y = 0; y < rgb.height(); ++y)
-            for (int x = 0; x < rgb.width(); ++x) {
-                const QRgb c = rgb.pixel(x, y);
-                if (qRed(c) > 80 && qBlue(c) > 80 && qGreen(c) < 60)
-                    ++n;
-            }
-        return n;
+        return countPixels(img, [](QRgb c) { return qRed(c) > 80 && qBlue(c) > 80 && qGreen(c) < 60; });
     };
     if (purplish(corner) == 0)
         keepForInspection(page, QStringLiteral("printed-page"));

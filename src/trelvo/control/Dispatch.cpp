@@ -11,6 +11,7 @@ std::int32_t errorCode(ErrorCategory category)
     int number = 0;
     switch (category) {
     case ErrorCategory::InvalidArgument: number = 5; break;
+    case ErrorCategory::OutOfMemory: number = 7; break;
     case ErrorCategory::Overflow: number = 6; break;
     case ErrorCategory::OutOfRange: number = 9; break;
     case ErrorCategory::TableLocked: number = 10; break;

@@ -8,8 +8,8 @@
 
 namespace trelvo {
 
-/// Arithmetic that the original platform checked: a non-finite result is an
-/// overflow, a conversion that does not fit its integer type likewise.
+/// Checked arithmetic: a non-finite result is an overflow error, and so is a
+/// conversion that does not fit its integer type.
 inline double checkedValue(double v, const char* what)
 {
     if (!std::isfinite(v))

@@ -18,8 +18,26 @@ const char* categoryName(ErrorCategory category)
     case ErrorCategory::IoError: return "Device I/O error";
     case ErrorCategory::InvalidArgument: return "Invalid procedure call or argument";
     case ErrorCategory::MemberNotFound: return "Member not found";
+    case ErrorCategory::OutOfMemory: return "Out of memory";
     }
     return "Error";
+}
+
+ErrorReport reportOf(std::exception_ptr error, std::string where)
+{
+    ErrorReport report;
+    report.where = std::move(where);
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& e) {
+        report.message = e.what();
+        report.category = static_cast<int>(e.category());
+    } catch (const std::exception& e) {
+        report.message = e.what();
+    } catch (...) {
+        report.message = "unknown exception";
+    }
+    return report;
 }
 
 } // namespace trelvo

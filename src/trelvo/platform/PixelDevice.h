@@ -17,7 +17,11 @@ public:
 
     virtual int width() const = 0;
     virtual int height() const = 0;
-    /// New size; what fits stays at the top-left, the rest is filled.
+    /// The width in pixels of the window's single-line border round the
+    /// image (0 for none); it takes effect at the next resize.
+    virtual void setBorder(int width) = 0;
+    /// New size of the image, inside the border; what fits stays at the
+    /// top-left, the rest is filled.
     virtual void resize(int width, int height, Rgb fill) = 0;
     /// Fill with a colour, then lay the background picture at the top-left.
     virtual void clear(Rgb color, const Picture* background) = 0;
@@ -28,7 +32,7 @@ public:
     virtual void rectangle(int x1, int y1, int x2, int y2, int width, Rgb color, PenMode mode) = 0;
     /// Text with its top-left corner at (x, y).
     virtual void text(int x, int y, std::string_view text, Rgb color) = 0;
-    /// A copy of the persistent image.
+    /// A copy of what the window shows: the persistent image inside its border.
     virtual Picture snapshot() const = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "trelvo/platform/RecordingDevice.h"
 
+#include "trelvo/platform/PixelBuffer.h"
+
 namespace trelvo {
 
 void RecordingDevice::resize(int width, int height, Rgb fill)
@@ -37,10 +39,12 @@ void RecordingDevice::text(int x, int y, std::string_view text, Rgb color)
 
 Picture RecordingDevice::snapshot() const
 {
+    // No pixels are kept: the image shows as its last clear colour.
     Picture p;
-    p.width = m_width;
-    p.height = m_height;
-    p.pixels.assign(static_cast<std::size_t>(m_width) * m_height, 0xFF000000u | m_fill);
+    p.width = m_width + 2 * m_border;
+    p.height = m_height + 2 * m_border;
+    p.pixels.assign(static_cast<std::size_t>(p.width) * p.height, 0xFF000000u | m_fill);
+    drawBorder(viewOf(p), m_border);
     return p;
 }
 

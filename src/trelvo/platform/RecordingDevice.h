@@ -21,6 +21,7 @@ public:
 
     int width() const override { return m_width; }
     int height() const override { return m_height; }
+    void setBorder(int width) override { m_border = width; }
     void resize(int width, int height, Rgb fill) override;
     void clear(Rgb color, const Picture* background) override;
     void dot(int x, int y, int diameter, Rgb color, PenMode mode) override;
@@ -34,6 +35,7 @@ public:
 private:
     int m_width = 0;
     int m_height = 0;
+    int m_border = 0;
     Rgb m_fill = 0;
 };
 

@@ -18,11 +18,6 @@ constexpr std::uint32_t kSystemColorFlag = 0x80000000u;
 constexpr double kMaxDevice = 2147483647.0;
 constexpr double kClipMargin = 64.0;
 
-Rgb fromColor32(std::uint32_t c)
-{
-    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-
 int toPixels(double twips, double twipsPerPixel)
 {
     double px = std::nearbyint(twips / twipsPerPixel);
@@ -206,7 +201,7 @@ Rgb Surface::resolve(Color32 color) const
     auto c = static_cast<std::uint32_t>(color);
     if ((c & kSystemColorFlag) != 0)
         return m_host.systemColor(static_cast<int>(c & 0xFFu));
-    return fromColor32(c & 0xFFFFFFu);
+    return toRgb(static_cast<Color32>(c & 0xFFFFFFu));
 }
 
 Color32 Surface::QBColor(int index)
@@ -361,6 +356,7 @@ void Surface::setBorderStyle(std::int16_t style)
         return;
     m_borderStyle = style;
     m_window->setBorder(style == 1);
+    m_device->setBorder(style);
     resizeDevice();
 }
 

@@ -14,6 +14,17 @@ using Color32 = std::int32_t;
 /// A device colour 0x00RRGGBB as pixel devices take it.
 using Rgb = std::uint32_t;
 
+/// A colour 0x00BBGGRR as a device colour, and back: red and blue change places.
+inline constexpr Rgb toRgb(Color32 color)
+{
+    const auto c = static_cast<std::uint32_t>(color);
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+inline constexpr Color32 toColor32(Rgb rgb)
+{
+    return static_cast<Color32>(toRgb(static_cast<Color32>(rgb & 0xFFFFFFu)));
+}
+
 inline constexpr Flag16 toFlag(bool b) { return b ? kTrue : kFalse; }
 
 /// Pen modes of a drawing surface.

@@ -1,0 +1,447 @@
+#include "trelvo/platform/RasterDevice.h"
+
+#include "trelvo/platform/Error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace trelvo {
+
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// A pen `width` pixels wide covers offsets lo..hi around its centre line.
+int penLow(int width) { return -((width - 1) / 2); }
+int penHigh(int width) { return width / 2; }
+
+} // namespace
+
+RasterDevice::RasterDevice(PixelBufferFactory factory) : m_factory(std::move(factory)) {}
+
+void RasterDevice::setBorder(int width)
+{
+    m_nextBorder = std::max(0, width);
+}
+
+void RasterDevice::resize(int width, int height, Rgb fill)
+{
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (m_buffer && width == m_image.width && height == m_image.height && m_nextBorder == m_border)
+        return;
+    const int b = m_nextBorder;
+    const int outerWidth = width + 2 * b, outerHeight = height + 2 * b;
+    // The image's first pixel on a cache line.
+    const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(b) * outerWidth + b;
+    std::shared_ptr<PixelBuffer> next;
+    try {
+        next = m_factory ? m_factory(outerWidth, outerHeight, first)
+                         : PixelBuffer::allocate(outerWidth, outerHeight, first);
+        if (!next)
+            throw std::bad_alloc();
+    } catch (...) {
+        // Nothing is shown rather than an image of another size; the old one's
+        // memory goes back at once.
+        m_buffer.reset();
+        m_window = PixelView{};
+        m_image = PixelView{};
+        m_border = b;
+        bufferReplaced();
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw PixelBuffer::outOfMemory(outerWidth, outerHeight, "cannot be allocated");
+        }
+    }
+    const PixelView window = next->view();
+    const PixelView image = window.area(b, b, width, height);
+    const PixelView kept = m_image.area(0, 0, width, height);
+    std::swap(m_buffer, next);
+    m_window = window;
+    m_image = image;
+    m_border = b;
+    drawBorder(m_window, m_border);
+    fillImage(fill);
+    for (int y = 0; y < kept.height; ++y)
+        std::memcpy(image.row(y), kept.row(y), static_cast<std::size_t>(kept.width) * 4);
+    bufferReplaced();
+}
+
+void RasterDevice::fillImage(Rgb color)
+{
+    const PixelView& v = m_image;
+    if (v.width == 0 || v.height == 0)
+        return;
+    if (v.stride == v.width) {
+        fillPixelRun(v.bits, static_cast<std::size_t>(v.width) * v.height, color);
+        return;
+    }
+    // Between the image's rows lie only the border's columns (and row padding),
+    // all in the window's buffer: one run over everything, then the border
+    // again, costs far less than a run a row.
+    fillPixelRun(v.bits, static_cast<std::size_t>(v.height - 1) * v.stride + v.width, color);
+    const std::uint32_t border = 0xFF000000u | kBorderColor;
+    for (int y = 0; y + 1 < v.height; ++y) {
+        std::uint32_t* row = v.row(y);
+        for (std::ptrdiff_t x = v.width; x < v.stride; ++x)
+            row[x] = border;
+    }
+}
+
+void RasterDevice::clear(Rgb color, const Picture* background)
+{
+    if (m_image.width == 0 || m_image.height == 0)
+        return;
+    fillImage(color);
+    if (background && background->width > 0 && background->height > 0) {
+        const int w = std::min(background->width, m_image.width);
+        const int h = std::min(background->height, m_image.height);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(m_image.row(y), background->pixels.data() + static_cast<std::size_t>(y) * background->width,
+                        static_cast<std::size_t>(w) * 4);
+    }
+}
+
+namespace {
+
+template <bool NotXor>
+inline void plot(std::uint32_t& p, std::uint32_t color)
+{
+    p = NotXor ? (kOpaque | (~(p ^ color) & 0xFFFFFFu)) : (kOpaque | color);
+}
+
+// floor(v) + 1 and ceil(v) - 1 for the first and last pixel strictly inside
+// an open interval, for values already held within the image's reach.
+inline int firstInside(double v)
+{
+    int i = static_cast<int>(v);
+    return (i > v ? i - 1 : i) + 1;
+}
+
+inline int lastInside(double v)
+{
+    int i = static_cast<int>(v);
+    return (i < v ? i + 1 : i) - 1;
+}
+
+} // namespace
+
+template <bool NotXor>
+void RasterDevice::fill(int y, int x0, int x1, std::uint32_t color)
+{
+    if (y < 0 || y >= m_image.height)
+        return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, m_image.width - 1);
+    if (x0 > x1)
+        return;
+    std::uint32_t* p = m_image.row(y) + x0;
+    std::uint32_t* end = p + (x1 - x0 + 1);
+    if (!NotXor) {
+        std::fill(p, end, kOpaque | color);
+    } else {
+        for (; p != end; ++p)
+            plot<true>(*p, color);
+    }
+}
+
+void RasterDevice::span(int y, int x0, int x1, std::uint32_t color, PenMode mode)
+{
+    if (mode == PenMode::Copy)
+        fill<false>(y, x0, x1, color);
+    else
+        fill<true>(y, x0, x1, color);
+}
+
+void RasterDevice::capsule(double ax, double ay, double bx, double by, int width, std::uint32_t color, PenMode mode)
+{
+    if (mode == PenMode::Copy)
+        capsule<false>(ax, ay, bx, by, width, color);
+    else
+        capsule<true>(ax, ay, bx, by, width, color);
+}
+
+template <bool NotXor>
+void RasterDevice::capsule(double ax, double ay, double bx, double by, int width, std::uint32_t color)
+{
+    // Every pixel centre closer than width/2 to the segment; an even width is centred half a pixel on.
+    const double off = (width % 2 == 0) ? 0.5 : 0.0;
+    ax += off;
+    ay += off;
+    bx += off;
+    by += off;
+    const double r = width / 2.0;
+    const double r2 = r * r;
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    const double rlen = r * std::sqrt(len2);
+    const int y0 = std::max(static_cast<int>(std::floor(std::min(ay, by) - r)) + 1, 0);
+    const int y1 = std::min(static_cast<int>(std::ceil(std::max(ay, by) + r)) - 1, m_image.height - 1);
+    // Bounds of a span beyond these only cost time: the span is cut to the image.
+    const double reachLo = -1.0, reachHi = m_image.width;
+    auto fillRow = [&](int y, double lo, double hi) {
+        if (lo < hi && hi > reachLo && lo < reachHi) {
+            // Held to the image's reach, the span needs no further cut.
+            const int i0 = firstInside(std::max(lo, reachLo)), i1 = lastInside(std::min(hi, reachHi));
+            std::uint32_t* row = m_image.row(y);
+            for (int x = i0; x <= i1; ++x)
+                plot<NotXor>(row[x], color);
+        }
+    };
+    auto anyRow = [&](int y) {
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        // The two end discs.
+        const double ea = y - ay, ha = r2 - ea * ea;
+        if (ha > 0) {
+            const double s = std::sqrt(ha);
+            lo = ax - s;
+            hi = ax + s;
+        }
+        const double eb = y - by, hb = r2 - eb * eb;
+        if (hb > 0) {
+            const double s = std::sqrt(hb);
+            lo = std::min(lo, bx - s);
+            hi = std::max(hi, bx + s);
+        }
+        if (len2 > 0) {
+            // The band between them: |cross| < r*len and 0 <= dot <= len2, each linear in x.
+            double slo = -HUGE_VAL, shi = HUGE_VAL;
+            bool empty = false;
+            if (dy != 0) {
+                const double c0 = (ea * dx - rlen) / dy + ax, c1 = (ea * dx + rlen) / dy + ax;
+                slo = std::min(c0, c1);
+                shi = std::max(c0, c1);
+            } else if (std::fabs(ea * dx) >= rlen) {
+                empty = true;
+            }
+            if (dx != 0) {
+                const double d0 = (0 - ea * dy) / dx + ax, d1 = (len2 - ea * dy) / dx + ax;
+                slo = std::max(slo, std::min(d0, d1));
+                shi = std::min(shi, std::max(d0, d1));
+            } else if (ea * dy < 0 || ea * dy > len2) {
+                empty = true;
+            }
+            if (!empty && slo < shi) {
+                lo = std::min(lo, slo);
+                hi = std::max(hi, shi);
+            }
+        }
+        fillRow(y, lo, hi);
+    };
+    // Rows more than r from both ends cross neither end disc nor end line:
+    // only the band's two edges bound them (every row lies at least half a
+    // pixel from those limits, so nothing else could cut them). Such rows
+    // exist only where |dy| > 2r, so dy is not 0 there.
+    const int inner0 = std::max(y0, firstInside(std::min(ay, by) + r));
+    const int inner1 = std::min(y1, lastInside(std::max(ay, by) - r));
+    if (inner0 > inner1) {
+        for (int y = y0; y <= y1; ++y)
+            anyRow(y);
+        return;
+    }
+    for (int y = y0; y < inner0; ++y)
+        anyRow(y);
+    bandRows<NotXor>(ax, ay, bx, by, width, inner0, inner1, color);
+    for (int y = inner1 + 1; y <= y1; ++y)
+        anyRow(y);
+}
+
+template <bool NotXor>
+void RasterDevice::bandRows(double ax, double ay, double bx, double by, int width, int first, int last,
+                            std::uint32_t color)
+{
+    // A pixel lies in the band when |cross| < r * len, cross = (y - ay) dx - (x - ax) dy.
+    // Four times cross is a whole number that moves by 2 dy per pixel and 2 dx
+    // per row, so each row's span follows from the last one's by a few whole
+    // steps, compared with 2 r len = width * len; no division per row.
+    if (by < ay) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    const double dx = bx - ax, dy = by - ay;
+    const double limit = width * std::sqrt(dx * dx + dy * dy);
+    const double stepX = 2 * dy, stepY = 2 * dx;
+    auto cross4 = [&](double x, double y) { return 2 * (y - ay) * dx - 2 * (x - ax) * dy; };
+    // The first row's ends from the formula, set exact by the steps below.
+    const double ea = first - ay;
+    int i0 = static_cast<int>(std::floor((ea * dx - limit / 2) / dy + ax)) + 1;
+    int i1 = static_cast<int>(std::ceil((ea * dx + limit / 2) / dy + ax)) - 1;
+    double c0 = cross4(i0, first), c1 = cross4(i1, first);
+    const int w = m_image.width;
+    for (int y = first;; ) {
+        // i0: the first x with cross4 < limit; i1: the last with cross4 > -limit.
+        while (c0 >= limit) {
+            ++i0;
+            c0 -= stepX;
+        }
+        while (c0 + stepX < limit) {
+            --i0;
+            c0 += stepX;
+        }
+        while (c1 <= -limit) {
+            --i1;
+            c1 += stepX;
+        }
+        while (c1 - stepX > -limit) {
+            ++i1;
+            c1 -= stepX;
+        }
+        const int x0 = std::max(i0, 0), x1 = std::min(i1, w - 1);
+        std::uint32_t* row = m_image.row(y);
+        for (int x = x0; x <= x1; ++x)
+            plot<NotXor>(row[x], color);
+        if (++y > last)
+            break;
+        c0 += stepY;
+        c1 += stepY;
+    }
+}
+
+void RasterDevice::dot(int x, int y, int diameter, Rgb color, PenMode mode)
+{
+    if (m_image.width == 0 || m_image.height == 0)
+        return;
+    if (diameter <= 1) {
+        span(y, x, x, color, mode);
+        return;
+    }
+    // A dot's shape depends on its diameter alone (its centre is a whole
+    // pixel, or half a pixel on for an even diameter): worked out once, it is
+    // laid down row by row.
+    if (m_dot.diameter != diameter) {
+        const double off = (diameter % 2 == 0) ? 0.5 : 0.0;
+        const double r = diameter / 2.0;
+        m_dot.diameter = diameter;
+        m_dot.top = static_cast<int>(std::floor(off - r)) + 1;
+        m_dot.rows.clear();
+        for (int dy = m_dot.top; dy <= static_cast<int>(std::ceil(off + r)) - 1; ++dy) {
+            const double e = dy - off, h = r * r - e * e;
+            const double half = h > 0 ? std::sqrt(h) : -1;
+            m_dot.rows.emplace_back(static_cast<int>(std::floor(off - half)) + 1,
+                                    static_cast<int>(std::ceil(off + half)) - 1);
+        }
+    }
+    for (std::size_t k = 0; k < m_dot.rows.size(); ++k)
+        span(y + m_dot.top + static_cast<int>(k), x + m_dot.rows[k].first, x + m_dot.rows[k].second, color, mode);
+}
+
+void RasterDevice::line(int x1, int y1, int x2, int y2, int width, Rgb color, PenMode mode)
+{
+    if (m_image.width == 0 || m_image.height == 0)
+        return;
+    if (width > 1) {
+        capsule(x1, y1, x2, y2, width, color, mode);
+        return;
+    }
+    if (mode == PenMode::Copy)
+        bresenham<false>(x1, y1, x2, y2, color);
+    else
+        bresenham<true>(x1, y1, x2, y2, color);
+}
+
+template <bool NotXor>
+void RasterDevice::bresenham(int x1, int y1, int x2, int y2, std::uint32_t color)
+{
+    // Both ends included.
+    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    const int w = m_image.width, h = m_image.height;
+    auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
+    if (inside(x1, y1) && inside(x2, y2)) {
+        // The whole line lies in the image (the usual case): no test per
+        // pixel. The loop below steps the longer axis every time; the shorter
+        // one is at floor((2 k m + n) / 2n) after k of n steps, where the
+        // shorter axis moves m in all: the same pixels, counted directly.
+        const bool xMajor = dx >= -dy;
+        const int n = xMajor ? dx : -dy, m = xMajor ? -dy : dx;
+        const std::ptrdiff_t stepY = sy * m_image.stride;
+        const std::ptrdiff_t major = xMajor ? sx : stepY, minor = xMajor ? stepY : sx;
+        std::uint32_t* p = m_image.row(y1) + x1;
+        int rest = n;
+        for (int k = 0;; ++k) {
+            plot<NotXor>(*p, color);
+            if (k == n)
+                break;
+            p += major;
+            rest += 2 * m;
+            if (rest >= 2 * n) {
+                rest -= 2 * n;
+                p += minor;
+            }
+        }
+        return;
+    }
+    for (;;) {
+        if (inside(x1, y1))
+            plot<NotXor>(m_image.row(y1)[x1], color);
+        if (x1 == x2 && y1 == y2)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+void RasterDevice::rectangle(int x1, int y1, int x2, int y2, int width, Rgb color, PenMode mode)
+{
+    if (m_image.width == 0 || m_image.height == 0)
+        return;
+    const int left = std::min(x1, x2), right = std::max(x1, x2);
+    const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+    const int lo = penLow(width), hi = penHigh(width);
+    // The band between the outer and the inner rectangle, each pixel once.
+    const int outerL = left + lo, outerR = right + hi, outerT = top + lo, outerB = bottom + hi;
+    const int innerL = left + hi, innerR = right + lo, innerT = top + hi, innerB = bottom + lo;
+    for (int y = std::max(outerT, 0); y <= std::min(outerB, m_image.height - 1); ++y) {
+        if (y > innerT && y < innerB && innerL + 1 <= innerR - 1) {
+            span(y, outerL, innerL, color, mode);
+            span(y, innerR, outerR, color, mode);
+        } else {
+            span(y, outerL, outerR, color, mode);
+        }
+    }
+}
+
+void RasterDevice::text(int, int, std::string_view, Rgb) {}
+
+void RasterDevice::blend(const PixelView& source, int x, int y)
+{
+    const int x0 = std::max(x, 0), x1 = std::min(x + source.width, m_image.width);
+    const int y0 = std::max(y, 0), y1 = std::min(y + source.height, m_image.height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    auto channel = [](std::uint32_t src, std::uint32_t dst, std::uint32_t keep, int shift) {
+        const std::uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+        return std::min<std::uint32_t>(255, s + (d * keep + 127) / 255) << shift;
+    };
+    for (int py = y0; py < y1; ++py) {
+        const std::uint32_t* from = source.row(py - y);
+        std::uint32_t* to = m_image.row(py);
+        for (int px = x0; px < x1; ++px) {
+            const std::uint32_t s = from[px - x];
+            const std::uint32_t a = s >> 24;
+            if (a == 0)
+                continue;
+            const std::uint32_t keep = 255 - a, d = to[px];
+            to[px] = kOpaque | channel(s, d, keep, 16) | channel(s, d, keep, 8) | channel(s, d, keep, 0);
+        }
+    }
+}
+
+Picture RasterDevice::snapshot() const
+{
+    return copyPixels(m_window, 0, 0, m_window.width, m_window.height);
+}
+
+} // namespace trelvo

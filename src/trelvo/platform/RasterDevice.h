@@ -1,0 +1,82 @@
+#pragma once
+#include "trelvo/platform/PixelBuffer.h"
+#include "trelvo/platform/PixelDevice.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace trelvo {
+
+/// The pixel device that draws: a persistent image of 32-bit pixels inside
+/// the window's border, in one buffer that holds what the window shows.
+/// Dots, lines and rectangles are rasterised straight into the pixels,
+/// aliased, each pixel at most once per primitive, so the not-xor pen (each
+/// pixel becomes NOT (pixel XOR colour)) restores the picture when a figure
+/// is drawn twice. Every platform shows these same pixels.
+///
+/// It has no font: text() draws nothing here, and a platform's device that
+/// has one overrides it (blend() lays a rendered text in).
+class RasterDevice : public PixelDevice {
+public:
+    /// The buffer comes from `factory`, or from PixelBuffer::allocate.
+    explicit RasterDevice(PixelBufferFactory factory = {});
+
+    int width() const override { return m_image.width; }
+    int height() const override { return m_image.height; }
+    void setBorder(int width) override;
+    void resize(int width, int height, Rgb fill) override;
+    void clear(Rgb color, const Picture* background) override;
+    void dot(int x, int y, int diameter, Rgb color, PenMode mode) override;
+    void line(int x1, int y1, int x2, int y2, int width, Rgb color, PenMode mode) override;
+    void rectangle(int x1, int y1, int x2, int y2, int width, Rgb color, PenMode mode) override;
+    void text(int x, int y, std::string_view text, Rgb color) override;
+    Picture snapshot() const override;
+
+    /// The persistent image, inside the border.
+    const PixelView& pixels() const { return m_image; }
+    /// What the window shows: the image and its border.
+    const PixelView& windowPixels() const { return m_window; }
+    int border() const { return m_border; }
+    /// The buffer behind both views; it lives as long as someone holds it.
+    const std::shared_ptr<PixelBuffer>& buffer() const { return m_buffer; }
+
+    /// Lays premultiplied ARGB pixels (a rendered text) over the image with
+    /// their top-left at (x, y): each channel becomes source + image x
+    /// (255 - source alpha) / 255, at most 255.
+    void blend(const PixelView& source, int x, int y);
+
+protected:
+    /// A resize replaced the buffer; views of the old one are gone.
+    virtual void bufferReplaced() {}
+
+private:
+    void fillImage(Rgb color);
+    void span(int y, int x0, int x1, std::uint32_t color, PenMode mode);
+    template <bool NotXor>
+    void fill(int y, int x0, int x1, std::uint32_t color);
+    void capsule(double ax, double ay, double bx, double by, int width, std::uint32_t color, PenMode mode);
+    template <bool NotXor>
+    void capsule(double ax, double ay, double bx, double by, int width, std::uint32_t color);
+    template <bool NotXor>
+    void bandRows(double ax, double ay, double bx, double by, int width, int first, int last, std::uint32_t color);
+    template <bool NotXor>
+    void bresenham(int x1, int y1, int x2, int y2, std::uint32_t color);
+
+    /// The rows of a round dot of one diameter, as spans about its centre.
+    struct DotShape {
+        int diameter = 0;
+        int top = 0;
+        std::vector<std::pair<int, int>> rows;
+    };
+
+    PixelBufferFactory m_factory;
+    std::shared_ptr<PixelBuffer> m_buffer;
+    PixelView m_window;
+    PixelView m_image;
+    int m_border = 0;
+    int m_nextBorder = 0;
+    DotShape m_dot;
+};
+
+} // namespace trelvo
