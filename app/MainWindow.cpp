@@ -41,6 +41,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace trelvo::app {
 
@@ -262,16 +263,18 @@ void MainWindow::createMenus()
         a->setCheckable(true);
         auto get = s.get;
         auto set = s.set;
-        a->setChecked((m_widget->*get)() != 0);
+        // std::invoke rather than ->* on a member: g++ 12 with -fsanitize=vptr miscompiles
+        // a member-pointer call on a captured this's member inside a lambda.
+        a->setChecked(std::invoke(get, m_widget) != 0);
         connect(a, &QAction::triggered, this, [this, a, get, set](bool on) {
             try {
-                (m_widget->*set)(on ? kTrue : kFalse);
+                std::invoke(set, m_widget, on ? kTrue : kFalse);
             } catch (const Error& e) {
                 showError(a->text().remove(QLatin1Char('&')), QString::fromUtf8(e.what()));
             }
-            a->setChecked((m_widget->*get)() != 0);
+            a->setChecked(std::invoke(get, m_widget) != 0);
         });
-        connect(m_widget, s.changed, a, [this, a, get] { a->setChecked((m_widget->*get)() != 0); });
+        connect(m_widget, s.changed, a, [this, a, get] { a->setChecked(std::invoke(get, m_widget) != 0); });
     }
     view->addSeparator();
     QAction* reset = view->addAction(tr("Reset &View"), QKeySequence(Qt::CTRL | Qt::Key_0), this, &MainWindow::resetView);

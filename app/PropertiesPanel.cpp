@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace trelvo::app {
@@ -161,7 +162,8 @@ void PropertiesPanel::addNumber(QFormLayout* form, const NumberSpec& spec)
     const bool angle = spec.angle;
     // What the box shows of the control's value.
     auto shown = [this, get, angle] {
-        const double v = (m_widget.*get)();
+        // Not .* on the member: see MainWindow's switches (a g++ 12 sanitizer fault).
+        const double v = std::invoke(get, m_widget);
         return angle ? shownAngle(v) : v;
     };
     box->setValue(shown());
@@ -180,7 +182,7 @@ void PropertiesPanel::addNumber(QFormLayout* form, const NumberSpec& spec)
         // The box shows 4 decimals; a value it merely rounded is no edit.
         if (std::fabs(shown() - v) < 0.5e-4)
             return;
-        apply(label, [&] { (m_widget.*set)(v); });
+        apply(label, [&] { std::invoke(set, m_widget, v); });
         const QSignalBlocker block(box);
         box->setValue(shown());
     });

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace trelvo;
 
@@ -88,22 +89,6 @@ TEST_F(MemberTable, DescribesEverySlotAndEveryPersistedKeyOnce)
     EXPECT_EQ(findTrelvoctlMember("xmin"), nullptr) << "the table's lookup is exact";
 }
 
-TEST_F(MemberTable, EachStoreWritesItsOwnFieldAndNothingElse)
-{
-    int n = 0;
-    for (const MemberEntry& p : trelvoctlMembers()) {
-        if (!p.isWritable())
-            continue;
-        auto c = placed();
-        std::map<std::string, Variant> expected = readAll(*c);
-        const Variant value = p.type == ValueType::String ? Variant("some picture.bmp") : unusualValue(p, ++n);
-        p.store(*c, value);
-        expected[p.name] = value;
-        EXPECT_EQ(readAll(*c), expected) << p.name;
-        EXPECT_TRUE(host.notifications.empty()) << p.name << ": a store notifies nothing";
-    }
-}
-
 TEST_F(MemberTable, EachStoreConvertsAsTheBagReaderDoes)
 {
     auto c = placed();
@@ -118,20 +103,27 @@ TEST_F(MemberTable, EachStoreConvertsAsTheBagReaderDoes)
     EXPECT_EQ(c->BorderStyle(), 0);
 }
 
-TEST_F(MemberTable, EachPutGoesThroughItsOwnSetter)
+TEST_F(MemberTable, EachStoreAndEachPutReachTheirOwnPropertyAlone)
 {
     int n = 0;
     for (const MemberEntry& p : trelvoctlMembers()) {
         if (!p.isWritable())
             continue;
-        auto c = placed();
-        std::map<std::string, Variant> expected = readAll(*c);
         const Variant value = unusualValue(p, ++n);
-        p.put(*c, value);
-        expected[p.name] = value;
-        EXPECT_EQ(readAll(*c), expected) << p.name;
-        ASSERT_FALSE(host.notifications.empty()) << p.name;
-        EXPECT_EQ(host.notifications.back(), p.name);
+        // The store writes the field straight (a picture's name needs no file then); the put is the setter.
+        const Variant stored = p.type == ValueType::String ? Variant("some picture.bmp") : value;
+        for (const bool viaStore : {true, false}) {
+            auto c = placed();
+            std::map<std::string, Variant> expected = readAll(*c);
+            expected[p.name] = viaStore ? stored : value;
+            (viaStore ? p.store : p.put)(*c, expected[p.name]);
+            EXPECT_EQ(readAll(*c), expected) << p.name << (viaStore ? " store" : " put");
+            if (viaStore) {
+                EXPECT_TRUE(host.notifications.empty()) << p.name << ": a store notifies nothing";
+            } else {
+                EXPECT_EQ(host.notifications, std::vector<std::string>{p.name}) << p.name;
+            }
+        }
     }
 }
 
