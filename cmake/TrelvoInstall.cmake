@@ -59,6 +59,7 @@ set(TRELVO_INTERNAL_HEADERS
   trelvo/io/WindowCapture.h
   trelvo/platform/Checked.h
   trelvo/platform/InputFile.h
+  trelvo/platform/PathCalls.h
   trelvo/platform/WideTextWin32.h
   trelvo-qt/InputMapping.h
   trelvo-qt/PictureReader.h

@@ -31,23 +31,22 @@ struct RenderCase {
     const char* name;
     const char* sample;
     QStringList options;
-    /// Pixels that may differ: 0 where everything is aliased lines; some where text is drawn.
-    int tolerance;
     const char* format = "png";
 };
 
 const RenderCase kCases[] = {
-    {"house", "house.txt", {}, 0},
-    {"pyramid", "pyramid.txt", {"--size", "400x300"}, 0},
-    {"octahedron", "octahedron.txt", {"--size", "400x300"}, 0},
-    {"house-perspective-border", "house.txt", {"--size", "400x300", "--perspective", "--border"}, 0},
+    {"house", "house.txt", {}},
+    {"pyramid", "pyramid.txt", {"--size", "400x300"}},
+    {"octahedron", "octahedron.txt", {"--size", "400x300"}},
+    {"house-perspective-border", "house.txt", {"--size", "400x300", "--perspective", "--border"}},
     {"octahedron-turned-zoomed", "octahedron.txt",
-     {"--size", "400x300", "--angle1", "20", "--angle2", "30", "--zoom", "0.8"}, 0},
-    {"pyramid-bare-stretched", "pyramid.txt", {"--size", "500x250", "--no-plane", "--no-box", "--stretch"}, 0},
+     {"--size", "400x300", "--angle1", "20", "--angle2", "30", "--zoom", "0.8"}},
+    {"pyramid-bare-stretched", "pyramid.txt", {"--size", "500x250", "--no-plane", "--no-box", "--stretch"}},
     {"house-near-eye-panned", "house.txt",
-     {"--size", "400x300", "--perspective", "--distanceO", "60", "--distanceP", "50", "--pan", "2,1"}, 0},
-    {"octahedron-default-ranges-bmp", "octahedron.txt", {"--size", "300x300", "--keep-ranges", "--no-axes"}, 0, "bmp"},
-    {"house-axis-names", "house.txt", {"--size", "400x300", "--axis-names"}, 600},
+     {"--size", "400x300", "--perspective", "--distanceO", "60", "--distanceP", "50", "--pan", "2,1"}},
+    {"octahedron-default-ranges-bmp", "octahedron.txt", {"--size", "300x300", "--keep-ranges", "--no-axes"}, "bmp"},
+    // Text from the library's own glyphs: exact too.
+    {"house-axis-names", "house.txt", {"--size", "400x300", "--axis-names"}},
 };
 
 void PrintTo(const RenderCase& c, std::ostream* os)
@@ -80,9 +79,8 @@ TEST_P(RenderReferenceTest, MatchesItsReferenceImage)
     ASSERT_FALSE(expected.isNull()) << "missing reference " << ref.toStdString()
                                     << " (TRELVO_UPDATE_RENDER_REFERENCES=1 writes it)";
     const ImageDifference d = compareImages(actual, expected);
-    if (!d.sameSize || d.differing > c.tolerance) {
-        ADD_FAILURE() << c.name << ": " << (d.sameSize ? "" : "size differs; ") << d.differing
-                      << " pixels differ (at most " << c.tolerance << " may)\n"
+    if (!d.sameSize || d.differing > 0) {
+        ADD_FAILURE() << c.name << ": " << (d.sameSize ? "" : "size differs; ") << d.differing << " pixels differ\n"
                       << keepForInspection(QLatin1String(c.name), actual, expected, d.diff).toStdString();
     }
 }

@@ -10,6 +10,7 @@
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo/control/Trelvoctl.h"
+#include "trelvo/testing/TrelvoctlInternals.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -504,6 +505,32 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Move Figure"));
     action("undo")->trigger();
     EXPECT_EQ(takeSnapshot(control()), before);
+}
+
+TEST_F(ViewerInput, UndoRecordsWhatTheControlReportsNotWhatAnInputHappensToFind)
+{
+    open("pyramid.txt");
+    ASSERT_FALSE(window->history().canUndo());
+    // A change the control never reports: no input after it makes a step of it.
+    trelvo::testing::TrelvoctlInternals::tables(control()).point(1).x += 1;
+    hover(QPoint(5, 5));
+    hover(QPoint(9, 7));
+    QTest::keyClick(&chartWindow(), Qt::Key_F1);
+    settle();
+    EXPECT_FALSE(window->history().canUndo());
+    // What the control reports is a step at once, named for what changed.
+    QTest::keyClick(&chartWindow(), Qt::Key_B, Qt::ShiftModifier);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Move Figure"));
+}
+
+TEST_F(ViewerInput, AWindowDestroyedWhileShownWithTheChartFocusedHearsNothingMore)
+{
+    open("house.txt");
+    chartWindow().setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control().hasFocus() != 0; }, 10000)) << "the chart never took the focus";
+    // ~QWidget hides the window, and the chart loses the focus on the way:
+    // nothing of that may reach the parts of the main window already gone.
+    window.reset();
 }
 
 TEST_F(ViewerInput, CtrlAltAndMetaChordsNeverReachTheChartsLetterCommands)

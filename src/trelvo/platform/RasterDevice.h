@@ -13,10 +13,8 @@ namespace trelvo {
 /// Dots, lines and rectangles are rasterised straight into the pixels,
 /// aliased, each pixel at most once per primitive, so the not-xor pen (each
 /// pixel becomes NOT (pixel XOR colour)) restores the picture when a figure
-/// is drawn twice. Every platform shows these same pixels.
-///
-/// It has no font: text() draws nothing here, and a platform's device that
-/// has one overrides it (blend() lays a rendered text in).
+/// is drawn twice. Text comes from the library's glyph atlas, laid over the
+/// picture by each pixel's coverage. Every platform shows these same pixels.
 class RasterDevice : public PixelDevice {
 public:
     /// The buffer comes from `factory`, or from PixelBuffer::allocate.
@@ -40,11 +38,6 @@ public:
     int border() const { return m_border; }
     /// The buffer behind both views; it lives as long as someone holds it.
     const std::shared_ptr<PixelBuffer>& buffer() const { return m_buffer; }
-
-    /// Lays premultiplied ARGB pixels (a rendered text) over the image with
-    /// their top-left at (x, y): each channel becomes source + image x
-    /// (255 - source alpha) / 255, at most 255.
-    void blend(const PixelView& source, int x, int y);
 
 protected:
     /// A resize replaced the buffer; views of the old one are gone.
