@@ -1,8 +1,10 @@
 // The viewer as a user meets it: the real MainWindow on an X display
 // (Xvfb), driven by Qt's own input events, its picture taken from the screen.
 #include "E2eSupport.h"
+
 #include "../core/SpecialFiles.h"
 
+#include "ChartDrawing.h"
 #include "FigureHistory.h"
 #include "MainWindow.h"
 #include "PropertiesPanel.h"
@@ -359,6 +361,46 @@ TEST_F(ViewerPicture, SavedImagesAreWhatTheScreenShowsInTheFormatTheirNameAsks)
     EXPECT_TRUE(text.contains(QLatin1String("chart.gif")) && text.contains(QLatin1String(".bmp, .png, .jpg")))
         << text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(gif));
+}
+
+TEST_F(ViewerPicture, SvgAndPdfExportsAreTheChartsOwnPrimitivesAsVectors)
+{
+    open("house.txt");
+    const QImage shown = chartOnScreen();
+    const ChartDrawing drawing = recordChart(control());
+    QList<QLineF> drawn;
+    int dots = 0;
+    for (const RecordingDevice::Call& c : drawing.calls) {
+        if (c.op == RecordingDevice::Op::Line)
+            drawn << QLineF(c.x1 + 0.5, c.y1 + 0.5, c.x2 + 0.5, c.y2 + 0.5);
+        dots += c.op == RecordingDevice::Op::Dot && c.width > 1; // one-pixel dots are pixels
+    }
+    ASSERT_EQ(drawn.size(), 4 + 12 + 3 + 15) << "plane, box, axes and the house's segments";
+
+    QTemporaryDir dir;
+    const QString svg = dir.filePath(QStringLiteral("chart.svg"));
+    ASSERT_TRUE(window->saveImage(svg));
+    const SvgShapes shapes = readSvgShapes(svg);
+    EXPECT_EQ(shapes.size, shown.size());
+    EXPECT_EQ(shapes.lines.size(), drawn.size() + 0) << "each line a line element";
+    for (const QLineF& l : drawn)
+        EXPECT_TRUE(shapes.lines.contains(l)) << "no line element from " << l.x1() << "," << l.y1() << " to " << l.x2()
+                                              << "," << l.y2();
+    EXPECT_EQ(shapes.circles, dots) << "each dot a circle";
+    EXPECT_EQ(dots, 10);
+    for (const char* colour : {"#404040", "#804020", "#ff0000", "#c0c0c0", "#800080"})
+        EXPECT_TRUE(shapes.lineColours.contains(QLatin1String(colour))) << colour;
+
+    const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    ASSERT_TRUE(window->saveImage(pdf));
+    QString problem;
+    const QImage page = renderPdfPage(pdf, 96, &problem);
+    ASSERT_FALSE(page.isNull()) << problem.toStdString();
+    EXPECT_LE(std::abs(page.width() - shown.width()), 1);
+    EXPECT_LE(std::abs(page.height() - shown.height()), 1);
+    const double rasterInPdf = inkCoveredBy(shown, page, 1), pdfInRaster = inkCoveredBy(page, shown, 1);
+    EXPECT_GT(rasterInPdf, 0.99) << keepForInspection(QStringLiteral("pdf-vs-screen"), page, shown).toStdString();
+    EXPECT_GT(pdfInRaster, 0.99) << keepForInspection(QStringLiteral("pdf-vs-screen"), page, shown).toStdString();
 }
 
 TEST_F(ViewerPicture, SaveImageDialogStartsInTheFiguresFolder)
