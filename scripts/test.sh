@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up everything, builds, and runs every test:
 #   1. the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   2. a bounded fuzzing run of the figure-file reader with its corpus replayed,
+#   2. a bounded fuzzing run of each harness of fuzz/ (TRELVO_FUZZ_SECONDS each,
+#      default 20), its seeds and regression inputs replayed,
 #   3. the core library alone, configured without Qt, and its tests,
 #   4. the Windows control cross-built with mingw-w64, its tests under Wine,
 #   5. the whole suite in the ordinary build (its summary closes the output).
@@ -37,8 +38,8 @@ if [ "$quick" -eq 0 ]; then
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
     ctest --test-dir "$asan" --output-on-failure --timeout 600 -j"$(nproc)" -L e2e-viewer
 
-  echo "== fuzzing the figure-file reader"
-  "$root/scripts/fuzz.sh" "${TRELVO_FUZZ_SECONDS:-45}"
+  echo "== fuzzing"
+  "$root/scripts/fuzz.sh" "${TRELVO_FUZZ_SECONDS:-20}"
 
   echo "== the core alone, built and tested without Qt"
   core="${TRELVO_CORE_BUILD_DIR:-$root/build-core}"
