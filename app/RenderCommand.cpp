@@ -7,6 +7,7 @@
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/HeadlessHost.h"
+#include "trelvo/platform/PixelBuffer.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 
 namespace trelvo::app {
 
@@ -38,6 +40,10 @@ bool parseDouble(const std::string& s, double& v)
     return ec == std::errc() && p == e && std::isfinite(v);
 }
 
+// Each side of an image, in pixels; together they stay within the largest image a chart may have.
+constexpr int kMaxSide = 16384;
+static_assert(std::int64_t{kMaxSide} * kMaxSide <= PixelBuffer::kMaxImagePixels);
+
 bool parseSize(const std::string& s, int& w, int& h)
 {
     const auto x = s.find('x');
@@ -47,7 +53,7 @@ bool parseSize(const std::string& s, int& w, int& h)
     auto [p1, e1] = std::from_chars(a.data(), a.data() + a.size(), w);
     auto [p2, e2] = std::from_chars(b.data(), b.data() + b.size(), h);
     return e1 == std::errc() && e2 == std::errc() && p1 == a.data() + a.size() && p2 == b.data() + b.size()
-        && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+        && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
 }
 
 using Setter = void (Trelvoctl::*)(double);
@@ -58,7 +64,8 @@ using FlagSetter = void (Trelvoctl::*)(Flag16);
 std::string renderUsage()
 {
     return "usage: trelvo render FIGURE -o OUT.{bmp,png,jpg} [options]\n"
-           "  --size WxH            image size in pixels (default 640x480)\n"
+           "  --size WxH            image size in pixels (default 640x480; each side 1 to 16384,\n"
+           "                        at least 3 with --border)\n"
            "  --angle1 DEG          first view angle (default -35)\n"
            "  --angle2 DEG          second view angle (default 65)\n"
            "  --distanceO D         eye distance (default 120)\n"
@@ -107,7 +114,8 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
             if (!value(v))
                 return 2;
             if (!parseSize(v, o.width, o.height)) {
-                err = "trelvo render: --size takes WIDTHxHEIGHT in pixels, not '" + v + "'\n";
+                err = "trelvo render: --size takes WIDTHxHEIGHT in pixels, each side 1 to " + std::to_string(kMaxSide)
+                    + ", not '" + v + "'\n";
                 return 2;
             }
         } else if (numeric.count(a)) {
@@ -161,6 +169,11 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
             return 2;
         }
     }
+    if (border && (o.width < 3 || o.height < 3)) {
+        err = "trelvo render: --border needs a size of at least 3x3, to leave room for the chart inside it, not "
+            + std::to_string(o.width) + "x" + std::to_string(o.height) + "\n";
+        return 2;
+    }
     if (o.figure.empty() || o.output.empty()) {
         err = "trelvo render: a figure file and -o OUT are needed\n" + renderUsage();
         return 2;
@@ -175,29 +188,33 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
         return 1;
     }
 
-    HeadlessHost host([](SurfaceRole) { return std::make_unique<QImageDevice>(); });
-    host.setControlSize(o.width * host.twipsPerPixelX(), o.height * host.twipsPerPixelY());
-    Trelvoctl control(host);
-    control.InitProperties();
-    if (!border)
-        control.setBorderStyle(0);
-    control.Show();
-    control.Resize();
-    const std::string problem = control.loadFigureReport(o.figure, fileRanges ? kTrue : kFalse);
-    if (!problem.empty()) {
-        err = "trelvo render: " + o.figure + ": " + problem + "\n";
-        return 1;
-    }
-    for (auto& s : o.settings)
-        s(control);
-    for (auto& v : o.view)
-        v(control);
-    control.Show3D(kTrue);
-
-    // What the chart window shows: its image inside the single-line border when there is one.
-    const auto& device = static_cast<const QImageDevice&>(control.PictWChart().device());
-    const QImage& image = device.windowImage();
+    // An image too large for memory fails as the control's surface is laid
+    // out or copied: that is an error of this run, never a crash.
     try {
+        HeadlessHost host([](SurfaceRole) { return std::make_unique<QImageDevice>(); });
+        host.setControlSize(o.width * host.twipsPerPixelX(), o.height * host.twipsPerPixelY());
+        Trelvoctl control(host);
+        control.InitProperties();
+        if (!border)
+            control.setBorderStyle(0);
+        control.Show();
+        control.Resize();
+        const std::string problem = control.loadFigureReport(o.figure, fileRanges ? kTrue : kFalse);
+        if (!problem.empty()) {
+            err = "trelvo render: " + o.figure + ": " + problem + "\n";
+            return 1;
+        }
+        for (auto& s : o.settings)
+            s(control);
+        for (auto& v : o.view)
+            v(control);
+        control.Show3D(kTrue);
+
+        // What the chart window shows: its image inside the single-line border when there is one.
+        const auto& device = static_cast<const QImageDevice&>(control.PictWChart().device());
+        const QImage& image = device.windowImage();
+        if (image.width() != o.width || image.height() != o.height)
+            throw PixelBuffer::outOfMemory(o.width, o.height, "was not drawn");
         if (format == "bmp")
             host.savePicture(device.snapshot(), o.output);
         else
@@ -205,8 +222,12 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
     } catch (const Error& e) {
         err = std::string("trelvo render: ") + e.what() + "\n";
         return 1;
+    } catch (const std::bad_alloc&) {
+        err = "trelvo render: out of memory for an image of " + std::to_string(o.width) + " x " + std::to_string(o.height)
+            + " pixels\n";
+        return 1;
     }
-    out = "wrote " + o.output + " (" + std::to_string(image.width()) + "x" + std::to_string(image.height()) + ")\n";
+    out = "wrote " + o.output + " (" + std::to_string(o.width) + "x" + std::to_string(o.height) + ")\n";
     return 0;
 }
 

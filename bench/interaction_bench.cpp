@@ -3,6 +3,8 @@
 // pass over 16 points and 16 segments that moves a mark.
 #include "BenchSupport.h"
 
+#include "trelvo/testing/TrelvoctlInternals.h"
+
 #include <QGuiApplication>
 
 using namespace trelvo;
@@ -21,8 +23,9 @@ void BM_RotationStep_TwoFrameDraws(benchmark::State& state)
 {
     Chart chart(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Trelvoctl& c = chart.c();
-    c.redrawFlags().m_buttonHeld = kTrue;
-    c.redrawFlags().m_rotating = kTrue;
+    RotationState& rotation = testing::TrelvoctlInternals::rotation(c);
+    rotation.m_buttonHeld = kTrue;
+    rotation.m_rotating = kTrue;
     c.PictWChart().Cls();
     c.draw3Dsystem();
     measureAgainstCls(state, c.PictWChart(), [&] {

@@ -49,13 +49,12 @@ install(TARGETS ${_trelvo_libraries} EXPORT TrelvoTargets
 # ChartWindow. Every other header is public. The package check compiles every
 # installed header, so a public header that includes one of these fails it.
 set(TRELVO_INTERNAL_HEADERS
-  trelvo/interaction/ChartActions.h
   trelvo/interaction/ConnectDrag.h
   trelvo/interaction/HoverSelection.h
   trelvo/interaction/KeyboardCommands.h
   trelvo/interaction/MouseRotation.h
+  trelvo/interaction/MouseRouter.h
   trelvo/interaction/PointOnSegment.h
-  trelvo/interaction/TwoPixelBox.h
   trelvo/io/FigureFile.h
   trelvo/io/WindowCapture.h
   trelvo/platform/Checked.h

@@ -211,20 +211,10 @@ Rgb QtHost::systemColor(int index) const
 
 void QtHost::reportError(std::exception_ptr error, const char* where)
 {
-    QString message;
-    int category = -1;
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& e) {
-        message = QString::fromUtf8(e.what());
-        category = static_cast<int>(e.category());
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
-    } catch (...) {
-        message = QStringLiteral("unknown exception");
-    }
+    const ErrorReport report = reportOf(error, where);
+    const QString message = QString::fromUtf8(report.message.c_str());
     if (isSignalConnected(QMetaMethod::fromSignal(&QtHost::errorRaised)))
-        emit errorRaised(message, category);
+        emit errorRaised(message, report.category);
     else
         qWarning("trelvo: error in %s: %s", where, qPrintable(message));
 }

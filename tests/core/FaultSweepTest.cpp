@@ -1,9 +1,9 @@
 // Saves made to fail at each step of their atomic write in turn, and
 // background pictures that cannot be read: every failure is reported and
 // leaves what was there before.
+#include "ControlFixture.h"
 #include "SpecialFiles.h"
 
-#include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
@@ -52,18 +52,14 @@ struct ChangeCounter : EventSink {
     void Change() override { ++changes; }
 };
 
-class FaultSweep : public ::testing::Test {
+class FaultSweep : public ::testing::Test, protected trelvo::testing::ShownControl {
 protected:
+    FaultSweep() : ShownControl(120, 90) {}
     void SetUp() override
     {
         std::string dir = (fs::temp_directory_path() / "trelvo-faults-XXXXXX").string();
         ASSERT_NE(mkdtemp(dir.data()), nullptr);
         m_dir = dir;
-        host.setControlSize(120 * 15, 90 * 15);
-        control = std::make_unique<Trelvoctl>(host);
-        control->InitProperties();
-        control->Show();
-        control->Resize();
         control->setEventSink(&events);
         control->AddPoint3D(1, 2, 3, 3, 255);
         control->AddPoint3D(-4, 0.5, 2, 1, 0x00FF00);
@@ -76,11 +72,8 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    Trelvoctl& c() { return *control; }
     fs::path dir() const { return m_dir; }
 
-    HeadlessHost host;
-    std::unique_ptr<Trelvoctl> control;
     ChangeCounter events;
 
 private:

@@ -1,6 +1,6 @@
+#include "ControlFixture.h"
 #include "SpecialFiles.h"
 
-#include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/HeadlessHost.h"
@@ -50,15 +50,13 @@ std::vector<Segment3D> segmentsOf(const Trelvoctl& c)
     return v;
 }
 
-class FigureFileControl : public ::testing::Test {
+class FigureFileControl : public ::testing::Test, protected trelvo::testing::ShownControl {
 protected:
     void SetUp() override
     {
         std::string dir = (fs::temp_directory_path() / "trelvo-figure-XXXXXX").string();
         ASSERT_NE(mkdtemp(dir.data()), nullptr);
         m_dir = dir;
-        host.setControlSize(400 * 15, 300 * 15);
-        fresh();
     }
     void TearDown() override
     {
@@ -68,22 +66,9 @@ protected:
     }
 
     // A new control on the same host, for each case of a table.
-    void fresh()
-    {
-        control.reset();
-        control = std::make_unique<Trelvoctl>(host);
-        control->InitProperties();
-        control->Show();
-        control->Resize();
-    }
-    Trelvoctl& c() { return *control; }
+    void fresh() { recreate(); }
     fs::path file(const std::string& name) const { return m_dir / name; }
-    int clears()
-    {
-        auto& calls = static_cast<RecordingDevice&>(c().PictWChart().device()).calls;
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                              [](const auto& k) { return k.op == RecordingDevice::Op::Clear; }));
-    }
+    int clears() { return count(RecordingDevice::Op::Clear); }
     void addExampleFigure()
     {
         c().AddPoint3D(0, 0, 0, 3, 255);
@@ -98,8 +83,6 @@ protected:
             ASSERT_EQ(c().AddPoint3D(-i, -i, -i, 1, 0), kTrue);
     }
 
-    HeadlessHost host;
-    std::unique_ptr<Trelvoctl> control;
     fs::path m_dir;
 };
 

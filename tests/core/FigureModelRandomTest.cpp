@@ -191,8 +191,8 @@ TEST(FigureModel, RandomSequencesMatchTheReferenceModel)
                     p.x += dx;
             } else if (op < 90) {
                 // marks the host has no business with, left over from hovering
-                c.marks().m_markedPoint = static_cast<std::int16_t>(c.tables().pointCount() ? 1 + pick(c.tables().pointCount()) : 0);
-                c.marks().m_markedLine = static_cast<std::int16_t>(c.tables().lineCount() ? 1 + pick(c.tables().lineCount()) : 0);
+                f.marks().m_markedPoint = static_cast<std::int16_t>(c.tables().pointCount() ? 1 + pick(c.tables().pointCount()) : 0);
+                f.marks().m_markedLine = static_cast<std::int16_t>(c.tables().lineCount() ? 1 + pick(c.tables().lineCount()) : 0);
             } else {
                 f.host.advance(1);
             }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace trelvo;
 using trelvo::testing::ShownControl;
 using Op = RecordingDevice::Op;
@@ -256,8 +258,8 @@ TEST(Removal, MarksNamingRemovedOrClearedElementsAreForgotten)
     fillPoints(c, 3);
     c.AddLine3DbyPoints(1, 2, 1, 0);
     c.AddLine3DbyPoints(2, 3, 1, 0);
-    c.marks().m_markedPoint = 3;
-    c.marks().m_markedLine = 2;
+    f.marks().m_markedPoint = 3;
+    f.marks().m_markedLine = 2;
     c.RemovePoint3D(0, 0, 0, kFalse); // point 3 moves into slot 1
     f.host.advance(1);
     EXPECT_EQ(c.marks().m_markedPoint, 1); // the mark follows the moved point

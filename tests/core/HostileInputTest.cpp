@@ -60,7 +60,7 @@ TEST(HostileInput, PointerPositionsThatAreNotFiniteLeaveNoPhaseStuck)
              p.press(0, 0);
              f.host.advance(300);
              p.move(0, 0, 1);
-             ASSERT_NE(p.c.redrawFlags().m_rotating, 0);
+             ASSERT_NE(p.c.rotation().m_rotating, 0);
          }},
     };
     for (const Phase& phase : phases)
@@ -86,7 +86,7 @@ TEST(HostileInput, PointerPositionsThatAreNotFiniteLeaveNoPhaseStuck)
             EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen);
             // A release at a sane place ends whatever the press began.
             p.release(0, 0);
-            EXPECT_EQ(c.redrawFlags().m_buttonHeld, 0);
+            EXPECT_EQ(c.rotation().m_buttonHeld, 0);
             EXPECT_EQ(c.drag().m_connecting, 0);
             EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen);
             EXPECT_EQ(c.PictWChart().FillStyle(), 1);
@@ -223,7 +223,7 @@ TEST(HostileInput, TheInputStillWorksOnAControlWithNoSizeOrADegenerateView)
             attempt([&] { p.key(static_cast<std::int16_t>(k)); });
         f.host.advance(10);
         EXPECT_EQ(c.drag().m_connecting, 0);
-        EXPECT_EQ(c.redrawFlags().m_buttonHeld, 0);
+        EXPECT_EQ(c.rotation().m_buttonHeld, 0);
         EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen);
         EXPECT_EQ(c.PictWChart().FillStyle(), 1);
         for (int i = 1; i <= c.tables().lineCount(); ++i)

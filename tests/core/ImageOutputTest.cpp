@@ -1,4 +1,4 @@
-#include "trelvo/control/Trelvoctl.h"
+#include "ControlFixture.h"
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/HeadlessHost.h"
@@ -17,18 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ImageOutput : public ::testing::Test {
+class ImageOutput : public ::testing::Test, protected trelvo::testing::ShownControl {
 protected:
+    ImageOutput() : ShownControl(120, 80) {}
     void SetUp() override
     {
         std::string dir = (fs::temp_directory_path() / "trelvo-image-XXXXXX").string();
         ASSERT_NE(mkdtemp(dir.data()), nullptr);
         m_dir = dir;
-        host.setControlSize(120 * 15, 80 * 15);
-        control = std::make_unique<Trelvoctl>(host);
-        control->InitProperties();
-        control->Show();
-        control->Resize();
     }
     void TearDown() override
     {
@@ -36,7 +32,6 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    Trelvoctl& c() { return *control; }
     std::string path(const char* name) const { return (m_dir / name).string(); }
     static Picture readBmp(const std::string& p)
     {
@@ -45,8 +40,6 @@ protected:
     }
     Rgb chartFill() { return 0xFF000000u | c().PictWChart().resolve(c().PictWChart().BackColor()); }
 
-    HeadlessHost host;
-    std::unique_ptr<Trelvoctl> control;
     fs::path m_dir;
 };
 

@@ -1,16 +1,11 @@
 #pragma once
+#include "ControlFixture.h"
 #include "PointerInput.h"
-#include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,31 +62,18 @@ struct ByWhat {
     }
 };
 
-/// A shown control on a headless host with manual timers and a recording
-/// device. The chart is 400 x 400 pixels at 15 twips per pixel; useUnitBox()
-/// sets its scale to -100..100 both ways (y up), so that the two-pixel box is
-/// exactly 1 canvas unit each way and one canvas unit is 2 pixels for the
-/// segment test. Hit tests use the stored screen positions, which place()
-/// sets directly.
-struct InteractionChart {
-    HeadlessHost host;
-    std::unique_ptr<Trelvoctl> control;
+/// A shown control whose chart is 400 x 400 pixels, with the host's side of
+/// its events logged. useUnitBox() sets the chart's scale to -100..100 both
+/// ways (y up), so that the two-pixel box is exactly 1 canvas unit each way
+/// and one canvas unit is 2 pixels for the segment test. Hit tests use the
+/// stored screen positions, which place() sets directly.
+struct InteractionChart : ShownControl {
     EventLog log;
 
-    explicit InteractionChart(HeadlessHost::DeviceFactory factory = {}) : host(std::move(factory))
+    explicit InteractionChart(HeadlessHost::DeviceFactory factory = {}) : ShownControl(400, 400, std::move(factory))
     {
-        host.setControlSize(400 * 15, 400 * 15);
-        control = std::make_unique<Trelvoctl>(host);
-        control->InitProperties();
-        control->Show();
-        control->Resize();
         control->setEventSink(&log);
     }
-
-    Trelvoctl& c() { return *control; }
-    Surface& chart() { return control->PictWChart(); }
-    FigureTables& tables() { return control->tables(); }
-    Marks& marks() { return control->marks(); }
 
     void useUnitBox() { chart().Scale(-100, 100, 100, -100); }
 
@@ -109,18 +91,9 @@ struct InteractionChart {
     void release(float x, float y, std::int16_t button = 1) { trelvo::testing::pointerUp(*control, x, y, button); }
     void key(std::int16_t code, std::int16_t shift = 0) { control->PictWChart_KeyDown(code, shift); }
 
-    Timer& gate() { return control->Timer3DMouseMoved(); }
-    Flag16 held() { return control->redrawFlags().m_buttonHeld; }
-    Flag16 rotating() { return control->redrawFlags().m_rotating; }
-
-    RecordingDevice& rec() { return static_cast<RecordingDevice&>(chart().device()); }
-    int count(RecordingDevice::Op op)
-    {
-        const auto& calls = rec().calls;
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [op](const auto& k) { return k.op == op; }));
-    }
-    /// Drawing calls made from here on.
-    void forgetCalls() { rec().calls.clear(); }
+    Timer& gate() { return TrelvoctlInternals::Timer3DMouseMoved(*control); }
+    Flag16 held() { return control->rotation().m_buttonHeld; }
+    Flag16 rotating() { return control->rotation().m_rotating; }
 };
 
 } // namespace trelvo::testing

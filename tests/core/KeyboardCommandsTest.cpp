@@ -139,7 +139,7 @@ TEST(Keyboard, ZoomKeysMultiplyAndDivideByOnePointTwo)
 TEST(Keyboard, AZoomThatOverflowsIsAnErrorOfTheHandler)
 {
     InteractionChart t;
-    t.c().geometry().m_zoom = 1.7e308;
+    Internals::geometry(t.c()).m_zoom = 1.7e308;
     try {
         t.key(34);
         FAIL() << "no error";

@@ -1,7 +1,10 @@
 // The raster device's buffer: one block of memory holding what the window
-// shows (the image inside its border), rows on cache-line boundaries, kept
-// or handed over from a platform's own memory; drawing stays inside the border.
+// shows (the image inside its border), aligned, kept or handed over from a
+// platform's own memory; drawing stays inside the border; an image that
+// cannot be had is an error, never a crash or a picture of the wrong size.
 #include "trelvo/control/Trelvoctl.h"
+#include "trelvo/control/TrelvoctlDispatch.h"
+#include "trelvo/control/TrelvoctlObject.h"
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/HeadlessHost.h"
 #include "trelvo/platform/RasterDevice.h"
@@ -9,7 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <new>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace trelvo;
@@ -167,4 +174,94 @@ TEST(RasterWindow, HeadlessHostDrawsRealPixelsWithIt)
     EXPECT_EQ(whole.pixel(0, 0), 0xFF000000u | kBorderColor);
     EXPECT_EQ(whole.pixel(1, 1), client.pixel(0, 0));
     EXPECT_EQ(client.pixel(197, 147), d.pixels().row(147)[197]);
+}
+
+TEST(RasterWindow, AnImageThatCannotBeHadLeavesNothingShownAndSaysSo)
+{
+    bool fail = false;
+    RasterDevice d([&](int width, int height, std::ptrdiff_t offset) {
+        if (fail)
+            throw std::bad_alloc();
+        return PixelBuffer::allocate(width, height, offset);
+    });
+    d.setBorder(1);
+    d.resize(40, 30, kGround);
+    fail = true;
+    try {
+        d.resize(4000, 3000, kGround);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.category(), ErrorCategory::OutOfMemory);
+        EXPECT_NE(std::string(e.what()).find("4002 x 3002 pixels"), std::string::npos) << e.what();
+    }
+    // No image of the old size pretends to be the new one; drawing does nothing.
+    EXPECT_EQ(d.width(), 0);
+    EXPECT_EQ(d.windowPixels().width, 0);
+    EXPECT_EQ(d.buffer(), nullptr);
+    d.line(0, 0, 3999, 2999, 3, kInk, PenMode::Copy);
+    d.dot(10, 10, 5, kInk, PenMode::NotXor);
+    d.rectangle(0, 0, 10, 10, 1, kInk, PenMode::Copy);
+    d.clear(kInk, nullptr);
+    EXPECT_EQ(d.snapshot().width, 0);
+    fail = false;
+    d.resize(4000, 3000, kGround);
+    EXPECT_EQ(countOf(d.pixels(), kGround), 4000 * 3000) << "the next resize tries again";
+}
+
+namespace {
+
+/// A shown control with real pixels, driven through its late-bound interface.
+struct RasterObject {
+    HeadlessHost host{[](SurfaceRole) { return std::make_unique<RasterDevice>(); }};
+    std::unique_ptr<TrelvoctlObject> object;
+
+    RasterObject()
+    {
+        host.setControlSize(200 * 15, 150 * 15);
+        object = std::make_unique<TrelvoctlObject>(host);
+        object->control().InitProperties();
+        object->control().Show();
+        object->control().Resize();
+    }
+    InvokeResult saveImage(const std::string& file)
+    {
+        std::vector<Variant> values{Variant(file)};
+        std::vector<VariantRef> args(values.begin(), values.end());
+        return object->dispatch().Invoke("SaveImage", MemberKind::Method, args);
+    }
+};
+
+std::string tempFile(const char* name)
+{
+    return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name)).string();
+}
+
+} // namespace
+
+TEST(ChartImage, ASizeBeyondTheLargestImageIsAnErrorAndNothingIsSaved)
+{
+    RasterObject o;
+    Trelvoctl& c = o.object->control();
+    o.host.setControlSize(20000 * 15, 20000 * 15);
+    try {
+        c.Resize();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.category(), ErrorCategory::OutOfMemory);
+        EXPECT_NE(std::string(e.what()).find("16384 x 16384"), std::string::npos) << "names the limit: " << e.what();
+    }
+    c.Show3D(kTrue); // draws nothing, fails nothing
+    const std::string file = tempFile("too-large.bmp");
+    std::filesystem::remove(file);
+    const InvokeResult saved = o.saveImage(file);
+    ASSERT_FALSE(saved.ok()) << "a capture of an image that is not there is no success";
+    EXPECT_EQ(saved.error->category, ErrorCategory::OutOfMemory);
+    EXPECT_EQ(saved.error->code, static_cast<std::int32_t>(0x800A0007u));
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    o.host.setControlSize(200 * 15, 150 * 15);
+    c.Resize();
+    ASSERT_TRUE(o.saveImage(file).ok());
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
 }

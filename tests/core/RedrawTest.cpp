@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace trelvo;
+using trelvo::testing::Internals;
 using trelvo::testing::ShownControl;
 using Op = RecordingDevice::Op;
 
@@ -41,7 +44,7 @@ TEST(Redraw, AxesOnlyForExactlyTrueAndNamesAfterEachAxis)
     }
     EXPECT_EQ(names, (std::vector<std::string>{" x", " y", " z"}));
 
-    f.c().redrawFlags().m_rotating = kTrue;
+    f.rotation().m_rotating = kTrue;
     f.rec().calls.clear();
     f.c().Show3D(kTrue);
     EXPECT_EQ(f.count(Op::Text), 0);
@@ -51,8 +54,8 @@ TEST(Redraw, FramePenStateAndColourAreRestored)
 {
     ShownControl f;
     Surface& s = f.c().PictWChart();
-    f.c().redrawFlags().m_buttonHeld = kTrue;
-    f.c().renderer().m_frameColor = 3;
+    f.rotation().m_buttonHeld = kTrue;
+    Internals::renderer(f.c()).m_frameColor = 3;
     f.rec().calls.clear();
     f.c().draw3Dsystem();
     for (const auto& k : f.rec().calls) {
@@ -76,8 +79,8 @@ TEST(Redraw, WidthZeroPointIsNotDrawnAndKeepsItsScreenSlot)
     ShownControl f;
     ASSERT_EQ(f.c().AddPoint3D(2, 2, 2, 3, 0), kTrue);
     const ScreenPoint before = f.c().tables().screen(1);
-    f.c().tables().point(1).width = 0;
-    f.c().tables().point(1).x = 8;
+    f.tables().point(1).width = 0;
+    f.tables().point(1).x = 8;
     f.rec().calls.clear();
     f.c().Show3D(kTrue);
     EXPECT_EQ(f.count(Op::Dot), 10); // the frame's dots alone

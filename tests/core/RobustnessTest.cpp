@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace trelvo;
+using trelvo::testing::Internals;
 using trelvo::testing::ShownControl;
 
 namespace {
@@ -135,7 +137,7 @@ TEST(Robustness, DestroyedWithTicksPendingNoTickReachesIt)
         c.AddLine3DbyPoints(1, 2, 1, 0);
         c.RemoveLine3D(1, 1, 1, 2, 2, 2, kTrue);
         c.RemovePoint3D(1, 1, 1, kTrue);
-        c.Timer3DMouseMoved().setEnabled(true);
+        Internals::Timer3DMouseMoved(c).setEnabled(true);
         EXPECT_EQ(host.enabledTimers(), 3);
     }
     EXPECT_EQ(host.enabledTimers(), 0);
@@ -150,7 +152,7 @@ TEST(Robustness, AFailingHoverPassPutsThePenBack)
     c.AddPoint3D(2, 2, 2, 1, 0);
     c.AddLine3DbyPoints(1, 2, 1, 0);
     // A stored position whose pixel does not fit 32 bits makes the segment pass fail.
-    c.tables().screen(2) = {1e300, 1e300};
+    f.tables().screen(2) = {1e300, 1e300};
     std::int16_t button = 0, shift = 0;
     float x = 0, y = 0;
     c.PictWChart_MouseMove(button, shift, x, y);
@@ -168,8 +170,8 @@ TEST(Robustness, RemovingTheDragStartOrTheMarkedSegmentsPointForgetsThem)
     c.AddLine3DbyPoints(1, 2, 1, 10);
     c.AddLine3DbyPoints(3, 4, 1, 20);
     c.AddLine3DbyPoints(2, 3, 1, 30);
-    c.marks().m_markedLine = 3; // (2, 3)
-    c.drag().m_connectFrom = 1;
+    f.marks().m_markedLine = 3; // (2, 3)
+    Internals::drag(c).m_connectFrom = 1;
     c.RemovePoint3D(0, 0, 0, kFalse); // takes segment 1; segment 3 moves into slot 1
     EXPECT_EQ(c.drag().m_connectFrom, 0);
     ASSERT_EQ(c.marks().m_markedLine, 1);

@@ -1,5 +1,6 @@
 // A .ui form placing the control, loaded at run time as a host would with QUiLoader.
 #include "DesignerTestSupport.h"
+#include "../support/ColorCount.h"
 
 #include "trelvo-qt/TrelvoWidget.h"
 
@@ -96,12 +97,8 @@ TEST_F(FormLoad, LoadedControlDrawsWithTheStoredBackColor)
             back = value.toInt();
     ASSERT_NE(back, -1) << "the form should set BackColor";
     const QRgb backRgb = qRgb(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF);
-    int backPixels = 0, pointPixels = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            backPixels += image.pixel(x, y) == backRgb;
-            pointPixels += image.pixel(x, y) == qRgb(0xFF, 0x00, 0xFF);
-        }
+    const int backPixels = trelvo::test::countColor(image, backRgb & 0xFFFFFF);
+    const int pointPixels = trelvo::test::countColor(image, 0xFF00FF);
     EXPECT_GT(backPixels, image.width() * image.height() / 2) << "the chart is not painted in the form's BackColor";
     EXPECT_GT(pointPixels, 0) << "the added point is not drawn";
 }

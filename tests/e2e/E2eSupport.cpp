@@ -11,19 +11,6 @@
 
 namespace trelvo::e2e {
 
-int countColour(const QImage& image, std::uint32_t rgb)
-{
-    const QImage img = image.convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if ((row[x] & 0xFFFFFFu) == rgb)
-                ++n;
-    }
-    return n;
-}
-
 ImageDifference compareImages(const QImage& actual, const QImage& expected)
 {
     ImageDifference d;

@@ -1,4 +1,6 @@
 #pragma once
+#include "../support/ColorCount.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -7,8 +9,7 @@
 
 namespace trelvo::e2e {
 
-/// The number of pixels of exactly that colour (0xRRGGBB).
-int countColour(const QImage& image, std::uint32_t rgb);
+using test::countColor;
 
 /// How two images differ: the pixels whose colours are not equal.
 struct ImageDifference {

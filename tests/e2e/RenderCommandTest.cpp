@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -113,6 +114,10 @@ const FailureCase kFailures[] = {
     {"output of an unknown type", {"house.txt", "-o", "{dir}/out.gif"}, 2, {".bmp, .png, .jpg", "out.gif"}},
     {"no output", {"house.txt"}, 2, {"-o OUT"}},
     {"size that is no size", {"house.txt", "-o", "{out}", "--size", "big"}, 2, {"--size", "'big'"}},
+    {"side beyond the largest image", {"house.txt", "-o", "{out}", "--size", "16385x10"}, 2, {"1 to 16384", "'16385x10'"}},
+    // A border round no chart at all is no picture, not a 0x0 one.
+    {"border round nothing", {"house.txt", "-o", "{out}", "--border", "--size", "2x2"}, 2, {"at least 3x3", "2x2"}},
+    {"border round no width", {"house.txt", "-o", "{out}", "--size", "2x16384", "--border"}, 2, {"at least 3x3"}},
     {"option without its value", {"house.txt", "-o", "{out}", "--angle1"}, 2, {"--angle1 needs a value"}},
     {"malformed figure file", {"malformed.txt", "-o", "{out}"}, 1, {"malformed.txt", "line 3", "field"}},
     // Never read: a FIFO with no writer would hold the open, a device would never end.
@@ -194,4 +199,51 @@ TEST(RenderOutput, ReplacesTheFileALinkNamesAndKeepsItsPermissions)
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("images"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("real.png")});
+}
+
+TEST(RenderLimits, TheHelpNamesTheLargestImage)
+{
+    const ProgramRun run = runTrelvo({QStringLiteral("render"), QStringLiteral("--help")});
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("16384"))) << run.out.toStdString();
+}
+
+TEST(RenderLimits, AnImageTheAddressSpaceCannotHoldIsAnErrorNotACrash)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+#endif
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    // The program starts in well under 400 MB of address space; a 16384 x
+    // 16384 chart needs 1 GiB, and its copy for the bitmap as much again.
+    const struct {
+        const char* limitMB;
+        const char* format;
+        const char* says;
+    } cases[] = {
+        {"600", "bmp", "cannot be allocated ("},
+        {"600", "png", "cannot be allocated ("},
+        {"1700", "bmp", "Out of memory"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString out = dir.filePath(QStringLiteral("big.") + QLatin1String(c.format));
+        const QStringList args{QStringLiteral("--as=%1").arg(QString::number(qint64(1048576) * QString(c.limitMB).toInt())),
+                               QStringLiteral(TRELVO_PROGRAM), QStringLiteral("render"), sample("house.txt"),
+                               QStringLiteral("-o"), out, QStringLiteral("--size"), QStringLiteral("16384x16384"),
+                               QStringLiteral("--border")};
+        const ProgramRun run = runProgram(QStringLiteral("prlimit"), args, 120000);
+        const std::string what = std::string(c.limitMB) + " MB, " + c.format + ": " + run.describe().toStdString();
+        EXPECT_EQ(run.exitCode, 1) << what;
+        EXPECT_TRUE(run.err.contains(QStringLiteral("16384 x 16384"))) << what;
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << what;
+        EXPECT_FALSE(run.out.contains(QStringLiteral("wrote"))) << what;
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << what;
+    }
 }

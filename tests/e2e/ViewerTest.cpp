@@ -225,7 +225,7 @@ protected:
     void expectColours(const QImage& img, const char* what, std::initializer_list<std::pair<std::uint32_t, int>> least)
     {
         for (const auto& [rgb, n] : least) {
-            const int count = countColour(img, rgb);
+            const int count = countColor(img, rgb);
             EXPECT_GE(count, n) << what << ": colour " << std::hex << rgb << std::dec << " shows on " << count
                                 << " pixels\n"
                                 << keepForInspection(QLatin1String(what), img).toStdString();
@@ -290,10 +290,10 @@ TEST_F(ViewerPicture, ViewMenuSwitchesTakePartsOfTheFrameAwayAndBack)
         ASSERT_TRUE(a) << c.action;
         ASSERT_TRUE(a->isChecked()) << c.action;
         a->trigger();
-        EXPECT_EQ(countColour(chartOnScreen(), c.colour), 0) << c.action << " switched off";
+        EXPECT_EQ(countColor(chartOnScreen(), c.colour), 0) << c.action << " switched off";
         EXPECT_FALSE(a->isChecked());
         a->trigger();
-        EXPECT_GT(countColour(chartOnScreen(), c.colour), 10) << c.action << " switched on again";
+        EXPECT_GT(countColor(chartOnScreen(), c.colour), 10) << c.action << " switched on again";
     }
     const QImage parallel = chartOnScreen();
     action("isPerspective")->trigger();
@@ -380,10 +380,10 @@ TEST_F(ViewerInput, HoverNamesThePointOrTheSegmentInTheStatusBar)
     // Over a point that ends segments the segment wins; without segment hovering the point shows.
     action("SelectLineByMouse")->trigger();
     ASSERT_EQ(chart().SelectLineByMouse(), kFalse);
-    const int redBefore = countColour(chartOnScreen(), kRed);
+    const int redBefore = countColor(chartOnScreen(), kRed);
     hover(pixelOf(9));
     EXPECT_TRUE(hoverText().startsWith(QLatin1String("Point 9: (-6, 0, 8), width 4"))) << hoverText().toStdString();
-    EXPECT_GT(countColour(chartOnScreen(), kRed), redBefore + 8) << "no red mark around the point";
+    EXPECT_GT(countColor(chartOnScreen(), kRed), redBefore + 8) << "no red mark around the point";
 
     hover(QPoint(3, 3));
     EXPECT_EQ(hoverText(), QString()) << "empty space still names something";
@@ -956,7 +956,7 @@ TEST(ViewerProgram, StartsOnTheBundledSampleAndShowsIt)
     EXPECT_GE(img.width(), 640);
     EXPECT_GE(img.height(), 480);
     for (const std::uint32_t rgb : {kBoxGrey, kPlanePurple, kHouseWalls, kHouseEaves})
-        EXPECT_GT(countColour(img, rgb), 30) << std::hex << rgb << "\n"
+        EXPECT_GT(countColor(img, rgb), 30) << std::hex << rgb << "\n"
                                              << keepForInspection(QStringLiteral("program"), img).toStdString();
 }
 

@@ -1,7 +1,7 @@
-#include "trelvo-qt/QImageDevice.h"
-#include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/HeadlessHost.h"
+#include "../core/ControlFixture.h"
 #include "../core/PointerInput.h"
+#include "../support/ColorCount.h"
+#include "trelvo-qt/QImageDevice.h"
 
 #include <QDir>
 #include <QImage>
@@ -12,6 +12,7 @@
 #include <memory>
 
 using namespace trelvo;
+using trelvo::test::countColor;
 
 namespace {
 
@@ -19,17 +20,10 @@ constexpr QRgb kRed = 0xFF0000, kMagenta = 0xFF00FF;
 
 /// A shown control painting into a real QImage, with no window, holding a
 /// small figure: points 1 to 4, segments 1-2 and 2-3; point 4 is on no segment.
-struct PixelChart {
-    HeadlessHost host{[](SurfaceRole) { return std::make_unique<QImageDevice>(); }};
-    std::unique_ptr<Trelvoctl> control;
-
+struct PixelChart : trelvo::testing::ShownControl {
     explicit PixelChart(bool withFigure = true)
+        : ShownControl(400, 300, [](SurfaceRole) { return std::make_unique<QImageDevice>(); })
     {
-        host.setControlSize(400 * 15, 300 * 15);
-        control = std::make_unique<Trelvoctl>(host);
-        control->InitProperties();
-        control->Show();
-        control->Resize();
         if (withFigure) {
             c().AddPoint3D(-6, -6, 0, 3, 0xFF0000);
             c().AddPoint3D(6, -6, 0, 3, 0x008000);
@@ -40,7 +34,6 @@ struct PixelChart {
         }
         c().Show3D(kTrue);
     }
-    Trelvoctl& c() { return *control; }
     QImage image() { return static_cast<QImageDevice&>(c().PictWChart().device()).image().copy(); }
     ScreenPoint at(int i) { return c().tables().screen(i); }
     ScreenPoint between(int i, int j) { return {(at(i).x + at(j).x) / 2, (at(i).y + at(j).y) / 2}; }
@@ -83,15 +76,6 @@ QRect changedArea(const QImage& a, const QImage& b)
     return area;
 }
 
-int countColour(const QImage& image, QRgb rgb)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += (image.pixel(x, y) & 0xFFFFFF) == rgb;
-    return n;
-}
-
 TEST(InteractionPixels, APointMarkIsARedSquareThatTheNotXorPenTakesAwayExactly)
 {
     PixelChart t;
@@ -121,7 +105,7 @@ TEST(InteractionPixels, ASegmentMarkIsTakenAwayExactly)
 
     t.move(t.between(1, 2));
     ASSERT_EQ(t.c().marks().m_markedLine, 1);
-    EXPECT_GT(countColour(t.image(), kRed), countColour(before, kRed));
+    EXPECT_GT(countColor(t.image(), kRed), countColor(before, kRed));
 
     t.move(t.empty());
     EXPECT_TRUE(samePixels("segment-mark-removed", t.image(), before));
@@ -150,7 +134,7 @@ TEST(InteractionPixels, TheRubberBandAndTheTargetMarksLeaveNoTrace)
     t.press(t.at(4));
     ASSERT_EQ(t.c().drag().m_connecting, kTrue);
     t.move(t.between(4, 1), 1);
-    EXPECT_GT(countColour(t.image(), kMagenta), 0);
+    EXPECT_GT(countColor(t.image(), kMagenta), 0);
     t.move(t.at(1), 1);
     EXPECT_EQ(t.c().marks().m_markedPoint, 1);
     t.move(t.at(2), 1);
@@ -192,8 +176,8 @@ TEST(InteractionPixels, ThePreviewFrameIsErasedByItsSecondDraw)
     // The frame alone on a cleared chart, in the not-xor pen, without names.
     PixelChart frameOnly(false);
     frameOnly.c().setShow3DaxesNames(kTrue);
-    frameOnly.c().redrawFlags().m_buttonHeld = kTrue;
-    frameOnly.c().redrawFlags().m_rotating = kTrue;
+    frameOnly.rotation().m_buttonHeld = kTrue;
+    frameOnly.rotation().m_rotating = kTrue;
     frameOnly.c().PictWChart().Cls();
     frameOnly.c().draw3Dsystem();
     EXPECT_TRUE(samePixels("preview", preview, frameOnly.image()));

@@ -79,7 +79,7 @@ TEST_F(InteractionWidget, HoldingPastTheGateAndDraggingTurnsTheView)
 
     EXPECT_DOUBLE_EQ(widget->angle1(), start + 3);
     EXPECT_GE(angleChanged.count(), 1);
-    EXPECT_EQ(c().redrawFlags().m_buttonHeld, kFalse);
+    EXPECT_EQ(c().rotation().m_buttonHeld, kFalse);
 }
 
 TEST_F(InteractionWidget, HoveringAPointReportsIt)

@@ -56,19 +56,6 @@ void putBe32(QByteArray& b, std::uint32_t v)
 
 namespace trelvo::test {
 
-int countColor(const QImage& image, std::uint32_t rgb)
-{
-    const QImage img = image.convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if ((row[x] & 0xFFFFFFu) == rgb)
-                ++n;
-    }
-    return n;
-}
-
 void runEventLoopPast(int ms)
 {
     // A coarse timer may tick up to 5% late.

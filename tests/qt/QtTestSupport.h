@@ -1,4 +1,5 @@
 #pragma once
+#include "../support/ColorCount.h"
 #include "trelvo/platform/Picture.h"
 
 #include <QByteArray>
@@ -8,8 +9,6 @@
 
 namespace trelvo::test {
 
-/// The number of pixels of exactly that colour (0xRRGGBB).
-int countColor(const QImage& image, std::uint32_t rgb);
 /// Writes bytes to a file; fails the test when it cannot.
 void writeFile(const QString& path, const QByteArray& bytes);
 /// A solid picture.

@@ -1,6 +1,5 @@
+#include "../core/ControlFixture.h"
 #include "trelvo-qt/QImageDevice.h"
-#include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/HeadlessHost.h"
 
 #include <QDir>
 #include <QImage>
@@ -14,19 +13,11 @@ using namespace trelvo;
 namespace {
 
 /// A shown control painting into a real QImage, with no window.
-struct RasterControl {
-    HeadlessHost host{[](SurfaceRole) { return std::make_unique<QImageDevice>(); }};
-    std::unique_ptr<Trelvoctl> control;
-
+struct RasterControl : trelvo::testing::ShownControl {
     explicit RasterControl(int w = 400, int h = 300)
+        : ShownControl(w, h, [](SurfaceRole) { return std::make_unique<QImageDevice>(); })
     {
-        host.setControlSize(w * 15, h * 15);
-        control = std::make_unique<Trelvoctl>(host);
-        control->InitProperties();
-        control->Show();
-        control->Resize();
     }
-    Trelvoctl& c() { return *control; }
     QImage image() { return static_cast<QImageDevice&>(control->PictWChart().device()).image().copy(); }
     QPoint pixelOf(const ScreenPoint& p)
     {
@@ -84,7 +75,7 @@ TEST(RasterFrame, TwoDrawsWithAButtonHeldRestoreThePicture)
     f.c().AddPoint3D(3, 3, 3, 5, 0x00AA00);
     f.c().AddLine3D(0, 0, 0, 3, 3, 3, 2, 0x0000AA);
     const QImage before = f.image();
-    f.c().redrawFlags().m_buttonHeld = kTrue;
+    f.rotation().m_buttonHeld = kTrue;
     f.c().draw3Dsystem();
     EXPECT_NE(f.image(), before);
     f.c().draw3Dsystem();

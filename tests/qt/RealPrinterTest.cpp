@@ -130,15 +130,7 @@ TEST(RealPrinter, PrintsTheChartAsOnePageOnTheDefaultPrinter)
     const QImage corner = page.copy(0, 0, std::min(page.width(), 72 + 260), std::min(page.height(), 72 + 200));
     const QImage rest = page.copy(page.width() / 2, page.height() / 2, page.width() / 2, page.height() / 2);
     auto purplish = [](const QImage& img) {
-        int n = 0;
-        const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
-        for (int y = 0; y < rgb.height(); ++y)
-            for (int x = 0; x < rgb.width(); ++x) {
-                const QRgb c = rgb.pixel(x, y);
-                if (qRed(c) > 80 && qBlue(c) > 80 && qGreen(c) < 60)
-                    ++n;
-            }
-        return n;
+        return countPixels(img, [](QRgb c) { return qRed(c) > 80 && qBlue(c) > 80 && qGreen(c) < 60; });
     };
     if (purplish(corner) == 0)
         keepForInspection(page, QStringLiteral("printed-page"));

@@ -7,6 +7,7 @@
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
+#include "trelvo/testing/TrelvoctlInternals.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -336,7 +337,7 @@ TEST_F(TrelvoWidgetTest, ViewValuesChangedWithoutANotificationStillReachTheNotif
     QSignalSpy notified(widget.get(), &TrelvoWidget::propertyNotified);
     // The keys and the mouse write the view values straight into the fields,
     // as this does; the widget sees the change after the next input event.
-    widget->control().settings().m_angle1 = 10;
+    trelvo::testing::TrelvoctlInternals::settings(widget->control()).m_angle1 = 10;
     EXPECT_EQ(angle1.count(), 0);
     QTest::mouseMove(&chart(), QPoint(100, 100));
     EXPECT_EQ(angle1.count(), 1);
@@ -344,7 +345,7 @@ TEST_F(TrelvoWidgetTest, ViewValuesChangedWithoutANotificationStillReachTheNotif
     EXPECT_EQ(widget->property("angle1").toDouble(), 10.0);
     // And after method calls.
     QSignalSpy distanceO(widget.get(), &TrelvoWidget::distanceOChanged);
-    widget->control().settings().m_distanceO = 200;
+    trelvo::testing::TrelvoctlInternals::settings(widget->control()).m_distanceO = 200;
     EXPECT_EQ(widget->AddPoint3D(1, 2, 3, 3, 255), kTrue);
     EXPECT_EQ(distanceO.count(), 1);
 }

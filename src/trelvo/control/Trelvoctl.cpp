@@ -7,9 +7,6 @@
 
 namespace trelvo {
 
-std::int16_t g_twipsPerPixelX = 0;
-std::int16_t g_twipsPerPixelY = 0;
-
 /// Routes the chart surface's events to the control's handlers.
 class Trelvoctl::ChartEvents : public SurfaceEvents {
 public:
@@ -41,6 +38,22 @@ private:
     Trelvoctl& m_control;
 };
 
+class Trelvoctl::FigureEvents final : public FigureObserver {
+public:
+    explicit FigureEvents(Trelvoctl& control) : m_control(control) {}
+    void moved(FigureTable table, int from, int to) override { m_control.m_interaction.moved(table, from, to); }
+    void removed(FigureTable table, int slot) override { m_control.m_interaction.removed(table, slot); }
+    void cleared(FigureTable table) override { m_control.m_interaction.cleared(table); }
+    void changed(FigureChange change) override
+    {
+        if (m_control.m_listener)
+            m_control.m_listener->figureChanged(change);
+    }
+
+private:
+    Trelvoctl& m_control;
+};
+
 namespace {
 
 // A timer tick comes from the message loop, which has no one to hand an
@@ -65,8 +78,13 @@ Trelvoctl::Trelvoctl(Host& host)
       m_timerPoints(host.createTimer(tickHandler([this] { TimerRedim3Dpoints_Timer(); }))),
       m_timerLines(host.createTimer(tickHandler([this] { TimerRedim3Dlines_Timer(); }))),
       m_timerMouse(host.createTimer(tickHandler([this] { Timer3DMouseMoved_Timer(); }))),
-      m_renderer(*m_chart, m_settings, m_geometry, m_tables, m_redrawFlags)
+      m_actions(makeActions(*this)),
+      m_interaction(*m_actions, *m_chart, *m_timerMouse, m_figure, m_settings, m_geometry),
+      m_renderer(*m_chart, m_settings, m_geometry, m_figure.tables(), m_interaction.rotation()),
+      m_figureEvents(std::make_unique<FigureEvents>(*this))
 {
+    m_figure.setObserver(m_figureEvents.get());
+
     // The chart and the picture holder with their initial colours, places and sizes.
     Surface& chart = *m_chart;
     chart.setBackColor(static_cast<Color32>(0x80000005u));
@@ -99,18 +117,12 @@ Trelvoctl::~Trelvoctl()
     m_timerLines.reset();
     m_timerMouse.reset();
     m_chart->setEvents(nullptr);
-}
-
-ScreenPoint Trelvoctl::parkedPosition() const
-{
-    return {m_chart->ScaleLeft() - 10, m_chart->ScaleTop()};
+    m_figure.setObserver(nullptr);
 }
 
 void Trelvoctl::Initialize()
 {
-    m_tables.clearLines();
-    m_tables.clearPoints();
-    m_tables.screen(0) = {};
+    m_figure.initialize(); // the tables with slot 0 alone, and the line width 1
 
     g_twipsPerPixelX = roundToInt<std::int16_t>(m_host.twipsPerPixelX(), "TwipsPerPixelX");
     g_twipsPerPixelY = roundToInt<std::int16_t>(m_host.twipsPerPixelY(), "TwipsPerPixelY");
@@ -118,7 +130,6 @@ void Trelvoctl::Initialize()
     m_timerMouse->setEnabled(false);
 
     m_settings.m_isPerspective = kFalse;
-    m_lineWidth = 1;
 
     setXmin(-10);
     setYmin(-10);
@@ -133,7 +144,6 @@ void Trelvoctl::Initialize()
     m_settings.m_distanceO = 120;
     m_settings.m_distanceP = 100;
 
-    m_redrawFlags.m_buttonHeld = kFalse;
     m_geometry.m_zoom = 1;
 
     m_settings.m_drawXYZproportional2Ranges = kTrue;
@@ -143,18 +153,10 @@ void Trelvoctl::Initialize()
     m_SelectLineByMouse = kTrue;
     m_SelectPointByMouse = kTrue;
 
-    m_marks.m_markedPoint = 0;
-    m_marks.m_markedLine = 0;
-
-    const ScreenPoint parked = parkedPosition();
-    m_marks.m_markedPointAt = parked;
-    m_tables.screen(0) = parked;
-    m_marks.m_markedLineFrom = parked;
-    m_marks.m_markedLineTo = parked;
-
-    m_hasFocus = kFalse;
-    m_drag.m_connecting = kFalse;
-    m_drag.m_connectFrom = 0;
+    // No marks, no drag, no button held, no focus; what is nowhere rests at the parked position.
+    const ScreenPoint parked = m_interaction.parkedPosition();
+    m_interaction.initialize(parked);
+    m_figure.park(parked);
 }
 
 void Trelvoctl::InitProperties()
@@ -182,6 +184,8 @@ void Trelvoctl::InitProperties()
     m_settings.m_show3DaxesNames = kFalse;
 
     setBorderStyle(1);
+    if (m_listener)
+        m_listener->propertiesReplaced();
 }
 
 void Trelvoctl::Show()
@@ -209,12 +213,12 @@ void Trelvoctl::GotFocus()
 
 void Trelvoctl::PictWChart_GotFocus()
 {
-    m_hasFocus = kTrue;
+    m_interaction.gotFocus();
 }
 
 void Trelvoctl::PictWChart_LostFocus()
 {
-    m_hasFocus = kFalse;
+    m_interaction.lostFocus();
 }
 
 // The relays pass the surface's own variables on, so a host's change reaches the surface.

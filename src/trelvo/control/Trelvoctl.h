@@ -1,10 +1,11 @@
 #pragma once
-#include "trelvo/figure/FigureTables.h"
-#include "trelvo/figure/RemovalState.h"
-#include "trelvo/interaction/InteractionState.h"
+#include "trelvo/figure/Figure.h"
+#include "trelvo/interaction/ChartInteraction.h"
+#include "trelvo/platform/ChangeListener.h"
 #include "trelvo/platform/EventSink.h"
 #include "trelvo/platform/Host.h"
 #include "trelvo/platform/PropertyBag.h"
+#include "trelvo/platform/ScreenMetrics.h"
 #include "trelvo/platform/Surface.h"
 #include "trelvo/view/Renderer.h"
 #include "trelvo/view/ViewGeometry.h"
@@ -17,11 +18,10 @@
 
 namespace trelvo {
 
+namespace testing {
+class TrelvoctlInternals;
+}
 struct MemberEntry;
-
-/// The screen's twips per pixel, rounded; set again by every Initialize.
-extern std::int16_t g_twipsPerPixelX;
-extern std::int16_t g_twipsPerPixelY;
 
 /// The 3D wireframe control: a figure of up to 16 points and 16 segments in a
 /// reference frame, drawn on its chart surface, turned, panned and zoomed by
@@ -41,6 +41,10 @@ public:
     /// Where the control's events go (none by default). The sink must outlive the control or be reset.
     void setEventSink(EventSink* sink) { m_events = sink; }
     EventSink* eventSink() const { return m_events; }
+    /// Where the control's change notices go (none by default): view values,
+    /// replaced properties, the figure. The listener must outlive the control or be reset.
+    void setChangeListener(ChangeListener* listener) { m_listener = listener; }
+    ChangeListener* changeListener() const { return m_listener; }
 
     // Lifecycle handlers, called by the host.
     void InitProperties();
@@ -147,49 +151,69 @@ public:
     /// takes the point count as its offset).
     void completePendingCompactions();
     /// True when index i names a stored point (not one whose removal awaits its tick).
-    bool namesStoredPoint(int i) const;
+    bool namesStoredPoint(int i) const { return m_figure.namesStoredPoint(i); }
 
-    // Inspection, for hosts, tools and tests.
+    /// The chart surface and the picture holder: constituent controls, whose windows the host shows.
     Surface& PictWChart() { return *m_chart; }
+    const Surface& PictWChart() const { return *m_chart; }
     Surface& PicToPrint() { return *m_printHolder; }
-    Timer& TimerRedim3Dpoints() { return *m_timerPoints; }
-    Timer& TimerRedim3Dlines() { return *m_timerLines; }
-    Timer& Timer3DMouseMoved() { return *m_timerMouse; }
-    FigureTables& tables() { return m_tables; }
-    const FigureTables& tables() const { return m_tables; }
-    ViewGeometry& geometry() { return m_geometry; }
-    ViewSettings& settings() { return m_settings; }
-    RedrawFlags& redrawFlags() { return m_redrawFlags; }
-    Renderer& renderer() { return m_renderer; }
-    Marks& marks() { return m_marks; }
-    ConnectDragState& drag() { return m_drag; }
-    RotationState& rotation() { return m_rotation; }
-    RemovalState& removal() { return m_removal; }
-    Flag16 hasFocus() const { return m_hasFocus; }
-    std::int16_t lineWidth() const { return m_lineWidth; }
-    Host& host() { return m_host; }
+    const Surface& PicToPrint() const { return *m_printHolder; }
+
+    // Read-only views of the state, for hosts, tools and tests. The project's
+    // own tests get write access through trelvo/testing/TrelvoctlInternals.h.
+    const Figure& figure() const { return m_figure; }
+    const FigureTables& tables() const { return m_figure.tables(); }
+    const RemovalState& removal() const { return m_figure.removal(); }
+    const ViewSettings& settings() const { return m_settings; }
+    const ViewGeometry& geometry() const { return m_geometry; }
+    const Renderer& renderer() const { return m_renderer; }
+    const Marks& marks() const { return m_interaction.marks(); }
+    const ConnectDragState& drag() const { return m_interaction.drag(); }
+    const RotationState& rotation() const { return m_interaction.rotation(); }
+    const Timer& TimerRedim3Dpoints() const { return *m_timerPoints; }
+    const Timer& TimerRedim3Dlines() const { return *m_timerLines; }
+    const Timer& Timer3DMouseMoved() const { return *m_timerMouse; }
+    Flag16 hasFocus() const { return m_interaction.hasFocus(); }
+    /// The width of the last segment stored; a connect drag gives its segment this width.
+    std::int16_t lineWidth() const { return m_figure.lineWidth(); }
+    /// The point and the segment the hover marks name; 0 for none.
+    std::int16_t markedPoint() const { return marks().m_markedPoint; }
+    std::int16_t markedLine() const { return marks().m_markedLine; }
+    /// True while a removal's compaction is still to come (the last slot of
+    /// its table then repeats the element moved into the freed slot).
+    bool compactionPending() const { return m_figure.compactionPending(); }
+    /// The figure's points and segments, without a duplicate that awaits its compaction.
+    int pointCount() const { return tables().pointCount() - (removal().pointCompactionPending() ? 1 : 0); }
+    int segmentCount() const { return tables().lineCount() - (removal().lineCompactionPending() ? 1 : 0); }
+    /// The zoom factor: a larger value shows the figure smaller.
+    double zoom() const { return m_geometry.m_zoom; }
 
 private:
+    friend class testing::TrelvoctlInternals;
     // The member table's stores write the persisted fields.
     friend std::span<const MemberEntry> trelvoctlMembers();
     class ChartEvents;
     friend class ChartEvents;
-    /// The control as the interaction layer sees it (TrelvoctlInteraction.cpp).
-    class Interaction;
+    /// The control as the interaction sees it (TrelvoctlInteraction.cpp).
+    class Actions;
+    static std::unique_ptr<ChartActions> makeActions(Trelvoctl& control);
+    /// Passes the figure's notices on: slots to the interaction, changes to the host.
+    class FigureEvents;
 
     void Initialize();
     void setProjection3D();
     void setRanges3D();
     void notify(const char* name) { m_host.notifyChanged(name); }
+    void viewChanged(unsigned values)
+    {
+        if (m_listener)
+            m_listener->viewChanged(values);
+    }
     template <typename T>
-    void setViewRange(T& field, T value, const char* name);
-    void setSwitch(Flag16& field, Flag16 value, const char* name);
-    void completePointCompaction();
-    void completeLineCompaction();
-    /// The parked position: 10 canvas units left of the chart's left edge, at its top.
-    ScreenPoint parkedPosition() const;
-    /// Clears marks and drag ends that no longer name a stored element.
-    void forgetDanglingMarks();
+    void setViewRange(T& field, T value, const char* name, unsigned values);
+    void setSwitch(Flag16& field, Flag16 value, const char* name, unsigned values = 0);
+    /// Draws a segment just stored in slot n and takes its width; False when none was stored.
+    Flag16 drawStoredSegment(std::int16_t n, std::int16_t width);
 
     // Relays of the chart's simple events.
     void PictWChart_Click();
@@ -204,6 +228,7 @@ private:
 
     Host& m_host;
     EventSink* m_events = nullptr;
+    ChangeListener* m_listener = nullptr;
 
     // Constituent controls.
     std::unique_ptr<ChartEvents> m_chartEvents;
@@ -222,17 +247,13 @@ private:
     Color32 m_LineColor = 0;
     std::string m_PictureFileName;
 
-    // Subsystem state.
-    FigureTables m_tables;
-    RemovalState m_removal;
+    // The parts.
+    Figure m_figure;
     ViewGeometry m_geometry;
-    RedrawFlags m_redrawFlags;
+    std::unique_ptr<ChartActions> m_actions;
+    ChartInteraction m_interaction;
     Renderer m_renderer;
-    Marks m_marks;
-    ConnectDragState m_drag;
-    RotationState m_rotation;
-    std::int16_t m_lineWidth = 0;
-    Flag16 m_hasFocus = kFalse;
+    std::unique_ptr<FigureEvents> m_figureEvents;
 };
 
 } // namespace trelvo

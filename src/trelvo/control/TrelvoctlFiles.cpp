@@ -23,10 +23,11 @@ void Trelvoctl::SaveFigure(const std::string& filename)
     data.ranges = {m_settings.m_Xmin, m_settings.m_Xmax, m_settings.m_Ymin,
                    m_settings.m_Ymax, m_settings.m_Zmin, m_settings.m_Zmax};
     // The tables as they stand, a pending compaction's duplicate included.
-    for (int i = 1; i <= m_tables.pointCount(); ++i)
-        data.points.push_back(m_tables.point(i));
-    for (int i = 1; i <= m_tables.lineCount(); ++i)
-        data.segments.push_back(m_tables.line(i));
+    const FigureTables& t = tables();
+    for (int i = 1; i <= t.pointCount(); ++i)
+        data.points.push_back(t.point(i));
+    for (int i = 1; i <= t.lineCount(); ++i)
+        data.segments.push_back(t.line(i));
     std::string text;
     try {
         text = writeFigureFile(data);
@@ -59,6 +60,7 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
             ViewSettings& s = m_control.m_settings;
             double* const fields[6] = {&s.m_Xmin, &s.m_Xmax, &s.m_Ymin, &s.m_Ymax, &s.m_Zmin, &s.m_Zmax};
             *fields[index] = value;
+            m_control.viewChanged(ViewValue::Ranges);
         }
 
         void rangesComplete() override
@@ -78,9 +80,9 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
         void point(int number, const Point3D& p) override
         {
             // A refused point is simply not added; the table tells whether it was.
-            const std::int16_t before = m_control.m_tables.pointCount();
+            const std::int16_t before = m_control.tables().pointCount();
             m_control.AddPoint3D(p.x, p.y, p.z, p.width, p.color);
-            m_stored[number] = m_control.m_tables.pointCount() == before + 1;
+            m_stored[number] = m_control.tables().pointCount() == before + 1;
         }
 
         void segment(int, const Segment3D& s) override
@@ -116,7 +118,7 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
     try {
         // The offset must count the points as they will be after any pending compaction.
         completePendingCompactions();
-        const std::int16_t offset = m_tables.pointCount();
+        const std::int16_t offset = tables().pointCount();
         // Only a regular file: a FIFO or a device could hold the load for ever.
         InputFile in(filename, ErrorCategory::FileNotFound, "");
         Loader loader(*this, offset, changeXYZranges != 0);
@@ -146,6 +148,8 @@ void Trelvoctl::ReadProperties(PropertyBag& PropBag)
             throw Error(e.category(), std::string("ReadProperties: ") + p->name + ": " + e.what());
         }
     }
+    if (m_listener)
+        m_listener->propertiesReplaced();
 }
 
 namespace {

@@ -4,32 +4,37 @@
 
 namespace trelvo {
 
+// A set that stores ends with notifyChanged; the host's change notice for a
+// view value follows it.
 template <typename T>
-void Trelvoctl::setViewRange(T& field, T value, const char* name)
+void Trelvoctl::setViewRange(T& field, T value, const char* name, unsigned values)
 {
     if (value == field)
         return;
     field = value;
     setRanges3D();
     notify(name);
+    viewChanged(values);
 }
 
-void Trelvoctl::setSwitch(Flag16& field, Flag16 value, const char* name)
+void Trelvoctl::setSwitch(Flag16& field, Flag16 value, const char* name, unsigned values)
 {
     if (value == field)
         return;
     field = value;
     Show3D(kTrue);
     notify(name);
+    if (values != 0)
+        viewChanged(values);
 }
 
-void Trelvoctl::setXmin(double New_Xmin) { setViewRange(m_settings.m_Xmin, New_Xmin, "Xmin"); }
-void Trelvoctl::setXmax(double New_Xmax) { setViewRange(m_settings.m_Xmax, New_Xmax, "Xmax"); }
-void Trelvoctl::setYmin(double New_Ymin) { setViewRange(m_settings.m_Ymin, New_Ymin, "Ymin"); }
-void Trelvoctl::setYmax(double New_Ymax) { setViewRange(m_settings.m_Ymax, New_Ymax, "Ymax"); }
-void Trelvoctl::setZmin(double New_Zmin) { setViewRange(m_settings.m_Zmin, New_Zmin, "Zmin"); }
-void Trelvoctl::setZmax(double New_Zmax) { setViewRange(m_settings.m_Zmax, New_Zmax, "Zmax"); }
-void Trelvoctl::setDistanceP(double New_distanceP) { setViewRange(m_settings.m_distanceP, New_distanceP, "distanceP"); }
+void Trelvoctl::setXmin(double New_Xmin) { setViewRange(m_settings.m_Xmin, New_Xmin, "Xmin", ViewValue::Ranges); }
+void Trelvoctl::setXmax(double New_Xmax) { setViewRange(m_settings.m_Xmax, New_Xmax, "Xmax", ViewValue::Ranges); }
+void Trelvoctl::setYmin(double New_Ymin) { setViewRange(m_settings.m_Ymin, New_Ymin, "Ymin", ViewValue::Ranges); }
+void Trelvoctl::setYmax(double New_Ymax) { setViewRange(m_settings.m_Ymax, New_Ymax, "Ymax", ViewValue::Ranges); }
+void Trelvoctl::setZmin(double New_Zmin) { setViewRange(m_settings.m_Zmin, New_Zmin, "Zmin", ViewValue::Ranges); }
+void Trelvoctl::setZmax(double New_Zmax) { setViewRange(m_settings.m_Zmax, New_Zmax, "Zmax", ViewValue::Ranges); }
+void Trelvoctl::setDistanceP(double New_distanceP) { setViewRange(m_settings.m_distanceP, New_distanceP, "distanceP", ViewValue::Distances); }
 
 void Trelvoctl::setDistanceO(double New_distanceO)
 {
@@ -39,6 +44,7 @@ void Trelvoctl::setDistanceO(double New_distanceO)
     setProjection3D();
     setRanges3D();
     notify("distanceO");
+    viewChanged(ViewValue::Distances);
 }
 
 void Trelvoctl::setAngle1(double New_angle1)
@@ -48,6 +54,7 @@ void Trelvoctl::setAngle1(double New_angle1)
     m_settings.m_angle1 = New_angle1;
     setProjection3D();
     notify("angle1");
+    viewChanged(ViewValue::Angles);
 }
 
 void Trelvoctl::setAngle2(double New_angle2)
@@ -57,9 +64,10 @@ void Trelvoctl::setAngle2(double New_angle2)
     m_settings.m_angle2 = New_angle2;
     setProjection3D();
     notify("angle2");
+    viewChanged(ViewValue::Angles);
 }
 
-void Trelvoctl::setIsPerspective(Flag16 v) { setSwitch(m_settings.m_isPerspective, v, "isPerspective"); }
+void Trelvoctl::setIsPerspective(Flag16 v) { setSwitch(m_settings.m_isPerspective, v, "isPerspective", ViewValue::Projection); }
 void Trelvoctl::setShow3Daxes(Flag16 v) { setSwitch(m_settings.m_show3Daxes, v, "show3Daxes"); }
 void Trelvoctl::setShow3DaxesNames(Flag16 v) { setSwitch(m_settings.m_show3DaxesNames, v, "show3DaxesNames"); }
 void Trelvoctl::setShow3DplaneXY(Flag16 v) { setSwitch(m_settings.m_show3DplaneXY, v, "show3DplaneXY"); }

@@ -2,7 +2,6 @@
 
 #include "trelvo/platform/Error.h"
 
-#include <cmath>
 #include <string>
 
 namespace trelvo {
@@ -12,12 +11,6 @@ namespace {
 [[noreturn]] void outOfRange(const char* table, int i)
 {
     throw Error(ErrorCategory::OutOfRange, std::string("Subscript out of range: ") + table + " slot " + std::to_string(i));
-}
-
-bool near(const Point3D& p, double x, double y, double z)
-{
-    return std::fabs(p.x - x) < FigureTables::kTolerance && std::fabs(p.y - y) < FigureTables::kTolerance
-        && std::fabs(p.z - z) < FigureTables::kTolerance;
 }
 
 } // namespace
@@ -119,42 +112,13 @@ void FigureTables::clearLines()
     m_lines[0] = Segment3D{};
 }
 
-std::int16_t FigureTables::findPointNear(double x, double y, double z) const
+void FigureTables::removeLineByLast(int k)
 {
-    for (int i = 1; i <= m_pointCount; ++i)
-        if (near(m_points[i], x, y, z))
-            return static_cast<std::int16_t>(i);
-    return 0;
-}
-
-std::int16_t FigureTables::findLineNear(double x1, double y1, double z1, double x2, double y2, double z2) const
-{
-    for (int i = 1; i <= m_lineCount; ++i) {
-        if (!lineIsWhole(i))
-            continue;
-        const Point3D& a = m_points[m_lines[i].p1];
-        const Point3D& b = m_points[m_lines[i].p2];
-        if ((near(a, x1, y1, z1) && near(b, x2, y2, z2)) || (near(a, x2, y2, z2) && near(b, x1, y1, z1)))
-            return static_cast<std::int16_t>(i);
-    }
-    return 0;
-}
-
-int FigureTables::deleteLinesUsing(int j)
-{
-    int deleted = 0;
-    int k = 1;
-    while (k <= m_lineCount) {
-        if (m_lines[k].p1 == j || m_lines[k].p2 == j) {
-            checkLinesFree();
-            m_lines[k] = m_lines[m_lineCount];
-            --m_lineCount;
-            ++deleted;
-        } else {
-            ++k;
-        }
-    }
-    return deleted;
+    if (k < 1 || k > m_lineCount)
+        outOfRange("m_lines", k);
+    checkLinesFree();
+    m_lines[k] = m_lines[m_lineCount];
+    --m_lineCount;
 }
 
 TablePin::TablePin(FigureTables& tables, Which which) : m_tables(tables), m_which(which)

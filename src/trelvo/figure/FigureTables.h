@@ -6,16 +6,14 @@
 
 namespace trelvo {
 
-/// The three figure tables of a control and their rules: slot 0 is reserved,
-/// the elements are slots 1 to the upper bound, a table changes length one
-/// slot at a time at its end, and `m_screen` has the upper bound of `m_points`.
-/// Storage has a fixed capacity, so a reference into a table stays valid for
-/// the table's whole life.
+/// The storage of the three figure tables: slot 0 is reserved, the elements
+/// are slots 1 to the upper bound, a table changes length one slot at a time
+/// at its end, and `m_screen` has the upper bound of `m_points`. Storage has
+/// a fixed capacity, so a reference into a table stays valid for the table's
+/// whole life. The rules that use it are Figure's.
 class FigureTables {
 public:
     static constexpr int kCapacity = 16;
-    /// Two points match when every coordinate differs by less than this.
-    static constexpr double kTolerance = 0.0001;
 
     std::int16_t pointCount() const { return m_pointCount; }
     std::int16_t lineCount() const { return m_lineCount; }
@@ -45,15 +43,8 @@ public:
     /// Back to slot 0 alone; `m_screen` keeps its slot 0.
     void clearPoints();
     void clearLines();
-
-    /// The first point within the tolerance of (x, y, z), or 0.
-    std::int16_t findPointNear(double x, double y, double z) const;
-    /// The first whole segment whose ends match the two positions in either order, or 0.
-    std::int16_t findLineNear(double x1, double y1, double z1, double x2, double y2, double z2) const;
-
-    /// Deletes every segment that uses point j, filling each freed slot with the last segment.
-    /// Returns how many were deleted.
-    int deleteLinesUsing(int j);
+    /// Copies the last segment into slot k and shortens the table by one.
+    void removeLineByLast(int k);
 
     // Pinning: while a table is pinned its length cannot change.
     void pinPoints() { ++m_pointPins; }

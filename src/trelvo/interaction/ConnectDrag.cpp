@@ -28,15 +28,15 @@ bool ConnectDrag::pressStartsDrag(double x, double y)
     const std::int16_t marked = m_chart.marks().m_markedPoint;
     if (marked <= 0 || m_chart.drag().m_connecting != 0)
         return false;
-    const FigureTables& tables = m_chart.tables();
+    const FigureTables& tables = m_chart.figure().tables();
     if (!tables.hasPoint(marked))
         return false;
-    return HoverSelection(m_chart).measureBox().contains(tables.screen(marked), x, y);
+    return m_chart.measureBox().contains(tables.screen(marked), x, y);
 }
 
 void ConnectDrag::start(double x, double y)
 {
-    Surface& chart = m_chart.PictWChart();
+    Surface& chart = m_chart.chart();
     ConnectDragState& drag = m_chart.drag();
     drag.m_connecting = kTrue;
     drag.m_connectFrom = m_chart.marks().m_markedPoint;
@@ -53,8 +53,8 @@ void ConnectDrag::start(double x, double y)
 void ConnectDrag::move(double x, double y)
 {
     HoverSelection hover(m_chart);
-    const TwoPixelBox box = hover.measureBox();
-    FigureTables& tables = m_chart.tables();
+    const TwoPixelBox box = m_chart.measureBox();
+    FigureTables& tables = m_chart.figure().tables();
     Marks& marks = m_chart.marks();
     ConnectDragState& drag = m_chart.drag();
 
@@ -82,7 +82,7 @@ void ConnectDrag::move(double x, double y)
 
 void ConnectDrag::release(std::int16_t& Button, std::int16_t& Shift, float& x, float& y)
 {
-    FigureTables& tables = m_chart.tables();
+    FigureTables& tables = m_chart.figure().tables();
     Marks& marks = m_chart.marks();
     ConnectDragState& drag = m_chart.drag();
 
@@ -92,23 +92,23 @@ void ConnectDrag::release(std::int16_t& Button, std::int16_t& Shift, float& x, f
     // drag and its pen for good.
     class EndOfDrag {
     public:
-        explicit EndOfDrag(ChartActions& chart) : m_chart(chart) {}
+        explicit EndOfDrag(ChartInteraction& chart) : m_chart(chart) {}
         ~EndOfDrag()
         {
             Marks& marks = m_chart.marks();
             ConnectDragState& drag = m_chart.drag();
             if (marks.m_markedPoint > 0) {
                 marks.m_markedPoint = 0;
-                marks.m_markedPointAt = m_chart.tables().screen(0);
+                marks.m_markedPointAt = m_chart.figure().tables().screen(0); // as in dropTarget
             }
             drag.m_connecting = kFalse;
             drag.m_connectFrom = 0;
             // A mode read from the chart is a valid one: setting it back cannot fail.
-            m_chart.PictWChart().setDrawMode(drag.m_savedDrawMode);
+            m_chart.chart().setDrawMode(drag.m_savedDrawMode);
         }
 
     private:
-        ChartActions& m_chart;
+        ChartInteraction& m_chart;
     };
     {
         EndOfDrag end(m_chart);
@@ -117,35 +117,37 @@ void ConnectDrag::release(std::int16_t& Button, std::int16_t& Shift, float& x, f
             const std::int16_t target = marks.m_markedPoint;
             if (tables.hasPoint(target)) {
                 HoverSelection hover(m_chart);
-                hover.drawPointMark(target, hover.measureBox());
+                hover.drawPointMark(target, m_chart.measureBox());
             }
             // The host may have removed either end meanwhile: then there is nothing to join.
             if (tables.hasPoint(drag.m_connectFrom) && tables.hasPoint(target))
-                m_chart.AddLine3DbyPoints(drag.m_connectFrom, target, m_chart.lineWidth(), m_chart.LineColor());
+                m_chart.actions().AddLine3DbyPoints(drag.m_connectFrom, target, m_chart.figure().lineWidth(),
+                                                    m_chart.actions().LineColor());
         }
     }
 
-    if (EventSink* events = m_chart.events())
+    if (EventSink* events = m_chart.actions().events())
         events->MouseUp(Button, Shift, x, y);
 }
 
 void ConnectDrag::drawRubberBand()
 {
-    const FigureTables& tables = m_chart.tables();
+    const FigureTables& tables = m_chart.figure().tables();
     const ConnectDragState& drag = m_chart.drag();
     if (!tables.hasPoint(drag.m_connectFrom))
         return;
     const ScreenPoint from = tables.screen(drag.m_connectFrom);
-    m_chart.PictWChart().Line(from.x, from.y, drag.m_rubberEnd.x, drag.m_rubberEnd.y, kRubberBandMagenta);
+    m_chart.chart().Line(from.x, from.y, drag.m_rubberEnd.x, drag.m_rubberEnd.y, kRubberBandMagenta);
 }
 
 void ConnectDrag::dropTarget(const TwoPixelBox& box)
 {
-    FigureTables& tables = m_chart.tables();
+    FigureTables& tables = m_chart.figure().tables();
     Marks& marks = m_chart.marks();
     if (tables.hasPoint(marks.m_markedPoint))
         HoverSelection(m_chart).drawPointMark(marks.m_markedPoint, box);
     marks.m_markedPoint = 0;
+    // Slot 0 of m_screen, parked at Initialize, not the edge unmarkPoint measures now: both are off the chart.
     marks.m_markedPointAt = tables.screen(0);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/interaction/ChartActions.h"
+#include "trelvo/interaction/ChartInteraction.h"
 #include "trelvo/interaction/TwoPixelBox.h"
 
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace trelvo {
 /// segment from the start point to the target.
 class ConnectDrag {
 public:
-    explicit ConnectDrag(ChartActions& chart) : m_chart(chart) {}
+    explicit ConnectDrag(ChartInteraction& chart) : m_chart(chart) {}
 
     /// True when a press at (x, y) starts a drag: a stored point is marked, no
     /// drag runs, and its `m_screen` slot lies within the two-pixel box.
@@ -30,7 +30,7 @@ private:
     /// Draws the target's mark again and forgets the target.
     void dropTarget(const TwoPixelBox& box);
 
-    ChartActions& m_chart;
+    ChartInteraction& m_chart;
 };
 
 } // namespace trelvo

@@ -2,6 +2,10 @@
 
 #include "trelvo/interaction/PointOnSegment.h"
 #include "trelvo/platform/Checked.h"
+#include "trelvo/platform/ScreenMetrics.h"
+
+#include <bit>
+#include <cstdint>
 
 namespace trelvo {
 
@@ -11,6 +15,16 @@ constexpr Color32 kMarkRed = 255;
 constexpr std::int16_t kTransparentFill = 1;
 constexpr std::int16_t kMarkWidth = 3;
 
+/// A record the host's handler may have written into: compared bit for bit,
+/// so that a coordinate that is no number does not count as a change.
+bool sameBits(const Point3D& a, const Point3D& b)
+{
+    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x)
+        && std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y)
+        && std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z) && a.width == b.width
+        && a.color == b.color;
+}
+
 /// A canvas coordinate as a whole pixel counted from the canvas origin.
 std::int32_t toPixel(double v, double pixelsPerUnit)
 {
@@ -19,31 +33,26 @@ std::int32_t toPixel(double v, double pixelsPerUnit)
 
 } // namespace
 
-TwoPixelBox HoverSelection::measureBox()
-{
-    return TwoPixelBox::measure(m_chart.PictWChart(), m_chart.twipsPerPixelX(), m_chart.twipsPerPixelY());
-}
-
 void HoverSelection::hoverPass(double x, double y)
 {
     // The chart's pen comes back on every path: a pass that fails part-way
     // must not leave later drawing in the not-xor pen.
-    Surface& chart = m_chart.PictWChart();
+    Surface& chart = m_chart.chart();
     PenGuard pen(chart, PenGuard::Fill | PenGuard::Mode | PenGuard::Width);
     chart.setFillStyle(kTransparentFill);
     chart.setDrawWidth(kMarkWidth);
     chart.setDrawMode(kNotXorPen);
 
-    if (m_chart.SelectPointByMouse() != 0)
+    if (m_chart.actions().SelectPointByMouse() != 0)
         pointPass(x, y);
-    if (m_chart.SelectLineByMouse() != 0)
+    if (m_chart.actions().SelectLineByMouse() != 0)
         segmentPass(x, y);
 }
 
 void HoverSelection::pointPass(double x, double y)
 {
-    const TwoPixelBox box = measureBox();
-    FigureTables& tables = m_chart.tables();
+    const TwoPixelBox box = m_chart.measureBox();
+    FigureTables& tables = m_chart.figure().tables();
     Marks& marks = m_chart.marks();
     int i = 1;
     for (; i <= tables.screenCount(); ++i) {
@@ -65,12 +74,12 @@ void HoverSelection::pointPass(double x, double y)
 void HoverSelection::segmentPass(double x, double y)
 {
     const char* what = "Hover selection";
-    Surface& chart = m_chart.PictWChart();
-    const double kx = checkedDivide(checkedDivide(chart.Width(), m_chart.twipsPerPixelX(), what), chart.ScaleWidth(),
+    Surface& chart = m_chart.chart();
+    const double kx = checkedDivide(checkedDivide(chart.Width(), g_twipsPerPixelX, what), chart.ScaleWidth(),
                                     what);
-    const double ky = checkedDivide(checkedDivide(-chart.Height(), m_chart.twipsPerPixelY(), what),
+    const double ky = checkedDivide(checkedDivide(-chart.Height(), g_twipsPerPixelY, what),
                                     chart.ScaleHeight(), what);
-    FigureTables& tables = m_chart.tables();
+    FigureTables& tables = m_chart.figure().tables();
     Marks& marks = m_chart.marks();
     int i = 1;
     for (; i <= tables.lineCount(); ++i) {
@@ -103,7 +112,7 @@ void HoverSelection::segmentPass(double x, double y)
 void HoverSelection::unmarkPoint(std::int16_t i)
 {
     Marks& marks = m_chart.marks();
-    const FigureTables& tables = m_chart.tables();
+    const FigureTables& tables = m_chart.figure().tables();
     const std::int16_t marked = marks.m_markedPoint;
     if (marked <= 0)
         return;
@@ -112,7 +121,7 @@ void HoverSelection::unmarkPoint(std::int16_t i)
     if (i == marked && stored)
         return;
     if (stored && marks.m_markedPointAt == tables.screen(marked))
-        drawPointMark(marked, measureBox());
+        drawPointMark(marked, m_chart.measureBox());
     marks.m_markedPoint = 0;
     marks.m_markedPointAt = m_chart.parkedPosition();
 }
@@ -120,7 +129,7 @@ void HoverSelection::unmarkPoint(std::int16_t i)
 void HoverSelection::unmarkLine(std::int16_t i)
 {
     Marks& marks = m_chart.marks();
-    const FigureTables& tables = m_chart.tables();
+    const FigureTables& tables = m_chart.figure().tables();
     const std::int16_t marked = marks.m_markedLine;
     if (marked <= 0)
         return;
@@ -130,7 +139,7 @@ void HoverSelection::unmarkLine(std::int16_t i)
     if (whole) {
         const Segment3D& segment = tables.line(marked);
         if (marks.m_markedLineFrom == tables.screen(segment.p1) && marks.m_markedLineTo == tables.screen(segment.p2))
-            m_chart.PictWChart().Line(marks.m_markedLineFrom.x, marks.m_markedLineFrom.y, marks.m_markedLineTo.x,
+            m_chart.chart().Line(marks.m_markedLineFrom.x, marks.m_markedLineFrom.y, marks.m_markedLineTo.x,
                                       marks.m_markedLineTo.y, kMarkRed);
     }
     // Cleared even when the ends have been drawn elsewhere and nothing could
@@ -142,8 +151,8 @@ void HoverSelection::unmarkLine(std::int16_t i)
 
 void HoverSelection::drawPointMark(int i, const TwoPixelBox& box)
 {
-    Surface& chart = m_chart.PictWChart();
-    const FigureTables& tables = m_chart.tables();
+    Surface& chart = m_chart.chart();
+    const FigureTables& tables = m_chart.figure().tables();
     const ScreenPoint at = tables.screen(i);
     chart.PSet(at.x, at.y, tables.point(i).color);
     chart.LineBoxRelative(-box.tolX, -box.tolY, 2 * box.tolX, 2 * box.tolY, kMarkRed);
@@ -151,31 +160,41 @@ void HoverSelection::drawPointMark(int i, const TwoPixelBox& box)
 
 void HoverSelection::drawSegmentMark(int i)
 {
-    const FigureTables& tables = m_chart.tables();
+    const FigureTables& tables = m_chart.figure().tables();
     const Segment3D& segment = tables.line(i);
     const ScreenPoint from = tables.screen(segment.p1);
     const ScreenPoint to = tables.screen(segment.p2);
-    m_chart.PictWChart().Line(from.x, from.y, to.x, to.y, kMarkRed);
+    m_chart.chart().Line(from.x, from.y, to.x, to.y, kMarkRed);
 }
 
 void HoverSelection::raisePointSelected(int i)
 {
-    EventSink* events = m_chart.events();
+    EventSink* events = m_chart.actions().events();
     if (!events)
         return;
     // The host gets the point's own fields; the table keeps its length while it holds them.
-    FigureTables& tables = m_chart.tables();
+    FigureTables& tables = m_chart.figure().tables();
     TablePin pin(tables, TablePin::Points);
     Point3D& point = tables.point(i);
-    events->PointSelected(point.x, point.y, point.z, point.width, point.color);
+    const Point3D before = point;
+    // A handler may store into the point: the figure tells of it, also when the handler then fails.
+    try {
+        events->PointSelected(point.x, point.y, point.z, point.width, point.color);
+    } catch (...) {
+        if (!sameBits(point, before))
+            m_chart.figure().recordEdited();
+        throw;
+    }
+    if (!sameBits(point, before))
+        m_chart.figure().recordEdited();
 }
 
 void HoverSelection::raiseLineSelected(int i)
 {
-    EventSink* events = m_chart.events();
+    EventSink* events = m_chart.actions().events();
     if (!events)
         return;
-    FigureTables& tables = m_chart.tables();
+    FigureTables& tables = m_chart.figure().tables();
     const Segment3D& segment = tables.line(i);
     const Point3D& a = tables.point(segment.p1);
     const Point3D& b = tables.point(segment.p2);
@@ -183,7 +202,16 @@ void HoverSelection::raiseLineSelected(int i)
     double x2 = b.x, y2 = b.y, z2 = b.z;
     TablePin pin(tables, TablePin::Lines);
     Segment3D& record = tables.line(i);
-    events->LineSelected(x1, y1, z1, x2, y2, z2, record.width, record.color);
+    const Segment3D before = record;
+    try {
+        events->LineSelected(x1, y1, z1, x2, y2, z2, record.width, record.color);
+    } catch (...) {
+        if (record != before)
+            m_chart.figure().recordEdited();
+        throw;
+    }
+    if (record != before)
+        m_chart.figure().recordEdited();
 }
 
 } // namespace trelvo

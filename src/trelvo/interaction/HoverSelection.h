@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/interaction/ChartActions.h"
+#include "trelvo/interaction/ChartInteraction.h"
 #include "trelvo/interaction/TwoPixelBox.h"
 
 #include <cstdint>
@@ -13,7 +13,7 @@ namespace trelvo {
 /// figures themselves, which the connect drag draws too.
 class HoverSelection {
 public:
-    explicit HoverSelection(ChartActions& chart) : m_chart(chart) {}
+    explicit HoverSelection(ChartInteraction& chart) : m_chart(chart) {}
 
     /// One pass with the pointer at (x, y), canvas units. Raises no mouse
     /// event. An error leaves the hover pen on the chart and goes to the caller.
@@ -35,16 +35,13 @@ public:
     /// The segment mark of segment i: a red line between its ends' `m_screen` slots.
     void drawSegmentMark(int i);
 
-    /// The two-pixel box measured on the chart now.
-    TwoPixelBox measureBox();
-
 private:
     void pointPass(double x, double y);
     void segmentPass(double x, double y);
     void raisePointSelected(int i);
     void raiseLineSelected(int i);
 
-    ChartActions& m_chart;
+    ChartInteraction& m_chart;
 };
 
 } // namespace trelvo

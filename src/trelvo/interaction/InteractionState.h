@@ -1,6 +1,7 @@
 #pragma once
 #include "trelvo/figure/Geometry.h"
 #include "trelvo/platform/Types.h"
+#include "trelvo/view/ViewSettings.h"
 
 #include <cstdint>
 
@@ -22,9 +23,9 @@ struct ConnectDragState {
     std::int16_t m_savedDrawMode = 0;
 };
 
-/// The mouse rotation's last pointer position (the held and rotating flags
-/// live with the redraw, which reads them).
-struct RotationState {
+/// The mouse rotation: the held and rotating flags (the redraw reads them
+/// as its RedrawFlags) and the last pointer position.
+struct RotationState : RedrawFlags {
     ScreenPoint m_lastMouse;
 };
 

@@ -1,5 +1,6 @@
 #include "trelvo/interaction/KeyboardCommands.h"
 
+#include "trelvo/platform/ChangeListener.h"
 #include "trelvo/platform/Checked.h"
 
 #include <optional>
@@ -29,9 +30,9 @@ void KeyboardCommands::keyDown(std::int16_t& KeyCode, std::int16_t& Shift)
 {
     const double s = Shift == kShiftAlone ? 1 : -1;
     if (runLetter(KeyCode, s))
-        m_chart.Show3D(kTrue);
+        m_chart.actions().Show3D();
     runKeyCode(KeyCode);
-    if (EventSink* events = m_chart.events())
+    if (EventSink* events = m_chart.actions().events())
         events->KeyDown(KeyCode, Shift);
 }
 
@@ -39,25 +40,28 @@ bool KeyboardCommands::runLetter(std::int16_t keyCode, double s)
 {
     const char* what = "KeyDown";
     ViewSettings& settings = m_chart.settings();
+    Figure& figure = m_chart.figure();
     // Only the upper-case letters' codes name a letter command.
     switch (keyCode) {
-    case 'A': m_chart.vector(s, 0, 0); return true;
-    case 'B': m_chart.vector(0, s, 0); return true;
-    case 'C': m_chart.vector(0, 0, s); return true;
-    case 'Z': m_chart.rotateByZaxe(kTurnDegrees * s); return true;
-    case 'X': m_chart.rotateByXaxe(kTurnDegrees * s); return true;
-    case 'Y': m_chart.rotateByYaxe(kTurnDegrees * s); return true;
+    case 'A': figure.vector(s, 0, 0); return true;
+    case 'B': figure.vector(0, s, 0); return true;
+    case 'C': figure.vector(0, 0, s); return true;
+    case 'Z': figure.rotate(Axis::Z, kTurnDegrees * s, "rotateByZaxe"); return true;
+    case 'X': figure.rotate(Axis::X, kTurnDegrees * s, "rotateByXaxe"); return true;
+    case 'Y': figure.rotate(Axis::Y, kTurnDegrees * s, "rotateByYaxe"); return true;
     case 'P':
         settings.m_distanceP = checkedValue(settings.m_distanceP + s, what);
+        m_chart.actions().viewChanged(ViewValue::Distances);
         return true;
     case 'O':
         settings.m_distanceO = checkedValue(settings.m_distanceO + s, what);
-        m_chart.setProjection3D();
+        m_chart.actions().viewChanged(ViewValue::Distances);
+        m_chart.actions().setProjection3D();
         return true;
-    case 'L': m_chart.showVector(-1, 0); return true;
-    case 'R': m_chart.showVector(1, 0); return true;
-    case 'D': m_chart.showVector(0, -1); return true;
-    case 'U': m_chart.showVector(0, 1); return true;
+    case 'L': pan(-1, 0); return true;
+    case 'R': pan(1, 0); return true;
+    case 'D': pan(0, -1); return true;
+    case 'U': pan(0, 1); return true;
     default: return false;
     }
 }
@@ -84,24 +88,32 @@ void KeyboardCommands::runKeyCode(std::int16_t keyCode)
     case Key::PageUp: setZoom(m_chart.geometry().m_zoom / kZoomStep); break;
     default: return;
     }
-    m_chart.Show3D(kTrue);
+    m_chart.actions().Show3D();
 }
 
 void KeyboardCommands::turnView(double& angle, double degrees)
 {
     angle = checkedValue(angle + degrees, "KeyDown");
-    m_chart.setProjection3D();
+    m_chart.actions().viewChanged(ViewValue::Angles);
+    m_chart.actions().setProjection3D();
 }
 
 void KeyboardCommands::setZoom(double zoom)
 {
     // Straight into the field, without the positivity check of Zoom.
     m_chart.geometry().m_zoom = checkedValue(zoom, "KeyDown");
+    m_chart.actions().viewChanged(ViewValue::Zoom);
+}
+
+void KeyboardCommands::pan(double x, double y)
+{
+    if (m_chart.geometry().pan(x, y, "showVector"))
+        m_chart.actions().viewChanged(ViewValue::Pan);
 }
 
 void KeyboardCommands::deleteMarked()
 {
-    FigureTables& tables = m_chart.tables();
+    const FigureTables& tables = m_chart.figure().tables();
     Marks& marks = m_chart.marks();
 
     // The marked segment is taken by where its ends are now: removing the
@@ -122,14 +134,14 @@ void KeyboardCommands::deleteMarked()
         marks.m_markedPoint = 0;
         if (tables.hasPoint(k)) {
             const Point3D p = tables.point(k);
-            m_chart.RemovePoint3D(p.x, p.y, p.z, kTrue);
+            m_chart.actions().RemovePoint3D(p.x, p.y, p.z, kTrue);
         }
     }
     if (segmentMarked) {
         marks.m_markedLine = 0;
         if (segmentEnds) {
             const Ends& e = *segmentEnds;
-            m_chart.RemoveLine3D(e.a.x, e.a.y, e.a.z, e.b.x, e.b.y, e.b.z, kTrue);
+            m_chart.actions().RemoveLine3D(e.a.x, e.a.y, e.a.z, e.b.x, e.b.y, e.b.z, kTrue);
         }
     }
 }

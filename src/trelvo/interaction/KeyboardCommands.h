@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/interaction/ChartActions.h"
+#include "trelvo/interaction/ChartInteraction.h"
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@ namespace trelvo {
 /// key press is passed on to the host's `KeyDown`, last. Every error reaches the caller.
 class KeyboardCommands {
 public:
-    explicit KeyboardCommands(ChartActions& chart) : m_chart(chart) {}
+    explicit KeyboardCommands(ChartInteraction& chart) : m_chart(chart) {}
 
     void keyDown(std::int16_t& KeyCode, std::int16_t& Shift);
 
@@ -25,8 +25,9 @@ private:
     void deleteMarked();
     void turnView(double& angle, double degrees);
     void setZoom(double zoom);
+    void pan(double x, double y);
 
-    ChartActions& m_chart;
+    ChartInteraction& m_chart;
 };
 
 } // namespace trelvo

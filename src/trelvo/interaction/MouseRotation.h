@@ -1,28 +1,25 @@
 #pragma once
-#include "trelvo/interaction/ChartActions.h"
-
-#include <cstdint>
+#include "trelvo/interaction/ChartInteraction.h"
 
 namespace trelvo {
 
-/// The chart's three mouse handlers. They decide by the control's state and
-/// the pointer position, never by the button: a press on the marked point
-/// starts a connect drag, any other press arms the 300 ms hold gate; moves go
-/// to the connect drag while it runs, else to the hover pass while no button
-/// is held, else to the rotation (preview of the frame, then 3-degree steps);
-/// the release ends the drag or redraws with the new angles. The host's mouse
-/// events are raised last, and only where a branch raises them.
+/// Turning the view by dragging. A press arms a 300 ms hold gate; the first
+/// move after the gate has run out clears the chart and shows the reference
+/// frame alone as a preview (in the not-xor pen, without names); each further
+/// move turns one view angle by 3 degrees and draws the preview again; the
+/// release redraws the whole chart with the new angles.
 class MouseRotation {
 public:
-    explicit MouseRotation(ChartActions& chart) : m_chart(chart) {}
+    explicit MouseRotation(ChartInteraction& chart) : m_chart(chart) {}
 
-    /// Every failing step is skipped; always raises `MouseDown`.
-    void mouseDown(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
-    /// The first error abandons the work and `MouseMove` is raised. The hover
-    /// pass and a move within the hold gate raise nothing.
-    void mouseMove(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
-    /// Every error reaches the caller. Raises `MouseUp` only at the end of a connect drag.
-    void mouseUp(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
+    /// The press that does not start a connect drag.
+    void armHoldGate(float x, float y);
+    /// A move while a button is held and no connect drag runs. Returns
+    /// whether the host hears of the move (not within the hold gate).
+    bool move(float x, float y);
+    /// The release when no connect drag runs: within the gate a click,
+    /// otherwise the end of the rotation and a full redraw. Raises nothing.
+    void release();
     /// The hold gate's tick: switches the gate off.
     void holdGateTick();
 
@@ -32,10 +29,9 @@ public:
     void rotateByMouse(float x, float y);
 
 private:
-    void armHoldGate(float x, float y);
     void startPreview();
 
-    ChartActions& m_chart;
+    ChartInteraction& m_chart;
 };
 
 } // namespace trelvo

@@ -3,6 +3,8 @@
 #include "trelvo/platform/Error.h"
 
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace trelvo {
 
@@ -42,7 +44,13 @@ std::vector<std::uint8_t> encodeBmp(const Picture& picture)
     const std::uint32_t imageBytes = rowBytes * picture.height;
 
     std::vector<std::uint8_t> b;
-    b.reserve(offset + imageBytes);
+    try {
+        b.reserve(std::size_t{offset} + imageBytes);
+    } catch (const std::bad_alloc&) {
+        throw Error(ErrorCategory::OutOfMemory, "Out of memory: the bitmap of " + std::to_string(picture.width) + " x "
+                                                    + std::to_string(picture.height) + " pixels needs "
+                                                    + std::to_string(std::size_t{offset} + imageBytes) + " bytes");
+    }
     b.push_back('B');
     b.push_back('M');
     put32(b, offset + imageBytes);

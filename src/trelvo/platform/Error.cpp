@@ -23,4 +23,21 @@ const char* categoryName(ErrorCategory category)
     return "Error";
 }
 
+ErrorReport reportOf(std::exception_ptr error, std::string where)
+{
+    ErrorReport report;
+    report.where = std::move(where);
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& e) {
+        report.message = e.what();
+        report.category = static_cast<int>(e.category());
+    } catch (const std::exception& e) {
+        report.message = e.what();
+    } catch (...) {
+        report.message = "unknown exception";
+    }
+    return report;
+}
+
 } // namespace trelvo

@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -35,5 +36,14 @@ public:
 private:
     ErrorCategory m_category;
 };
+
+/// An error that reached no caller, as a host keeps or shows it: where it
+/// arose, its message and its category (-1 for an exception that is not an Error).
+struct ErrorReport {
+    std::string where;
+    std::string message;
+    int category = -1;
+};
+ErrorReport reportOf(std::exception_ptr error, std::string where);
 
 } // namespace trelvo

@@ -8,6 +8,7 @@
 #include "trelvo/platform/RecordingDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -153,8 +154,14 @@ void HeadlessHost::advance(int milliseconds)
         next->m_due = m_now + std::max(1, next->m_interval);
         // The tick may destroy the timer (and its owner): copy the callback first.
         auto tick = next->m_onTick;
-        if (tick)
-            tick();
+        if (tick) {
+            // A tick comes from the message loop: no caller is there to take its error.
+            try {
+                tick();
+            } catch (...) {
+                reportError(std::current_exception(), "timer tick");
+            }
+        }
     }
     m_now = target;
 }
@@ -243,6 +250,147 @@ namespace trelvo {
 SurfaceWindow* HeadlessHost::focusWindow() const
 {
     return m_focus;
+}
+
+} // namespace trelvo
+
+namespace trelvo {
+
+HeadlessHost::Window& HeadlessHost::windowOf(Surface& surface)
+{
+    for (Window* w : m_windows)
+        if (w->m_surface == &surface)
+            return *w;
+    throw Error(ErrorCategory::InvalidArgument, "HeadlessHost: the surface is not one of this host's");
+}
+
+template <typename F>
+void HeadlessHost::deliver(Window& window, F&& f)
+{
+    SurfaceEvents* events = window.m_surface ? window.m_surface->events() : nullptr;
+    if (!events)
+        return;
+    try {
+        f(*events);
+    } catch (...) {
+        reportError(std::current_exception(), "chart input");
+    }
+}
+
+HeadlessHost::WindowPixel HeadlessHost::windowPixel(const Surface& surface, double x, double y)
+{
+    const int b = surface.BorderStyle();
+    return {static_cast<int>(std::floor(surface.pixelX(x))) + b, static_cast<int>(std::floor(surface.pixelY(y))) + b};
+}
+
+HeadlessHost::CanvasPoint HeadlessHost::canvasPoint(const Surface& surface, int x, int y)
+{
+    const int b = surface.BorderStyle();
+    return {surface.canvasX(x - b + 0.5), surface.canvasY(y - b + 0.5)};
+}
+
+Rgb HeadlessHost::shownColor(Surface& surface, int x, int y)
+{
+    return grabDeviceArea(windowOf(surface), false, x, y, 1, 1).pixels[0] & 0xFFFFFFu;
+}
+
+void HeadlessHost::press(Surface& surface, int x, int y, std::int16_t button, std::int16_t shift)
+{
+    Window& w = windowOf(surface);
+    try {
+        giveFocus(&w);
+    } catch (...) {
+        reportError(std::current_exception(), "chart input");
+    }
+    m_buttons = static_cast<std::int16_t>(m_buttons | button);
+    m_clickArmed = true;
+    const CanvasPoint p = canvasPoint(surface, x, y);
+    float fx = static_cast<float>(p.x), fy = static_cast<float>(p.y);
+    deliver(w, [&](SurfaceEvents& e) { e.MouseDown(button, shift, fx, fy); });
+}
+
+void HeadlessHost::move(Surface& surface, int x, int y, std::int16_t shift)
+{
+    Window& w = windowOf(surface);
+    const CanvasPoint p = canvasPoint(surface, x, y);
+    float fx = static_cast<float>(p.x), fy = static_cast<float>(p.y);
+    std::int16_t buttons = m_buttons;
+    deliver(w, [&](SurfaceEvents& e) { e.MouseMove(buttons, shift, fx, fy); });
+}
+
+void HeadlessHost::release(Surface& surface, int x, int y, std::int16_t button, std::int16_t shift)
+{
+    Window& w = windowOf(surface);
+    m_buttons = static_cast<std::int16_t>(m_buttons & ~button);
+    const CanvasPoint p = canvasPoint(surface, x, y);
+    float fx = static_cast<float>(p.x), fy = static_cast<float>(p.y);
+    deliver(w, [&](SurfaceEvents& e) { e.MouseUp(button, shift, fx, fy); });
+    const bool over = x >= 0 && y >= 0 && x < w.m_width && y < w.m_height;
+    const bool click = m_clickArmed && over && m_buttons == 0;
+    if (m_buttons == 0)
+        m_clickArmed = false;
+    if (click)
+        deliver(w, [](SurfaceEvents& e) { e.Click(); });
+}
+
+void HeadlessHost::click(Surface& surface, int x, int y, std::int16_t button, std::int16_t shift)
+{
+    press(surface, x, y, button, shift);
+    release(surface, x, y, button, shift);
+}
+
+void HeadlessHost::doubleClick(Surface& surface, int x, int y, std::int16_t button, std::int16_t shift)
+{
+    click(surface, x, y, button, shift);
+    Window& w = windowOf(surface);
+    m_buttons = static_cast<std::int16_t>(m_buttons | button);
+    m_clickArmed = false;
+    deliver(w, [](SurfaceEvents& e) { e.DblClick(); });
+    release(surface, x, y, button, shift);
+}
+
+void HeadlessHost::keyDown(Surface& surface, std::int16_t keyCode, std::int16_t shift)
+{
+    deliver(windowOf(surface), [&](SurfaceEvents& e) { e.KeyDown(keyCode, shift); });
+}
+
+void HeadlessHost::keyPress(Surface& surface, std::int16_t keyAscii)
+{
+    deliver(windowOf(surface), [&](SurfaceEvents& e) { e.KeyPress(keyAscii); });
+}
+
+void HeadlessHost::keyUp(Surface& surface, std::int16_t keyCode, std::int16_t shift)
+{
+    deliver(windowOf(surface), [&](SurfaceEvents& e) { e.KeyUp(keyCode, shift); });
+}
+
+void HeadlessHost::typeKey(Surface& surface, std::int16_t keyCode, std::int16_t shift, std::int16_t keyAscii)
+{
+    // Shift, Ctrl and Alt (virtual keys 16, 17, 18) go down first, each with
+    // the state it makes, and come up last in the reverse order.
+    constexpr std::int16_t kModifierKeys[3] = {16, 17, 18};
+    std::int16_t held = 0;
+    for (int i = 0; i < 3; ++i)
+        if (shift & (1 << i)) {
+            held = static_cast<std::int16_t>(held | (1 << i));
+            keyDown(surface, kModifierKeys[i], held);
+        }
+    keyDown(surface, keyCode, shift);
+    if (keyAscii != 0)
+        keyPress(surface, keyAscii);
+    keyUp(surface, keyCode, shift);
+    for (int i = 2; i >= 0; --i)
+        if (shift & (1 << i)) {
+            held = static_cast<std::int16_t>(held & ~(1 << i));
+            keyUp(surface, kModifierKeys[i], held);
+        }
+}
+
+void HeadlessHost::reportError(std::exception_ptr error, const char* where)
+{
+    errors.push_back(reportOf(error, where));
+    if (onError)
+        onError(errors.back());
 }
 
 } // namespace trelvo

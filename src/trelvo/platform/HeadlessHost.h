@@ -1,7 +1,9 @@
 #pragma once
+#include "trelvo/platform/Error.h"
 #include "trelvo/platform/Host.h"
 #include "trelvo/platform/Surface.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,10 +12,15 @@
 namespace trelvo {
 
 /// A host with no window system: surfaces over a pixel device of the
-/// caller's choice (a recording device by default), timers on a manual clock
-/// that tick only when the host advances it (or during a yield), recorded
-/// notifications and pointer changes, and a printer that keeps its pages.
-/// Tests and batch rendering use it.
+/// caller's choice (a recording device by default; a RasterDevice for real
+/// pixels), timers on a manual clock that tick only when the host advances it
+/// (or during a yield), recorded notifications and pointer changes, and a
+/// printer that keeps its pages. Tests and batch rendering use it.
+///
+/// It is a host's test kit too: input at the pixels of a surface's window
+/// as a user gives it, the mapping between those pixels and the canvas, the
+/// colours the window shows, and the errors that input handlers and timer
+/// ticks let through, kept where no caller would see them.
 class HeadlessHost : public Host {
 public:
     using DeviceFactory = std::function<std::unique_ptr<PixelDevice>(SurfaceRole)>;
@@ -69,6 +76,58 @@ public:
     /// The window that holds the focus, if any.
     SurfaceWindow* focusWindow() const;
 
+    // Input, as a user gives it to a surface's window. Positions are pixels
+    // of the window (0, 0 at its top-left, the border included); buttons are
+    // 1 left, 2 right, 4 middle; shift bits 1 Shift, 2 Ctrl, 4 Alt; key codes
+    // are virtual key codes (37 left arrow, 46 Delete, ...). The surface's
+    // events get them as a real window sends them: mouse positions in canvas
+    // units at the centre of the pixel; a press first gives the window the
+    // focus; a release over the window, after a press there, with no button
+    // left held is also a Click. Errors the handlers let through go to
+    // `errors`. A surface that is not this host's fails with an invalid-argument error.
+    void press(Surface& surface, int x, int y, std::int16_t button = 1, std::int16_t shift = 0);
+    /// A move with the buttons that are held.
+    void move(Surface& surface, int x, int y, std::int16_t shift = 0);
+    void release(Surface& surface, int x, int y, std::int16_t button = 1, std::int16_t shift = 0);
+    /// Press and release.
+    void click(Surface& surface, int x, int y, std::int16_t button = 1, std::int16_t shift = 0);
+    /// A click, then the second press, which a window reports as DblClick
+    /// alone (no MouseDown), then its release (MouseUp, no Click).
+    void doubleClick(Surface& surface, int x, int y, std::int16_t button = 1, std::int16_t shift = 0);
+    void keyDown(Surface& surface, std::int16_t keyCode, std::int16_t shift = 0);
+    void keyPress(Surface& surface, std::int16_t keyAscii);
+    void keyUp(Surface& surface, std::int16_t keyCode, std::int16_t shift = 0);
+    /// A key typed as a user types it: the modifier keys of `shift` down
+    /// (Shift, Ctrl, Alt), the key down, the character it gives (none for 0),
+    /// the key up, the modifier keys up.
+    void typeKey(Surface& surface, std::int16_t keyCode, std::int16_t shift = 0, std::int16_t keyAscii = 0);
+    /// The buttons held now.
+    std::int16_t buttonsHeld() const { return m_buttons; }
+
+    /// A pixel of a window, and a position in a surface's user scale.
+    struct WindowPixel {
+        int x = 0, y = 0;
+        bool operator==(const WindowPixel&) const = default;
+    };
+    struct CanvasPoint {
+        double x = 0, y = 0;
+        bool operator==(const CanvasPoint&) const = default;
+    };
+    /// The window pixel on which a canvas position is drawn; fails with an
+    /// overflow error when it lies beyond any pixel.
+    static WindowPixel windowPixel(const Surface& surface, double x, double y);
+    /// The canvas position of the centre of a window pixel, as input reports it.
+    static CanvasPoint canvasPoint(const Surface& surface, int x, int y);
+    /// The colour (0xRRGGBB) the window shows at one of its pixels; black outside it.
+    Rgb shownColor(Surface& surface, int x, int y);
+
+    /// An error that no caller could receive: from an input handler ("chart
+    /// input") or a timer tick ("timer tick").
+    void reportError(std::exception_ptr error, const char* where);
+    std::vector<ErrorReport> errors;
+    /// Called with each error as it is kept.
+    std::function<void(const ErrorReport&)> onError;
+
     class Window;
     class ManualTimer;
     class HeadlessPrinter;
@@ -77,6 +136,9 @@ private:
     friend class Window;
     friend class ManualTimer;
     void giveFocus(Window* window);
+    Window& windowOf(Surface& surface);
+    template <typename F>
+    void deliver(Window& window, F&& f);
     void forget(Window* window);
     void forget(ManualTimer* timer);
 
@@ -91,6 +153,8 @@ private:
     std::vector<ManualTimer*> m_timers;
     std::vector<Window*> m_windows;
     Window* m_focus = nullptr;
+    std::int16_t m_buttons = 0;
+    bool m_clickArmed = false;
     std::int32_t m_nextHandle = 0x10010;
     std::unique_ptr<HeadlessPrinter> m_printer;
 };

@@ -16,11 +16,23 @@ constexpr int kPixelsPerLine = kAlignment / sizeof(std::uint32_t);
 
 [[noreturn]] void refuse(int width, int height, const std::string& why)
 {
-    throw Error(ErrorCategory::OutOfMemory, "Out of memory: an image of " + std::to_string(width) + " x "
-                                                + std::to_string(height) + " pixels " + why);
+    throw PixelBuffer::outOfMemory(width, height, why);
+}
+
+const std::string& largestImage()
+{
+    static const std::string text =
+        "exceeds the largest image of " + std::to_string(PixelBuffer::kMaxImagePixels) + " pixels (16384 x 16384)";
+    return text;
 }
 
 } // namespace
+
+Error PixelBuffer::outOfMemory(int width, int height, const std::string& why)
+{
+    return Error(ErrorCategory::OutOfMemory, "Out of memory: an image of " + std::to_string(width) + " x "
+                                                 + std::to_string(height) + " pixels " + why);
+}
 
 PixelView PixelView::area(int left, int top, int w, int h) const
 {
@@ -39,7 +51,7 @@ std::shared_ptr<PixelBuffer> PixelBuffer::allocate(int width, int height, std::p
     width = std::max(0, width);
     height = std::max(0, height);
     if (static_cast<std::int64_t>(width) * height > kMaxImagePixels)
-        refuse(width, height, "exceeds the largest image of " + std::to_string(kMaxImagePixels) + " pixels");
+        refuse(width, height, largestImage());
     // Rows one after another, so that a fill of many rows is one run; shifted
     // so that the aligned pixel starts a cache line.
     const std::ptrdiff_t stride = width;
@@ -117,7 +129,13 @@ Picture copyPixels(const PixelView& view, int left, int top, int width, int heig
     Picture out;
     out.width = std::max(0, width);
     out.height = std::max(0, height);
-    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0xFF000000u);
+    if (static_cast<std::int64_t>(out.width) * out.height > PixelBuffer::kMaxImagePixels)
+        refuse(out.width, out.height, largestImage());
+    try {
+        out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0xFF000000u);
+    } catch (const std::bad_alloc&) {
+        refuse(out.width, out.height, "cannot be allocated for a copy");
+    }
     const PixelView from = view.area(left, top, width, height);
     const std::int64_t dx = std::max<std::int64_t>(0, -std::int64_t{left}), dy = std::max<std::int64_t>(0, -std::int64_t{top});
     for (int y = 0; y < from.height; ++y)
@@ -129,6 +147,8 @@ Picture copyPixels(const PixelView& view, int left, int top, int width, int heig
 Picture copyWindowArea(const PixelView& shown, int windowWidth, int windowHeight, int border, bool clientArea,
                        int left, int top, int width, int height)
 {
+    if (shown.width < windowWidth || shown.height < windowHeight)
+        refuse(windowWidth, windowHeight, "was never allocated for the window: there is nothing to capture");
     PixelView area = shown.area(0, 0, windowWidth, windowHeight);
     if (clientArea)
         area = area.area(border, border, area.width - 2 * border, area.height - 2 * border);

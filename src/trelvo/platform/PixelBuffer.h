@@ -1,10 +1,12 @@
 #pragma once
+#include "trelvo/platform/Error.h"
 #include "trelvo/platform/Picture.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace trelvo {
 
@@ -42,6 +44,8 @@ public:
 
     /// The largest image, in pixels, that a buffer is made for: 2^28 (16384 x 16384).
     static constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 28;
+    /// The error of an image of width x height pixels that cannot be had, and why.
+    static Error outOfMemory(int width, int height, const std::string& why);
 
 private:
     PixelView m_view;

@@ -1,8 +1,12 @@
 #include "trelvo/platform/RasterDevice.h"
 
+#include "trelvo/platform/Error.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace trelvo {
 
@@ -33,8 +37,26 @@ void RasterDevice::resize(int width, int height, Rgb fill)
     const int outerWidth = width + 2 * b, outerHeight = height + 2 * b;
     // The image's first pixel on a cache line.
     const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(b) * outerWidth + b;
-    std::shared_ptr<PixelBuffer> next = m_factory ? m_factory(outerWidth, outerHeight, first)
-                                                  : PixelBuffer::allocate(outerWidth, outerHeight, first);
+    std::shared_ptr<PixelBuffer> next;
+    try {
+        next = m_factory ? m_factory(outerWidth, outerHeight, first)
+                         : PixelBuffer::allocate(outerWidth, outerHeight, first);
+        if (!next)
+            throw std::bad_alloc();
+    } catch (...) {
+        // Nothing is shown rather than an image of another size; the old one's
+        // memory goes back at once.
+        m_buffer.reset();
+        m_window = PixelView{};
+        m_image = PixelView{};
+        m_border = b;
+        bufferReplaced();
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw PixelBuffer::outOfMemory(outerWidth, outerHeight, "cannot be allocated");
+        }
+    }
     const PixelView window = next->view();
     const PixelView image = window.area(b, b, width, height);
     const PixelView kept = m_image.area(0, 0, width, height);

@@ -92,6 +92,13 @@ public:
     /// User coordinates of a device position (pixels of the inner area).
     double canvasX(double pixelX) const;
     double canvasY(double pixelY) const;
+    /// The device position (pixels of the inner area) of user coordinates;
+    /// fails with an overflow error beyond any pixel.
+    double pixelX(double x) const { return toDeviceX(x); }
+    double pixelY(double y) const { return toDeviceY(y); }
+    /// Always True: every drawing goes into the persistent image, which the
+    /// window shows by itself.
+    Flag16 AutoRedraw() const { return kTrue; }
     int innerWidthPixels() const;
     int innerHeightPixels() const;
 

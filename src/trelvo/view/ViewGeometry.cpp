@@ -7,6 +7,14 @@
 
 namespace trelvo {
 
+bool ViewGeometry::pan(double x, double y, const char* what)
+{
+    const double panX = m_panX, panY = m_panY;
+    m_panX = checkedValue(m_panX + x, what);
+    m_panY = checkedValue(m_panY + y, what);
+    return m_panX != panX || m_panY != panY;
+}
+
 void ViewGeometry::setProjection3D(double distanceO, double angle1, double angle2)
 {
     const double k = std::atan(1.0) / 45;

@@ -22,6 +22,9 @@ public:
     /// Fails with an overflow error, changing nothing, when a sum is not
     /// finite (a range that is infinite or NaN, or two huge ones).
     void setRanges(const ViewSettings& s);
+    /// Adds (x, y) canvas units to the pan offsets; true when they changed.
+    /// An overflow fails (`what` names the operation), x before y.
+    bool pan(double x, double y, const char* what);
     /// Fits the surface's user scale to the ranges and the zoom; throws when it cannot.
     void canvasFit(Surface& surface, const ViewSettings& s) const;
 

@@ -1,0 +1,192 @@
+#include "trelvo-win/ChartWindow.h"
+
+#include "trelvo-win/DibDevice.h"
+#include "trelvo-win/Module.h"
+#include "trelvo-win/WinHost.h"
+#include "trelvo/platform/Error.h"
+#include "trelvo/platform/Surface.h"
+
+#include <algorithm>
+
+namespace trelvo::win {
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"TrelvoChart";
+
+std::int16_t shiftState()
+{
+    return static_cast<std::int16_t>((GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0)
+                                     | (GetKeyState(VK_MENU) < 0 ? 4 : 0));
+}
+
+// A key's character as the ANSI code page has it; 0 for one it cannot show.
+std::int16_t ansiCode(wchar_t c)
+{
+    if (c < 0x80)
+        return static_cast<std::int16_t>(c);
+    char byte = 0;
+    BOOL lost = FALSE;
+    if (WideCharToMultiByte(CP_ACP, 0, &c, 1, &byte, 1, nullptr, &lost) != 1 || lost)
+        return 0;
+    return static_cast<std::int16_t>(static_cast<unsigned char>(byte));
+}
+ATOM g_class = 0;
+
+// Handles are 32-bit values on every Windows, also in a 64-bit process.
+std::int32_t handleValue(const void* handle)
+{
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(handle));
+}
+
+} // namespace
+
+ChartWindow::ChartWindow(WinHost& host, DibDevice& device) : m_host(host), m_device(device)
+{
+    if (!g_class) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = &ChartWindow::windowProc;
+        wc.hInstance = Module::handle();
+        wc.hCursor = nullptr;
+        wc.lpszClassName = kClassName;
+        g_class = RegisterClassExW(&wc);
+        if (!g_class && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            throw Error(ErrorCategory::IoError, "The chart's window class cannot be registered");
+    }
+    m_hwnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE, 0, 0, 0, 0, host.window(),
+                             nullptr, Module::handle(), this);
+    if (!m_hwnd)
+        throw Error(ErrorCategory::IoError, "The chart's window cannot be made");
+}
+
+ChartWindow::~ChartWindow()
+{
+    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(m_hwnd);
+}
+
+void ChartWindow::unregisterClass()
+{
+    if (g_class)
+        UnregisterClassW(kClassName, Module::handle());
+    g_class = 0;
+}
+
+void ChartWindow::setGeometry(int left, int top, int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    MoveWindow(m_hwnd, left, top, width, height, TRUE);
+}
+
+void ChartWindow::setBorder(bool singleLine)
+{
+    m_border = singleLine;
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+void ChartWindow::setVisible(bool visible)
+{
+    ShowWindow(m_hwnd, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void ChartWindow::setFocus()
+{
+    SetFocus(m_hwnd);
+}
+
+std::int32_t ChartWindow::windowHandle() const
+{
+    return handleValue(m_hwnd);
+}
+
+std::int32_t ChartWindow::deviceContextHandle() const
+{
+    // The surface keeps its image: its device context is the image's.
+    return handleValue(m_device.deviceContext());
+}
+
+void ChartWindow::imageChanged()
+{
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+template <typename F>
+void ChartWindow::deliver(F&& f)
+{
+    m_host.runMessage([&] {
+        if (m_surface && m_surface->events())
+            f(*m_surface->events());
+    });
+}
+
+LRESULT ChartWindow::key(UINT message, WPARAM wParam)
+{
+    std::int16_t shift = shiftState();
+    if (message == WM_CHAR) {
+        std::int16_t ascii = ansiCode(static_cast<wchar_t>(wParam));
+        if (ascii == 0)
+            return 0;
+        deliver([&](SurfaceEvents& e) { e.KeyPress(ascii); });
+        return static_cast<LRESULT>(static_cast<std::uint16_t>(ascii));
+    }
+    std::int16_t code = static_cast<std::int16_t>(wParam & 0xFF);
+    if (message == WM_KEYDOWN)
+        deliver([&](SurfaceEvents& e) { e.KeyDown(code, shift); });
+    else
+        deliver([&](SurfaceEvents& e) { e.KeyUp(code, shift); });
+    return 0;
+}
+
+void ChartWindow::paint(HDC dc, const RECT& area)
+{
+    m_device.paintTo(dc, 0, 0);
+    // Whatever the image does not cover (between a resize and the image's own) shows the window colour.
+    const PixelView& shown = m_device.windowPixels();
+    HBRUSH brush = GetSysColorBrush(COLOR_WINDOW);
+    if (area.right > shown.width) {
+        RECT r{shown.width, area.top, area.right, area.bottom};
+        FillRect(dc, &r, brush);
+    }
+    if (area.bottom > shown.height) {
+        RECT r{area.left, shown.height, std::min<LONG>(area.right, shown.width), area.bottom};
+        FillRect(dc, &r, brush);
+    }
+}
+
+LRESULT CALLBACK ChartWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<ChartWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        self->paint(dc, ps.rcPaint);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT: {
+        RECT all{0, 0, self->m_width, self->m_height};
+        self->paint(reinterpret_cast<HDC>(wParam), all);
+        return 0;
+    }
+    case WM_SETFOCUS: self->deliver([](SurfaceEvents& e) { e.GotFocus(); }); return 0;
+    case WM_KILLFOCUS: self->deliver([](SurfaceEvents& e) { e.LostFocus(); }); return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR: return self->key(message, wParam);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+} // namespace trelvo::win

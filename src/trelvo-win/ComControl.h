@@ -1,0 +1,188 @@
+#pragma once
+#include "trelvo-win/ConnectionPoint.h"
+
+#include "TrelvoInterfaces.h"
+
+#include <ocidl.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <span>
+
+namespace trelvo {
+class Trelvoctl;
+class TrelvoctlObject;
+class VariantRef;
+} // namespace trelvo
+
+namespace trelvo::win {
+
+class WinHost;
+
+/// A `Trelvoctl` as a COM object: the dual interface `_Trelvoctl`, whose
+/// slots call the control and whose late-bound side runs the core's dispatch;
+/// the events of `__Trelvoctl` and property-change notices through connection
+/// points; class information; error objects; and the persisted properties
+/// in a stream or a property bag.
+///
+/// A container calls InitNew or Load first; an object that is used without
+/// either (a script's CreateObject) starts as a new instance. The control is
+/// shown before its first member runs.
+class ComControl final : public _Trelvoctl,
+                         public IConnectionPointContainer,
+                         public IProvideClassInfo2,
+                         public ISupportErrorInfo,
+                         public IPersistStreamInit,
+                         public IPersistPropertyBag {
+public:
+    /// A new object, handed out as `iid`.
+    static HRESULT create(REFIID iid, void** out);
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    // IDispatch
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                            DISPID* ids) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
+                                     VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
+
+    // _Trelvoctl
+    HRESULT STDMETHODCALLTYPE SaveFigure(BSTR* filename) override;
+    HRESULT STDMETHODCALLTYPE LoadFigure(BSTR* filename, VARIANT_BOOL* changeXYZranges) override;
+    HRESULT STDMETHODCALLTYPE SaveImage(BSTR* filename) override;
+    HRESULT STDMETHODCALLTYPE PrintImage() override;
+    HRESULT STDMETHODCALLTYPE get_hwnd(LONG* result) override;
+    HRESULT STDMETHODCALLTYPE get_hDC(LONG* result) override;
+    HRESULT STDMETHODCALLTYPE get_Xmin(double* result) override;
+    HRESULT STDMETHODCALLTYPE put_Xmin(double New_Xmin) override;
+    HRESULT STDMETHODCALLTYPE get_Xmax(double* result) override;
+    HRESULT STDMETHODCALLTYPE put_Xmax(double New_Xmax) override;
+    HRESULT STDMETHODCALLTYPE get_Ymin(double* result) override;
+    HRESULT STDMETHODCALLTYPE put_Ymin(double New_Ymin) override;
+    HRESULT STDMETHODCALLTYPE get_Ymax(double* result) override;
+    HRESULT STDMETHODCALLTYPE put_Ymax(double New_Ymax) override;
+    HRESULT STDMETHODCALLTYPE get_Zmin(double* result) override;
+    HRESULT STDMETHODCALLTYPE put_Zmin(double New_Zmin) override;
+    HRESULT STDMETHODCALLTYPE get_Zmax(double* result) override;
+    HRESULT STDMETHODCALLTYPE put_Zmax(double New_Zmax) override;
+    HRESULT STDMETHODCALLTYPE draw3Dsystem() override;
+    HRESULT STDMETHODCALLTYPE vector(double* a1, double* a2, double* a3) override;
+    HRESULT STDMETHODCALLTYPE showVector(double* x, double* y) override;
+    HRESULT STDMETHODCALLTYPE rotateByZaxe(double* angleDegrees) override;
+    HRESULT STDMETHODCALLTYPE Zoom(double* mult) override;
+    HRESULT STDMETHODCALLTYPE Show3D(VARIANT_BOOL* withoutTrails) override;
+    HRESULT STDMETHODCALLTYPE rotateByXaxe(double* angleDegrees) override;
+    HRESULT STDMETHODCALLTYPE rotateByYaxe(double* angleDegrees) override;
+    HRESULT STDMETHODCALLTYPE get_show3DplaneXY(VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE put_show3DplaneXY(VARIANT_BOOL New_show3DplaneXY) override;
+    HRESULT STDMETHODCALLTYPE get_angle1(double* result) override;
+    HRESULT STDMETHODCALLTYPE put_angle1(double New_angle1) override;
+    HRESULT STDMETHODCALLTYPE get_angle2(double* result) override;
+    HRESULT STDMETHODCALLTYPE put_angle2(double New_angle2) override;
+    HRESULT STDMETHODCALLTYPE AddPoint3D(double* x1, double* y1, double* z1, short* width, LONG* color,
+                                         VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE RemovePoint3D(double* x1, double* y1, double* z1, VARIANT_BOOL* updateGraphArea,
+                                            VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE AddLine3D(double* x1, double* y1, double* z1, double* x2, double* y2, double* z2,
+                                        short* width, LONG* color, VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE AddLine3DbyPoints(short* PointIndex1, short* PointIndex2, short* width, LONG* color,
+                                                VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE RemoveLine3D(double* x1, double* y1, double* z1, double* x2, double* y2, double* z2,
+                                           VARIANT_BOOL* updateGraphArea, VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE get_drawXYZproportional2Ranges(VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE put_drawXYZproportional2Ranges(VARIANT_BOOL New_drawXYZproportional2Ranges) override;
+    HRESULT STDMETHODCALLTYPE get_show3Dboundaries(VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE put_show3Dboundaries(VARIANT_BOOL New_show3Dboundaries) override;
+    HRESULT STDMETHODCALLTYPE get_show3Daxes(VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE put_show3Daxes(VARIANT_BOOL New_show3Daxes) override;
+    HRESULT STDMETHODCALLTYPE ClearAll3Dsegments() override;
+    HRESULT STDMETHODCALLTYPE ClearAll3D() override;
+    HRESULT STDMETHODCALLTYPE get_isPerspective(VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE put_isPerspective(VARIANT_BOOL New_isPerspective) override;
+    HRESULT STDMETHODCALLTYPE get_LineColor(LONG* result) override;
+    HRESULT STDMETHODCALLTYPE put_LineColor(LONG New_LineColor) override;
+    HRESULT STDMETHODCALLTYPE get_BackColor(LONG* result) override;
+    HRESULT STDMETHODCALLTYPE put_BackColor(LONG New_BackColor) override;
+    HRESULT STDMETHODCALLTYPE get_PictureFileName(BSTR* result) override;
+    HRESULT STDMETHODCALLTYPE put_PictureFileName(BSTR New_PictureFileName) override;
+    HRESULT STDMETHODCALLTYPE get_distanceP(double* result) override;
+    HRESULT STDMETHODCALLTYPE put_distanceP(double New_distanceP) override;
+    HRESULT STDMETHODCALLTYPE get_distanceO(double* result) override;
+    HRESULT STDMETHODCALLTYPE put_distanceO(double New_distanceO) override;
+    HRESULT STDMETHODCALLTYPE get_BorderStyle(short* result) override;
+    HRESULT STDMETHODCALLTYPE put_BorderStyle(short New_BorderStyle) override;
+    HRESULT STDMETHODCALLTYPE get_show3DaxesNames(VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE put_show3DaxesNames(VARIANT_BOOL New_show3DaxesNames) override;
+    HRESULT STDMETHODCALLTYPE get_SelectLineByMouse(VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE put_SelectLineByMouse(VARIANT_BOOL New_SelectLineByMouse) override;
+    HRESULT STDMETHODCALLTYPE get_SelectPointByMouse(VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE put_SelectPointByMouse(VARIANT_BOOL New_SelectPointByMouse) override;
+
+    // IConnectionPointContainer
+    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override;
+    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
+
+    // IProvideClassInfo2
+    HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) override;
+    HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) override;
+
+    // ISupportErrorInfo
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override;
+
+    // IPersist, IPersistStreamInit, IPersistPropertyBag
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* id) override;
+    HRESULT STDMETHODCALLTYPE IsDirty() override;
+    HRESULT STDMETHODCALLTYPE Load(LPSTREAM stream) override;
+    HRESULT STDMETHODCALLTYPE Save(LPSTREAM stream, BOOL clearDirty) override;
+    HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER* size) override;
+    HRESULT STDMETHODCALLTYPE InitNew() override;
+    HRESULT STDMETHODCALLTYPE Load(IPropertyBag* bag, IErrorLog* log) override;
+    HRESULT STDMETHODCALLTYPE Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAllProperties) override;
+
+private:
+    ComControl();
+    ~ComControl();
+    ComControl(const ComControl&) = delete;
+    ComControl& operator=(const ComControl&) = delete;
+
+    /// Holds a reference while a call or a message runs, so that a client
+    /// that lets go of the object from an event handler does not pull it
+    /// away under the control.
+    class CallScope;
+
+    Trelvoctl& control();
+    /// New, read, then shown: a member runs on a shown control.
+    enum class State { Fresh, Initialized, Shown };
+    void ensureShown();
+    /// Runs a member of `_Trelvoctl` on the shown control, its errors as result codes.
+    HRESULT member(const std::function<void()>& f);
+    /// A property get: `*result` = f().
+    template <typename T, typename F>
+    HRESULT getter(T* result, F&& f)
+    {
+        if (!result)
+            return E_POINTER;
+        return member([&] { *result = f(); });
+    }
+    /// InitNew, Load: only on a fresh object.
+    template <typename F>
+    HRESULT initialize(REFGUID iface, F&& f);
+    void fireEvent(std::int32_t id, std::span<VariantRef> args);
+    void propertyChanged(std::string_view name);
+
+    std::atomic<ULONG> m_refs{0};
+    std::unique_ptr<WinHost> m_host;
+    std::unique_ptr<TrelvoctlObject> m_object;
+    ConnectionPoint m_events;
+    ConnectionPoint m_propertyNotify;
+    State m_state = State::Fresh;
+    bool m_dirty = false;
+};
+
+} // namespace trelvo::win

@@ -1,0 +1,128 @@
+#include "trelvo-win/DibDevice.h"
+
+#include "trelvo/platform/Error.h"
+#include "trelvo/platform/WideTextWin32.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace trelvo::win {
+
+namespace {
+
+// Pixels of a cache line: the rasteriser wants its rows to start on one.
+constexpr int kLinePixels = 16;
+
+BITMAPINFO topDownInfo(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+} // namespace
+
+DibDevice::DibDevice()
+    : RasterDevice([this](int width, int height, int alignedColumn) { return makeBuffer(width, height, alignedColumn); })
+{
+    m_dc = CreateCompatibleDC(nullptr);
+    if (!m_dc)
+        throw Error(ErrorCategory::IoError, "The chart's device context cannot be made");
+}
+
+DibDevice::~DibDevice()
+{
+    // The buffer (and its bitmap) goes with the base; take the bitmap out first.
+    if (m_originalBitmap)
+        SelectObject(m_dc, m_originalBitmap);
+    m_selected = nullptr;
+    DeleteDC(m_dc);
+}
+
+std::shared_ptr<PixelBuffer> DibDevice::makeBuffer(int width, int height, int alignedColumn)
+{
+    if (width < 0 || height < 0 || std::int64_t{width} * height > PixelBuffer::kMaxImagePixels)
+        throw Error(ErrorCategory::OutOfMemory, "The chart's image cannot be " + std::to_string(width) + " x "
+                                                    + std::to_string(height) + " pixels");
+    // The bitmap's memory starts on a page; shift the window's pixels so that
+    // their aligned column falls on a cache line, and round each row up to whole lines.
+    const int first = (kLinePixels - alignedColumn % kLinePixels) % kLinePixels;
+    const int stride = (first + std::max(width, 1) + kLinePixels - 1) / kLinePixels * kLinePixels;
+    const int rows = std::max(height, 1);
+    BITMAPINFO info = topDownInfo(stride, rows);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits)
+        throw Error(ErrorCategory::OutOfMemory, "The chart's bitmap of " + std::to_string(width) + " x "
+                                                    + std::to_string(height) + " pixels cannot be made");
+    HGDIOBJ previous = SelectObject(m_dc, bitmap);
+    if (!m_originalBitmap)
+        m_originalBitmap = previous;
+    m_selected = bitmap;
+    m_firstColumn = first;
+    auto* pixels = static_cast<std::uint32_t*>(bits) + first;
+    return std::make_shared<PixelBuffer>(pixels, width, height, stride, [this, bitmap] {
+        if (m_selected == bitmap) {
+            SelectObject(m_dc, m_originalBitmap);
+            m_selected = nullptr;
+        }
+        DeleteObject(bitmap);
+    });
+}
+
+void DibDevice::paintTo(HDC target, int x, int y) const
+{
+    const PixelView& shown = windowPixels();
+    if (!m_selected || shown.width <= 0 || shown.height <= 0)
+        return;
+    BitBlt(target, x, y, shown.width, shown.height, m_dc, m_firstColumn, 0, SRCCOPY);
+}
+
+void DibDevice::text(int x, int y, std::string_view text, Rgb color)
+{
+    const std::wstring wide = toWide(text);
+    if (wide.empty() || wide.size() > 4096)
+        return;
+    // GDI draws white on black into a bitmap of the text's own; its brightness
+    // is the coverage that blends the colour over the image.
+    HDC dc = CreateCompatibleDC(m_dc);
+    if (!dc)
+        return;
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    if (size.cx > 0 && size.cy > 0 && size.cx <= 65536 && size.cy <= 4096) {
+        BITMAPINFO info = topDownInfo(size.cx, size.cy);
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (bitmap && bits) {
+            HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+            auto* p = static_cast<std::uint32_t*>(bits);
+            std::fill(p, p + static_cast<std::size_t>(size.cx) * size.cy, 0u);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, RGB(255, 255, 255));
+            TextOutW(dc, 0, 0, wide.c_str(), static_cast<int>(wide.size()));
+            GdiFlush();
+            const std::uint32_t r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
+            std::vector<std::uint32_t> source(static_cast<std::size_t>(size.cx) * size.cy);
+            for (std::size_t i = 0; i < source.size(); ++i) {
+                const std::uint32_t cr = (p[i] >> 16) & 0xFF, cg = (p[i] >> 8) & 0xFF, cb = p[i] & 0xFF;
+                const std::uint32_t a = std::max({cr, cg, cb});
+                source[i] = a << 24 | (r * cr / 255) << 16 | (g * cg / 255) << 8 | (b * cb / 255);
+            }
+            blend(PixelView{source.data(), size.cx, size.cy, size.cx}, x, y);
+            SelectObject(dc, oldBitmap);
+        }
+        if (bitmap)
+            DeleteObject(bitmap);
+    }
+    SelectObject(dc, oldFont);
+    DeleteDC(dc);
+}
+
+} // namespace trelvo::win

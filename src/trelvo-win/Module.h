@@ -1,0 +1,35 @@
+#pragma once
+#include <windows.h>
+#include <oaidl.h>
+
+#include <string>
+
+namespace trelvo::win {
+
+/// The loaded library: its module handle, its server locks and its
+/// embedded type library.
+class Module {
+public:
+    static void setHandle(HINSTANCE instance) { s_instance = instance; }
+    /// The module this code is in (the library, or a program linking it).
+    static HINSTANCE handle();
+    /// The library's file, as Windows names it.
+    static std::wstring path();
+
+    /// IClassFactory::LockServer.
+    static void lock();
+    static void unlock();
+    /// No object of the library is alive and no lock is held; the cached
+    /// type library is let go when that is so.
+    static bool canUnload();
+
+    /// The type description of an interface or class of the library's own
+    /// type library (resource 1 of the module), with a reference for the caller.
+    static HRESULT typeInfo(REFGUID id, ITypeInfo** info);
+    static HRESULT typeLibrary(ITypeLib** library);
+
+private:
+    static HINSTANCE s_instance;
+};
+
+} // namespace trelvo::win

@@ -1,0 +1,273 @@
+#include "trelvo-win/WinHost.h"
+
+#include "trelvo-win/ChartWindow.h"
+#include "trelvo-win/DibDevice.h"
+#include "trelvo-win/GdiPrinter.h"
+#include "trelvo-win/Module.h"
+#include "trelvo/platform/AtomicFile.h"
+#include "trelvo/platform/Bitmap.h"
+#include "trelvo/platform/Error.h"
+#include "trelvo/platform/InputFile.h"
+#include "trelvo/platform/PixelBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace trelvo::win {
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"TrelvoControl";
+ATOM g_class = 0;
+
+double twipsPerPixel(int capability)
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, capability) : 0;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return 1440.0 / (dpi > 0 ? dpi : 96);
+}
+
+int toPixels(double twips, double perPixel)
+{
+    const double px = std::nearbyint(twips / perPixel);
+    return std::isfinite(px) ? static_cast<int>(std::clamp(px, 0.0, 1e6)) : 0;
+}
+
+} // namespace
+
+/// A timer on the control's window: WM_TIMER with the timer's own id.
+class WinHost::WinTimer final : public Timer {
+public:
+    WinTimer(WinHost& host, UINT_PTR id, std::function<void()> onTick)
+        : m_host(host), m_id(id), m_onTick(std::move(onTick))
+    {
+    }
+    ~WinTimer() override
+    {
+        KillTimer(m_host.m_window, m_id);
+        m_host.m_timers.erase(m_id);
+    }
+
+    void setEnabled(bool enabled) override
+    {
+        m_enabled = enabled;
+        arm();
+    }
+    bool enabled() const override { return m_enabled; }
+    void setInterval(int milliseconds) override
+    {
+        m_interval = milliseconds;
+        arm();
+    }
+    int interval() const override { return m_interval; }
+
+    void fire()
+    {
+        // The tick may destroy the timer (and the control): hold the callback apart.
+        std::function<void()> tick = m_onTick;
+        if (m_enabled && tick)
+            tick();
+    }
+
+private:
+    void arm()
+    {
+        // An interval of 0 keeps the timer from ticking, as a switched-off one.
+        if (m_enabled && m_interval > 0)
+            SetTimer(m_host.m_window, m_id, static_cast<UINT>(m_interval), nullptr);
+        else
+            KillTimer(m_host.m_window, m_id);
+    }
+
+    WinHost& m_host;
+    UINT_PTR m_id;
+    std::function<void()> m_onTick;
+    bool m_enabled = false;
+    int m_interval = 0;
+};
+
+WinHost::WinHost()
+{
+    if (!g_class) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &WinHost::windowProc;
+        wc.hInstance = Module::handle();
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kClassName;
+        g_class = RegisterClassExW(&wc);
+        if (!g_class && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            throw Error(ErrorCategory::IoError, "The control's window class cannot be registered");
+    }
+    // Hidden until a container shows it; the surfaces' windows live inside it.
+    m_window = CreateWindowExW(0, kClassName, L"Trelvoctl", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
+                               toPixels(m_width, twipsPerPixelX()), toPixels(m_height, twipsPerPixelY()), nullptr,
+                               nullptr, Module::handle(), this);
+    if (!m_window)
+        throw Error(ErrorCategory::IoError, "The control's window cannot be made");
+}
+
+WinHost::~WinHost()
+{
+    m_printer.reset();
+    SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+    DestroyWindow(m_window);
+}
+
+void WinHost::unregisterClass()
+{
+    if (g_class)
+        UnregisterClassW(kClassName, Module::handle());
+    g_class = 0;
+}
+
+SurfaceBackend WinHost::createSurface(SurfaceRole)
+{
+    SurfaceBackend backend;
+    auto device = std::make_unique<DibDevice>();
+    backend.window = std::make_unique<ChartWindow>(*this, *device);
+    backend.device = std::move(device);
+    return backend;
+}
+
+std::unique_ptr<Timer> WinHost::createTimer(std::function<void()> onTick)
+{
+    const UINT_PTR id = m_nextTimer++;
+    auto timer = std::make_unique<WinTimer>(*this, id, std::move(onTick));
+    m_timers[id] = timer.get();
+    return timer;
+}
+
+void WinHost::tick(UINT_PTR id)
+{
+    auto it = m_timers.find(id);
+    if (it == m_timers.end()) {
+        KillTimer(m_window, id);
+        return;
+    }
+    WinTimer* timer = it->second;
+    runMessage([timer] { timer->fire(); });
+}
+
+void WinHost::runMessage(const std::function<void()>& work)
+{
+    // The work may end the owner, and this host with it: call a copy.
+    const std::function<void(const std::function<void()>&)> wrap = onMessage;
+    try {
+        if (wrap)
+            wrap(work);
+        else
+            work();
+    } catch (...) {
+    }
+}
+
+double WinHost::twipsPerPixelX() const
+{
+    return twipsPerPixel(LOGPIXELSX);
+}
+
+double WinHost::twipsPerPixelY() const
+{
+    return twipsPerPixel(LOGPIXELSY);
+}
+
+void WinHost::setMousePointer(std::int16_t pointer)
+{
+    m_pointer = pointer;
+    SetCursor(LoadCursorW(nullptr, pointer == kPointerSize ? IDC_SIZEALL : IDC_ARROW));
+}
+
+void WinHost::yield()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // The loop that owns the thread must still see it.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void WinHost::notifyChanged(std::string_view name)
+{
+    if (onNotify)
+        onNotify(name);
+}
+
+void WinHost::setControlSize(double width, double height)
+{
+    m_width = width;
+    m_height = height;
+    SetWindowPos(m_window, nullptr, 0, 0, toPixels(width, twipsPerPixelX()), toPixels(height, twipsPerPixelY()),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Printer& WinHost::defaultPrinter()
+{
+    if (GdiPrinter::defaultPrinterName().empty())
+        throw Error(ErrorCategory::PrinterError, "Printer error: there is no default printer");
+    if (!m_printer)
+        m_printer = std::make_unique<GdiPrinter>();
+    return *m_printer;
+}
+
+std::shared_ptr<const Picture> WinHost::loadPicture(const std::string& fileName)
+{
+    if (fileName.empty())
+        return nullptr;
+    // Only a regular file, and never more than the decoder takes, whatever its size says.
+    InputFile file(fileName, ErrorCategory::InvalidPicture, "LoadPicture");
+    return std::make_shared<Picture>(decodeBmp(file.readAll(kMaxBitmapFileBytes)));
+}
+
+void WinHost::savePicture(const Picture& picture, const std::string& fileName)
+{
+    const std::vector<std::uint8_t> bytes = encodeBmp(picture);
+    writeFileAtomically(fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                        "SavePicture");
+}
+
+Picture WinHost::grabDeviceArea(SurfaceWindow& window, bool clientArea, int left, int top, int width, int height)
+{
+    // The window shows the device's pixels as they are, so they are what a grab of its screen area gives.
+    auto& chart = static_cast<ChartWindow&>(window);
+    return copyWindowArea(chart.device().windowPixels(), chart.width(), chart.height(), chart.device().border(),
+                          clientArea, left, top, width, height);
+}
+
+void WinHost::windowRect(SurfaceWindow& window, int& left, int& top, int& right, int& bottom)
+{
+    RECT r{};
+    GetWindowRect(static_cast<ChartWindow&>(window).handle(), &r);
+    left = r.left;
+    top = r.top;
+    right = r.right;
+    bottom = r.bottom;
+}
+
+Rgb WinHost::systemColor(int index) const
+{
+    return toRgb(static_cast<Color32>(GetSysColor(index)));
+}
+
+LRESULT CALLBACK WinHost::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<WinHost*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && message == WM_TIMER) {
+        self->tick(wParam);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+} // namespace trelvo::win

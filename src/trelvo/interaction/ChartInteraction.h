@@ -1,0 +1,87 @@
+#pragma once
+#include "trelvo/figure/Figure.h"
+#include "trelvo/figure/FigureObserver.h"
+#include "trelvo/interaction/ChartActions.h"
+#include "trelvo/interaction/InteractionState.h"
+#include "trelvo/interaction/TwoPixelBox.h"
+#include "trelvo/platform/Host.h"
+#include "trelvo/platform/Surface.h"
+#include "trelvo/view/ViewGeometry.h"
+#include "trelvo/view/ViewSettings.h"
+
+#include <cstdint>
+
+namespace trelvo {
+
+/// The chart's mouse and keyboard handling and the state it keeps between
+/// events: the hover marks, the connect drag, the rotation and the focus
+/// flag. As the figure's observer it keeps the marks and the drag's start
+/// point naming the element they named (or nothing) when elements change
+/// slots or go away.
+///
+/// The handlers themselves are small classes made for one event
+/// (MouseRouter, MouseRotation, HoverSelection, ConnectDrag,
+/// KeyboardCommands) over this shared context.
+class ChartInteraction : public FigureObserver {
+public:
+    ChartInteraction(ChartActions& actions, Surface& chart, Timer& holdGate, Figure& figure, ViewSettings& settings,
+                     ViewGeometry& geometry);
+
+    /// Initialize's part: no marks, no drag, no button held, no focus; every
+    /// mark position at `parked`.
+    void initialize(const ScreenPoint& parked);
+
+    // The chart's events.
+    void mouseDown(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
+    void mouseMove(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
+    void mouseUp(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
+    void keyDown(std::int16_t& KeyCode, std::int16_t& Shift);
+    /// The hold gate's tick: switches the gate off.
+    void holdGateTick();
+    void gotFocus() { m_hasFocus = kTrue; }
+    void lostFocus() { m_hasFocus = kFalse; }
+
+    Flag16 hasFocus() const { return m_hasFocus; }
+    const Marks& marks() const { return m_marks; }
+    Marks& marks() { return m_marks; }
+    const ConnectDragState& drag() const { return m_drag; }
+    ConnectDragState& drag() { return m_drag; }
+    const RotationState& rotation() const { return m_rotation; }
+    RotationState& rotation() { return m_rotation; }
+
+    // What the handlers share.
+    ChartActions& actions() { return m_actions; }
+    Surface& chart() { return m_chart; }
+    const Surface& chart() const { return m_chart; }
+    Timer& holdGate() { return m_holdGate; }
+    Figure& figure() { return m_figure; }
+    ViewSettings& settings() { return m_settings; }
+    ViewGeometry& geometry() { return m_geometry; }
+    /// Where positions that are nowhere rest: (ScaleLeft - 10, ScaleTop), read now.
+    ScreenPoint parkedPosition() const;
+    /// The two-pixel box measured on the chart now.
+    TwoPixelBox measureBox() const;
+
+    // FigureObserver: the marks and the drag's start point follow their elements.
+    void moved(FigureTable table, int from, int to) override;
+    void removed(FigureTable table, int slot) override;
+    void cleared(FigureTable table) override;
+
+private:
+    void forgetPointMark();
+    void forgetLineMark();
+
+    ChartActions& m_actions;
+    Surface& m_chart;
+    Timer& m_holdGate;
+    Figure& m_figure;
+    ViewSettings& m_settings;
+    ViewGeometry& m_geometry;
+
+    Marks m_marks;
+    ConnectDragState m_drag;
+    RotationState m_rotation;
+    Flag16 m_hasFocus = kFalse;
+};
+
+} // namespace trelvo

@@ -1,0 +1,29 @@
+#pragma once
+/// @file
+/// White-box access to a control's internal state, for the project's own
+/// tests and benchmarks. Not for production hosts: it is no stable
+/// interface, and writing through it bypasses the rules that the control
+/// keeps (a host uses the members of Trelvoctl and its read-only views).
+#include "trelvo/control/Trelvoctl.h"
+
+namespace trelvo::testing {
+
+/// Writable references to a control's parts and state.
+class TrelvoctlInternals {
+public:
+    static Figure& figure(Trelvoctl& c) { return c.m_figure; }
+    static FigureTables& tables(Trelvoctl& c) { return c.m_figure.tables(); }
+    static ViewSettings& settings(Trelvoctl& c) { return c.m_settings; }
+    static ViewGeometry& geometry(Trelvoctl& c) { return c.m_geometry; }
+    static Renderer& renderer(Trelvoctl& c) { return c.m_renderer; }
+    static ChartInteraction& interaction(Trelvoctl& c) { return c.m_interaction; }
+    static Marks& marks(Trelvoctl& c) { return c.m_interaction.marks(); }
+    static ConnectDragState& drag(Trelvoctl& c) { return c.m_interaction.drag(); }
+    static RotationState& rotation(Trelvoctl& c) { return c.m_interaction.rotation(); }
+    static Timer& TimerRedim3Dpoints(Trelvoctl& c) { return *c.m_timerPoints; }
+    static Timer& TimerRedim3Dlines(Trelvoctl& c) { return *c.m_timerLines; }
+    static Timer& Timer3DMouseMoved(Trelvoctl& c) { return *c.m_timerMouse; }
+    static Host& host(Trelvoctl& c) { return c.m_host; }
+};
+
+} // namespace trelvo::testing
