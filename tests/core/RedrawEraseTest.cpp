@@ -97,10 +97,6 @@ TEST(RedrawErase, RandomDrawingAndClearsGiveTheSamePixelsAsFills)
     auto pick = [&](int lo, int hi) { return static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)) + lo; };
     const Rgb colors[] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x102030, 0x0000FF, 0xC0C0C0};
     const Picture picture{30, 20, std::vector<std::uint32_t>(600, 0xFF336699u), {}};
-    std::vector<std::uint32_t> textPixels(9 * 5);
-    for (std::size_t i = 0; i < textPixels.size(); ++i)
-        textPixels[i] = (i % 3 == 0) ? 0u : 0x80402010u + static_cast<std::uint32_t>(i);
-    const PixelView text{textPixels.data(), 9, 5, 9};
     int differences = 0;
     for (int run = 0; run < 60 && differences == 0; ++run) {
         RasterDevice erasing, filling;
@@ -139,7 +135,7 @@ TEST(RedrawErase, RandomDrawingAndClearsGiveTheSamePixelsAsFills)
             } else if (op < 98) {
                 const int a = x(), b = y();
                 what = "text";
-                both([&](RasterDevice& d) { d.blend(text, a, b); });
+                both([&](RasterDevice& d) { d.text(a, b, " x y z", ink); });
             } else {
                 const int border = pick(0, 1), nw = pick(20, 320), nh = pick(20, 240);
                 what = "resize";

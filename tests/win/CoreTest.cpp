@@ -149,10 +149,16 @@ WIN_TEST(SaveFailuresAreNamedLikeOnTheOtherPlatforms)
 
 WIN_TEST(FileNamesAreUtf8AndReachWindowsAsWideNames)
 {
+    // Saved and read back under a name the ANSI code page cannot spell.
     const std::wstring wide = L"fig\u00E9-\u03A9.txt";
     const std::string file = workFile(wide);
-    writeFileAtomically(file, "x", "Test");
+    ShownControl a;
+    CHECK(a.control->AddPoint3D(1, 2, 3, 2, 255));
+    a.control->SaveFigure(file);
     CHECK(GetFileAttributesW((workFolder() + L"\\" + wide).c_str()) != INVALID_FILE_ATTRIBUTES);
+    ShownControl b;
+    CHECK_EQ(b.control->loadFigureReport(file), std::string());
+    CHECK_EQ(b.control->tables().pointCount(), 1);
     CHECK_EQ(toWide(fromWide(wide)) == wide, true);
 }
 

@@ -1,6 +1,6 @@
 #include "trelvo/platform/RasterDevice.h"
 
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/GlyphAtlas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -487,32 +487,38 @@ void RasterDevice::rectangle(int x1, int y1, int x2, int y2, int width, Rgb colo
     }
 }
 
-void RasterDevice::text(int, int, std::string_view, Rgb) {}
-
-void RasterDevice::blend(const PixelView& source, int x, int y)
+void RasterDevice::text(int x, int y, std::string_view text, Rgb color)
 {
-    const int x0 = std::max(x, 0), x1 = std::min(x + source.width, m_image.width);
-    const int y0 = std::max(y, 0), y1 = std::min(y + source.height, m_image.height);
-    if (x0 >= x1 || y0 >= y1)
+    if (m_image.width == 0 || m_image.height == 0)
         return;
-    auto channel = [](std::uint32_t src, std::uint32_t dst, std::uint32_t keep, int shift) {
-        const std::uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-        return std::min<std::uint32_t>(255, s + (d * keep + 127) / 255) << shift;
-    };
-    for (int py = y0; py < y1; ++py) {
-        if (m_drawn.known)
-            note(py, x0, x1 - 1);
-        const std::uint32_t* from = source.row(py - y);
-        std::uint32_t* to = m_image.row(py);
-        for (int px = x0; px < x1; ++px) {
-            const std::uint32_t s = from[px - x];
-            const std::uint32_t a = s >> 24;
-            if (a == 0)
-                continue;
-            const std::uint32_t keep = 255 - a, d = to[px];
-            to[px] = kOpaque | channel(s, d, keep, 16) | channel(s, d, keep, 8) | channel(s, d, keep, 0);
+    const GlyphAtlas& atlas = glyphAtlas();
+    const std::uint32_t ink[3] = {(color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF};
+    // 64 bits: a text far off the image moves its pen without wrapping round.
+    std::int64_t pen = x;
+    forEachCharacter(text, [&](char32_t code) {
+        const AtlasGlyph& g = atlas.glyph(code);
+        const std::int64_t left = pen + g.left, top = std::int64_t{y} + g.top;
+        pen += g.advance;
+        const std::int64_t x0 = std::max<std::int64_t>(left, 0), x1 = std::min<std::int64_t>(left + g.width, m_image.width);
+        const std::int64_t y0 = std::max<std::int64_t>(top, 0), y1 = std::min<std::int64_t>(top + g.height, m_image.height);
+        for (std::int64_t py = y0; py < y1; ++py) {
+            if (m_drawn.known && x0 < x1)
+                note(static_cast<int>(py), static_cast<int>(x0), static_cast<int>(x1 - 1));
+            const std::uint8_t* cover = atlas.coverage + g.offset + (py - top) * g.width;
+            std::uint32_t* row = m_image.row(static_cast<int>(py));
+            for (std::int64_t px = x0; px < x1; ++px) {
+                const std::uint32_t a = cover[px - left];
+                if (a == 0)
+                    continue;
+                // Each channel from the ink to the picture by the coverage, rounded.
+                const std::uint32_t d = row[px], keep = 255 - a;
+                const std::uint32_t r = (ink[0] * a + ((d >> 16) & 0xFF) * keep + 127) / 255;
+                const std::uint32_t gr = (ink[1] * a + ((d >> 8) & 0xFF) * keep + 127) / 255;
+                const std::uint32_t b = (ink[2] * a + (d & 0xFF) * keep + 127) / 255;
+                row[px] = kOpaque | (r << 16) | (gr << 8) | b;
+            }
         }
-    }
+    });
 }
 
 Picture RasterDevice::snapshot() const

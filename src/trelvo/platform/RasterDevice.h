@@ -13,16 +13,14 @@ namespace trelvo {
 /// Dots, lines and rectangles are rasterised straight into the pixels,
 /// aliased, each pixel at most once per primitive, so the not-xor pen (each
 /// pixel becomes NOT (pixel XOR colour)) restores the picture when a figure
-/// is drawn twice. Every platform shows these same pixels.
+/// is drawn twice. Text comes from the library's glyph atlas, laid over the
+/// picture by each pixel's coverage. Every platform shows these same pixels.
 ///
 /// A clear puts the clear colour back only on the pixels drawn since the
 /// image was last cleared whole, when that is the same colour with no
 /// background picture and the drawing was small; the pixels are the same as
 /// a fill of the whole image. So drawing changes the pixels only through the
 /// device's own calls; the views are for reading.
-///
-/// It has no font: text() draws nothing here, and a platform's device that
-/// has one overrides it (blend() lays a rendered text in).
 class RasterDevice : public PixelDevice {
 public:
     /// The buffer comes from `factory`, or from PixelBuffer::allocate.
@@ -51,11 +49,6 @@ public:
     /// or always fills the whole image.
     void setEraseDrawnOnly(bool on);
     bool eraseDrawnOnly() const { return m_eraseDrawnOnly; }
-
-    /// Lays premultiplied ARGB pixels (a rendered text) over the image with
-    /// their top-left at (x, y): each channel becomes source + image x
-    /// (255 - source alpha) / 255, at most 255.
-    void blend(const PixelView& source, int x, int y);
 
 protected:
     /// A resize replaced the buffer; views of the old one are gone.
