@@ -4,6 +4,7 @@
 #include "FigureHistory.h"
 #include "HelpWindow.h"
 #include "ImageFile.h"
+#include "LoadCounts.h"
 #include "PropertiesPanel.h"
 
 #include "trelvo-qt/ChartWindow.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -53,6 +55,7 @@ const char* const kGeometryKey = "window/geometry";
 const char* const kStateKey = "window/state";
 const char* const kPageSizeKey = "print/pageSize";
 const char* const kPageMarginsKey = "print/margins";
+const char* const kWarnDroppedKey = "warnings/droppedContent";
 
 QString number(double v)
 {
@@ -130,6 +133,21 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
                    qint32& color) { onLineSelected(x1, y1, z1, x2, y2, z2, width, color); });
     // The undo history records what the control reports as a figure change.
     connect(m_widget, &TrelvoWidget::figureChanged, this, &MainWindow::onFigureChanged);
+    // While a connect drag runs, whether a target is marked: its release adds the segment, if there is room.
+    connect(m_widget, &TrelvoWidget::MouseMove, this, [this](qint16&, qint16&, float&, float&) {
+        const Trelvoctl& c = m_widget->control();
+        if (c.drag().m_connecting) {
+            m_dragTarget = c.markedPoint();
+            m_dragLines = c.tables().lineCount();
+        }
+    });
+    // The control raises MouseUp only at the end of a connect drag.
+    connect(m_widget, &TrelvoWidget::MouseUp, this, [this](qint16&, qint16&, float&, float&) {
+        if (m_dragTarget > 0 && m_dragLines >= 16 && m_widget->control().tables().lineCount() == m_dragLines)
+            statusBar()->showMessage(
+                tr("The segment was left out: a figure holds at most 16 points and 16 segments."), 10000);
+        m_dragTarget = 0;
+    });
     connect(&m_widget->chartWindow(), &ChartWindow::inputProcessed, this, &MainWindow::onInputProcessed);
     connect(m_widget, &TrelvoWidget::viewChanged, this, &MainWindow::refreshViewStatus);
     for (auto changed : {&TrelvoWidget::XminChanged, &TrelvoWidget::XmaxChanged, &TrelvoWidget::YminChanged,
@@ -531,9 +549,12 @@ bool MainWindow::loadInto(const QString& fileName, bool replace)
                            && c.tables().pointCount() == 0 && c.tables().lineCount() == 0;
     m_history->begin();
     std::string problem;
+    int pointsBefore = 0, segmentsBefore = 0;
     try {
         if (replace)
             m_widget->ClearAll3D();
+        pointsBefore = c.tables().pointCount();
+        segmentsBefore = c.tables().lineCount();
         problem = c.loadFigureReport(QtHost::toFileName(fileName), replace ? kTrue : kFalse);
         // A load makes no final redraw; this one also hands the new ranges to the widget's bindings.
         m_widget->Show3D(kTrue);
@@ -559,8 +580,35 @@ bool MainWindow::loadInto(const QString& fileName, bool replace)
         addRecentFile(fileName);
     }
     refreshActions();
-    statusBar()->showMessage(replace ? tr("Opened %1").arg(name) : tr("Appended %1").arg(name), 4000);
+    const LoadCounts counts = countLoad(QtHost::toFileName(fileName), c, pointsBefore, segmentsBefore);
+    QString done = replace ? tr("Opened %1").arg(name) : tr("Appended %1").arg(name);
+    if (counts.droppedAny()) {
+        const QString dropped = QString::fromStdString(counts.describe());
+        statusBar()->showMessage(tr("%1; %2").arg(done, dropped));
+        warnDropped(tr("%1: %2").arg(name, dropped));
+    } else {
+        statusBar()->showMessage(done, 4000);
+    }
     return true;
+}
+
+void MainWindow::warnDropped(const QString& text)
+{
+    if (m_quiet) {
+        std::fprintf(stderr, "trelvo: %s\n", qPrintable(text));
+        return;
+    }
+    QSettings settings;
+    if (!settings.value(QLatin1String(kWarnDroppedKey), true).toBool())
+        return;
+    QMessageBox box(QMessageBox::Information, tr("Figure Is Full"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("droppedMessage"));
+    // The status bar says it every time; the box only until the user has had enough.
+    auto* never = new QCheckBox(tr("Don't show this again"), &box);
+    box.setCheckBox(never);
+    box.exec();
+    if (never->isChecked())
+        settings.setValue(QLatin1String(kWarnDroppedKey), false);
 }
 
 bool MainWindow::openFile(const QString& fileName)

@@ -95,6 +95,8 @@ private:
     void refreshActions();
     void refreshViewStatus();
     void showError(const QString& title, const QString& text);
+    /// Says what a load left out; the box has a "don't show again" choice.
+    void warnDropped(const QString& text);
     void resetView();
     void zoomBy(double factor);
 
@@ -128,6 +130,8 @@ private:
     QString m_pendingLabel;
     bool m_changePending = false;
     bool m_selectionSeen = false;
+    int m_dragTarget = 0;
+    int m_dragLines = 0;
     bool m_quiet = false;
 
     QAction* m_undo = nullptr;
