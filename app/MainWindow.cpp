@@ -4,6 +4,7 @@
 #include "FigureHistory.h"
 #include "HelpWindow.h"
 #include "ImageFile.h"
+#include "LoadCounts.h"
 #include "PropertiesPanel.h"
 
 #include "trelvo-qt/ChartWindow.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -53,6 +55,7 @@ const char* const kGeometryKey = "window/geometry";
 const char* const kStateKey = "window/state";
 const char* const kPageSizeKey = "print/pageSize";
 const char* const kPageMarginsKey = "print/margins";
+const char* const kWarnDroppedKey = "warnings/droppedContent";
 
 QString number(double v)
 {
@@ -128,26 +131,25 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(m_widget, &TrelvoWidget::LineSelected, this,
             [this](double& x1, double& y1, double& z1, double& x2, double& y2, double& z2, qint16& width,
                    qint32& color) { onLineSelected(x1, y1, z1, x2, y2, z2, width, color); });
-    connect(m_widget, &TrelvoWidget::KeyDown, this, [this](qint16& code, qint16&) {
-        switch (code) {
-        case 46: m_pendingLabel = tr("Delete"); break;
-        case 'A':
-        case 'B':
-        case 'C': m_pendingLabel = tr("Move Figure"); break;
-        case 'X':
-        case 'Y':
-        case 'Z': m_pendingLabel = tr("Turn Figure"); break;
-        default: break;
+    // The undo history records what the control reports as a figure change.
+    connect(m_widget, &TrelvoWidget::figureChanged, this, &MainWindow::onFigureChanged);
+    // While a connect drag runs, whether a target is marked: its release adds the segment, if there is room.
+    connect(m_widget, &TrelvoWidget::MouseMove, this, [this](qint16&, qint16&, float&, float&) {
+        const Trelvoctl& c = m_widget->control();
+        if (c.drag().m_connecting) {
+            m_dragTarget = c.markedPoint();
+            m_dragLines = c.tables().lineCount();
         }
     });
     // The control raises MouseUp only at the end of a connect drag.
-    connect(m_widget, &TrelvoWidget::MouseUp, this,
-            [this](qint16&, qint16&, float&, float&) { m_pendingLabel = tr("Add Segment"); });
+    connect(m_widget, &TrelvoWidget::MouseUp, this, [this](qint16&, qint16&, float&, float&) {
+        if (m_dragTarget > 0 && m_dragLines >= 16 && m_widget->control().tables().lineCount() == m_dragLines)
+            statusBar()->showMessage(
+                tr("The segment was left out: a figure holds at most 16 points and 16 segments."), 10000);
+        m_dragTarget = 0;
+    });
     connect(&m_widget->chartWindow(), &ChartWindow::inputProcessed, this, &MainWindow::onInputProcessed);
-    // Deletions take effect at the control's compaction ticks.
-    connect(&m_widget->host(), &QtHost::timerTicked, this, &MainWindow::recordInput);
-    connect(m_widget, &TrelvoWidget::angle1Changed, this, &MainWindow::refreshViewStatus);
-    connect(m_widget, &TrelvoWidget::angle2Changed, this, &MainWindow::refreshViewStatus);
+    connect(m_widget, &TrelvoWidget::viewChanged, this, &MainWindow::refreshViewStatus);
     for (auto changed : {&TrelvoWidget::XminChanged, &TrelvoWidget::XmaxChanged, &TrelvoWidget::YminChanged,
                          &TrelvoWidget::YmaxChanged, &TrelvoWidget::ZminChanged, &TrelvoWidget::ZmaxChanged})
         connect(m_widget, changed, this, &MainWindow::refreshActions);
@@ -155,7 +157,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         statusBar()->showMessage(message, 8000);
     });
 
-    connect(m_widget, &TrelvoWidget::viewAdjusted, this, &MainWindow::refreshViewStatus);
 
     setCurrentFile(QString());
     refreshActions();
@@ -166,7 +167,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     restoreState(settings.value(QLatin1String(kStateKey)).toByteArray());
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The chart widget is a child: it goes with ~QWidget, after this class's
+    // members, and hiding the window on the way takes the focus from the
+    // chart. Nothing it signals may reach members that have gone.
+    disconnect(m_widget, nullptr, this, nullptr);
+    disconnect(&m_widget->chartWindow(), nullptr, this, nullptr);
+    disconnect(&m_widget->host(), nullptr, this, nullptr);
+}
 
 QString MainWindow::propertiesFile()
 {
@@ -371,7 +380,7 @@ void MainWindow::createStatusBar()
 void MainWindow::onPointSelected(double x, double y, double z, int width, qint32 color)
 {
     m_selectionSeen = true;
-    const int index = m_widget->control().marks().m_markedPoint;
+    const int index = m_widget->control().markedPoint();
     m_hoverStatus->setText(tr("Point %1: (%2, %3, %4), width %5, colour %6")
                                .arg(index)
                                .arg(number(x), number(y), number(z))
@@ -383,8 +392,8 @@ void MainWindow::onLineSelected(double x1, double y1, double z1, double x2, doub
                                 qint32 color)
 {
     m_selectionSeen = true;
-    Trelvoctl& c = m_widget->control();
-    const int index = c.marks().m_markedLine;
+    const Trelvoctl& c = m_widget->control();
+    const int index = c.markedLine();
     const Segment3D s = c.tables().hasLine(index) ? c.tables().line(index) : Segment3D{};
     m_hoverStatus->setText(tr("Segment %1: point %2 (%3, %4, %5) to point %6 (%7, %8, %9), width %10, colour %11")
                                .arg(index)
@@ -398,19 +407,40 @@ void MainWindow::onLineSelected(double x1, double y1, double z1, double x2, doub
 
 void MainWindow::onInputProcessed()
 {
+    // An input that selected nothing leaves nothing under the pointer.
     if (!m_selectionSeen)
         m_hoverStatus->clear();
     m_selectionSeen = false;
+}
+
+void MainWindow::onFigureChanged(int change)
+{
+    refreshViewStatus();
+    // Open, clear, undo and the like make their steps themselves.
+    if (m_history->ownEdit())
+        return;
+    switch (static_cast<FigureChange>(change)) {
+    case FigureChange::SegmentAdded: m_pendingLabel = tr("Add Segment"); break;
+    case FigureChange::PointRemoved:
+    case FigureChange::SegmentRemoved: m_pendingLabel = tr("Delete"); break;
+    case FigureChange::Moved: m_pendingLabel = tr("Move Figure"); break;
+    case FigureChange::Turned: m_pendingLabel = tr("Turn Figure"); break;
+    case FigureChange::Compacted: break; // completes the removal that named the step
+    default:
+        if (m_pendingLabel.isEmpty())
+            m_pendingLabel = tr("Edit");
+        break;
+    }
+    m_changePending = true;
     recordInput();
 }
 
 void MainWindow::recordInput()
 {
     // A deletion waits for the control's compaction ticks.
-    if (!m_history->settled()) {
-        refreshViewStatus();
+    if (!m_changePending || !m_history->settled())
         return;
-    }
+    m_changePending = false;
     const QString label = m_pendingLabel.isEmpty() ? tr("Edit") : m_pendingLabel;
     m_pendingLabel.clear();
     m_history->record(label.toStdString());
@@ -431,10 +461,10 @@ void MainWindow::refreshActions()
 
 void MainWindow::refreshViewStatus()
 {
-    Trelvoctl& c = m_widget->control();
-    const int points = c.tables().pointCount() - (c.removal().pointCompactionPending() ? 1 : 0);
-    const int segments = c.tables().lineCount() - (c.removal().lineCompactionPending() ? 1 : 0);
-    const double zoom = c.geometry().m_zoom;
+    const Trelvoctl& c = m_widget->control();
+    const int points = c.pointCount();
+    const int segments = c.segmentCount();
+    const double zoom = c.zoom();
     const QString magnification = zoom > 0 ? QString::number(1 / zoom, 'g', 3) : QStringLiteral("?");
     m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Magnification: %3×   %4 points, %5 segments")
                               .arg(number(shownAngle(c.angle1())), number(shownAngle(c.angle2())), magnification)
@@ -519,9 +549,12 @@ bool MainWindow::loadInto(const QString& fileName, bool replace)
                            && c.tables().pointCount() == 0 && c.tables().lineCount() == 0;
     m_history->begin();
     std::string problem;
+    int pointsBefore = 0, segmentsBefore = 0;
     try {
         if (replace)
             m_widget->ClearAll3D();
+        pointsBefore = c.tables().pointCount();
+        segmentsBefore = c.tables().lineCount();
         problem = c.loadFigureReport(QtHost::toFileName(fileName), replace ? kTrue : kFalse);
         // A load makes no final redraw; this one also hands the new ranges to the widget's bindings.
         m_widget->Show3D(kTrue);
@@ -547,8 +580,35 @@ bool MainWindow::loadInto(const QString& fileName, bool replace)
         addRecentFile(fileName);
     }
     refreshActions();
-    statusBar()->showMessage(replace ? tr("Opened %1").arg(name) : tr("Appended %1").arg(name), 4000);
+    const LoadCounts counts = countLoad(QtHost::toFileName(fileName), c, pointsBefore, segmentsBefore);
+    QString done = replace ? tr("Opened %1").arg(name) : tr("Appended %1").arg(name);
+    if (counts.droppedAny()) {
+        const QString dropped = QString::fromStdString(counts.describe());
+        statusBar()->showMessage(tr("%1; %2").arg(done, dropped));
+        warnDropped(tr("%1: %2").arg(name, dropped));
+    } else {
+        statusBar()->showMessage(done, 4000);
+    }
     return true;
+}
+
+void MainWindow::warnDropped(const QString& text)
+{
+    if (m_quiet) {
+        std::fprintf(stderr, "trelvo: %s\n", qPrintable(text));
+        return;
+    }
+    QSettings settings;
+    if (!settings.value(QLatin1String(kWarnDroppedKey), true).toBool())
+        return;
+    QMessageBox box(QMessageBox::Information, tr("Figure Is Full"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("droppedMessage"));
+    // The status bar says it every time; the box only until the user has had enough.
+    auto* never = new QCheckBox(tr("Don't show this again"), &box);
+    box.setCheckBox(never);
+    box.exec();
+    if (never->isChecked())
+        settings.setValue(QLatin1String(kWarnDroppedKey), false);
 }
 
 bool MainWindow::openFile(const QString& fileName)

@@ -59,7 +59,8 @@ public:
 
     void undo();
     void redo();
-    /// Records the figure change that the last input made, if any.
+    /// Makes an undo step of the figure change the control last reported, if
+    /// any, once no removal awaits its compaction.
     void recordInput();
 
     QString currentFile() const { return m_fileName; }
@@ -94,12 +95,15 @@ private:
     void refreshActions();
     void refreshViewStatus();
     void showError(const QString& title, const QString& text);
+    /// Says what a load left out; the box has a "don't show again" choice.
+    void warnDropped(const QString& text);
     void resetView();
     void zoomBy(double factor);
 
     void onPointSelected(double x, double y, double z, int width, qint32 color);
     void onLineSelected(double x1, double y1, double z1, double x2, double y2, double z2, int width, qint32 color);
     void onInputProcessed();
+    void onFigureChanged(int change);
 
     // Menu handlers.
     void openDialog();
@@ -124,7 +128,10 @@ private:
 
     QString m_fileName;
     QString m_pendingLabel;
+    bool m_changePending = false;
     bool m_selectionSeen = false;
+    int m_dragTarget = 0;
+    int m_dragLines = 0;
     bool m_quiet = false;
 
     QAction* m_undo = nullptr;

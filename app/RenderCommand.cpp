@@ -1,6 +1,7 @@
 #include "RenderCommand.h"
 
 #include "ImageFile.h"
+#include "LoadCounts.h"
 
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo/control/Trelvoctl.h"
@@ -204,6 +205,9 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
             err = "trelvo render: " + o.figure + ": " + problem + "\n";
             return 1;
         }
+        // The picture is still made of what fits; the warning says what did not.
+        if (const LoadCounts counts = countLoad(o.figure, control, 0, 0); counts.droppedAny())
+            err += "trelvo render: warning: " + o.figure + ": " + counts.describe() + "\n";
         for (auto& s : o.settings)
             s(control);
         for (auto& v : o.view)

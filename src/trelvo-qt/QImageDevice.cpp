@@ -1,16 +1,8 @@
 #include "trelvo-qt/QImageDevice.h"
 
-#include <QFontMetrics>
-#include <QPainter>
 #include <algorithm>
 
 namespace trelvo {
-
-QImageDevice::QImageDevice()
-{
-    m_font = QFont(QStringLiteral("DejaVu Sans"));
-    m_font.setPixelSize(12);
-}
 
 void QImageDevice::bufferReplaced()
 {
@@ -37,80 +29,6 @@ QColor toQColor(Rgb rgb)
 Rgb fromQColor(const QColor& color)
 {
     return static_cast<Rgb>(color.rgb() & 0xFFFFFFu);
-}
-
-void QImageDevice::setFont(const QFont& font)
-{
-    m_font = font;
-    m_textRuns.clear();
-}
-
-QImageDevice::TextRun QImageDevice::renderText(std::string_view text, Rgb color) const
-{
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    const QFontMetrics metrics(m_font);
-    // Room around the advance for glyphs that reach beyond it.
-    const int pad = metrics.height();
-    QImage canvas(metrics.horizontalAdvance(s) + 2 * pad, metrics.height() + 2 * pad,
-                  QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    {
-        QPainter p(&canvas);
-        p.setFont(m_font);
-        p.setPen(toQColor(color));
-        p.drawText(QPoint(pad, pad + metrics.ascent()), s);
-    }
-    int left = canvas.width(), right = -1, top = canvas.height(), bottom = -1;
-    for (int y = 0; y < canvas.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-        for (int x = 0; x < canvas.width(); ++x)
-            if (qAlpha(row[x]) != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    }
-    TextRun run;
-    run.text.assign(text);
-    run.color = color;
-    if (right >= 0) {
-        run.image = canvas.copy(left, top, right - left + 1, bottom - top + 1);
-        run.offset = QPoint(left - pad, top - pad);
-    }
-    return run;
-}
-
-void QImageDevice::blendRun(const TextRun& run, int x, int y)
-{
-    if (run.image.isNull())
-        return;
-    // The run's image is premultiplied ARGB, 32 bits a pixel, rows 4-byte aligned.
-    const PixelView source{reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(run.image.constBits())),
-                           run.image.width(), run.image.height(), run.image.bytesPerLine() / 4};
-    blend(source, x + run.offset.x(), y + run.offset.y());
-}
-
-void QImageDevice::text(int x, int y, std::string_view text, Rgb color)
-{
-    if (width() == 0 || height() == 0 || text.empty())
-        return;
-    // Short texts (the axis names) are rendered once and kept; laying out and
-    // rasterising them again at every redraw would cost more than the frame.
-    constexpr std::size_t kKeptLength = 64, kKeptRuns = 32;
-    if (text.size() > kKeptLength) {
-        blendRun(renderText(text, color), x, y);
-        return;
-    }
-    for (const TextRun& run : m_textRuns)
-        if (run.color == color && run.text == text) {
-            blendRun(run, x, y);
-            return;
-        }
-    if (m_textRuns.size() == kKeptRuns)
-        m_textRuns.erase(m_textRuns.begin());
-    m_textRuns.push_back(renderText(text, color));
-    blendRun(m_textRuns.back(), x, y);
 }
 
 QImage toQImage(const Picture& picture)

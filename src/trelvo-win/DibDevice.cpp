@@ -1,10 +1,8 @@
 #include "trelvo-win/DibDevice.h"
 
 #include "trelvo/platform/Error.h"
-#include "trelvo/platform/WideTextWin32.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace trelvo::win {
 
@@ -81,48 +79,6 @@ void DibDevice::paintTo(HDC target, int x, int y) const
     if (!m_selected || shown.width <= 0 || shown.height <= 0)
         return;
     BitBlt(target, x, y, shown.width, shown.height, m_dc, m_firstColumn, 0, SRCCOPY);
-}
-
-void DibDevice::text(int x, int y, std::string_view text, Rgb color)
-{
-    const std::wstring wide = toWide(text);
-    if (wide.empty() || wide.size() > 4096)
-        return;
-    // GDI draws white on black into a bitmap of the text's own; its brightness
-    // is the coverage that blends the colour over the image.
-    HDC dc = CreateCompatibleDC(m_dc);
-    if (!dc)
-        return;
-    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    if (size.cx > 0 && size.cy > 0 && size.cx <= 65536 && size.cy <= 4096) {
-        BITMAPINFO info = topDownInfo(size.cx, size.cy);
-        void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (bitmap && bits) {
-            HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-            auto* p = static_cast<std::uint32_t*>(bits);
-            std::fill(p, p + static_cast<std::size_t>(size.cx) * size.cy, 0u);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, RGB(255, 255, 255));
-            TextOutW(dc, 0, 0, wide.c_str(), static_cast<int>(wide.size()));
-            GdiFlush();
-            const std::uint32_t r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
-            std::vector<std::uint32_t> source(static_cast<std::size_t>(size.cx) * size.cy);
-            for (std::size_t i = 0; i < source.size(); ++i) {
-                const std::uint32_t cr = (p[i] >> 16) & 0xFF, cg = (p[i] >> 8) & 0xFF, cb = p[i] & 0xFF;
-                const std::uint32_t a = std::max({cr, cg, cb});
-                source[i] = a << 24 | (r * cr / 255) << 16 | (g * cg / 255) << 8 | (b * cb / 255);
-            }
-            blend(PixelView{source.data(), size.cx, size.cy, size.cx}, x, y);
-            SelectObject(dc, oldBitmap);
-        }
-        if (bitmap)
-            DeleteObject(bitmap);
-    }
-    SelectObject(dc, oldFont);
-    DeleteDC(dc);
 }
 
 } // namespace trelvo::win

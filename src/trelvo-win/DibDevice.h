@@ -6,7 +6,8 @@
 namespace trelvo::win {
 
 /// The chart's pixels in a DIB section: the core's rasteriser draws straight
-/// into the bitmap's memory, GDI shows it and draws the text. The bitmap is
+/// into the bitmap's memory (text too, from the library's glyphs), GDI shows
+/// it. The bitmap is
 /// selected into a memory device context for its whole life: that context is
 /// the surface's hDC.
 class DibDevice final : public RasterDevice {
@@ -15,9 +16,6 @@ public:
     ~DibDevice() override;
     DibDevice(const DibDevice&) = delete;
     DibDevice& operator=(const DibDevice&) = delete;
-
-    /// Text in the system's GUI font, laid in over the image.
-    void text(int x, int y, std::string_view text, Rgb color) override;
 
     /// The memory device context that holds the bitmap.
     HDC deviceContext() const { return m_dc; }

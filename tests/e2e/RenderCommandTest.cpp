@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,23 +31,22 @@ struct RenderCase {
     const char* name;
     const char* sample;
     QStringList options;
-    /// Pixels that may differ: 0 where everything is aliased lines; some where text is drawn.
-    int tolerance;
     const char* format = "png";
 };
 
 const RenderCase kCases[] = {
-    {"house", "house.txt", {}, 0},
-    {"pyramid", "pyramid.txt", {"--size", "400x300"}, 0},
-    {"octahedron", "octahedron.txt", {"--size", "400x300"}, 0},
-    {"house-perspective-border", "house.txt", {"--size", "400x300", "--perspective", "--border"}, 0},
+    {"house", "house.txt", {}},
+    {"pyramid", "pyramid.txt", {"--size", "400x300"}},
+    {"octahedron", "octahedron.txt", {"--size", "400x300"}},
+    {"house-perspective-border", "house.txt", {"--size", "400x300", "--perspective", "--border"}},
     {"octahedron-turned-zoomed", "octahedron.txt",
-     {"--size", "400x300", "--angle1", "20", "--angle2", "30", "--zoom", "0.8"}, 0},
-    {"pyramid-bare-stretched", "pyramid.txt", {"--size", "500x250", "--no-plane", "--no-box", "--stretch"}, 0},
+     {"--size", "400x300", "--angle1", "20", "--angle2", "30", "--zoom", "0.8"}},
+    {"pyramid-bare-stretched", "pyramid.txt", {"--size", "500x250", "--no-plane", "--no-box", "--stretch"}},
     {"house-near-eye-panned", "house.txt",
-     {"--size", "400x300", "--perspective", "--distanceO", "60", "--distanceP", "50", "--pan", "2,1"}, 0},
-    {"octahedron-default-ranges-bmp", "octahedron.txt", {"--size", "300x300", "--keep-ranges", "--no-axes"}, 0, "bmp"},
-    {"house-axis-names", "house.txt", {"--size", "400x300", "--axis-names"}, 600},
+     {"--size", "400x300", "--perspective", "--distanceO", "60", "--distanceP", "50", "--pan", "2,1"}},
+    {"octahedron-default-ranges-bmp", "octahedron.txt", {"--size", "300x300", "--keep-ranges", "--no-axes"}, "bmp"},
+    // Text from the library's own glyphs: exact too.
+    {"house-axis-names", "house.txt", {"--size", "400x300", "--axis-names"}},
 };
 
 void PrintTo(const RenderCase& c, std::ostream* os)
@@ -79,9 +79,8 @@ TEST_P(RenderReferenceTest, MatchesItsReferenceImage)
     ASSERT_FALSE(expected.isNull()) << "missing reference " << ref.toStdString()
                                     << " (TRELVO_UPDATE_RENDER_REFERENCES=1 writes it)";
     const ImageDifference d = compareImages(actual, expected);
-    if (!d.sameSize || d.differing > c.tolerance) {
-        ADD_FAILURE() << c.name << ": " << (d.sameSize ? "" : "size differs; ") << d.differing
-                      << " pixels differ (at most " << c.tolerance << " may)\n"
+    if (!d.sameSize || d.differing > 0) {
+        ADD_FAILURE() << c.name << ": " << (d.sameSize ? "" : "size differs; ") << d.differing << " pixels differ\n"
                       << keepForInspection(QLatin1String(c.name), actual, expected, d.diff).toStdString();
     }
 }
@@ -165,6 +164,58 @@ TEST_P(RenderFailureTest, FailsWithAMessageAndWritesNothing)
                                          << run.describe().toStdString();
     EXPECT_FALSE(QFileInfo::exists(out)) << c.what << ": an image was written";
     EXPECT_TRUE(run.out.isEmpty()) << c.what;
+}
+
+TEST(RenderCommand, AFigurePastTheLimitIsDrawnAsFarAsItFitsWithAWarning)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 20 points in a row and 19 segments joining them; the last 4 points and the segments to them cannot be kept.
+    QByteArray text = "-10,10,-10,10,-10,10\r\n20\r\n";
+    for (int i = 0; i < 20; ++i)
+        text += QByteArray::number(i - 10) + ",0,0,3,255\r\n";
+    text += "19\r\n";
+    for (int i = 1; i < 20; ++i)
+        text += QByteArray::number(i) + "," + QByteArray::number(i + 1) + ",1,0\r\n";
+    const QString figure = dir.filePath(QStringLiteral("long.txt"));
+    {
+        QFile f(figure);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+    }
+    const QString out = dir.filePath(QStringLiteral("long.png"));
+    const ProgramRun run = runTrelvo({QStringLiteral("render"), figure, QStringLiteral("-o"), out});
+    EXPECT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("trelvo render: warning: ")) &&
+                run.err.contains(QLatin1String("4 points and 4 segments were left out: a figure holds at most 16")))
+        << run.describe().toStdString();
+    EXPECT_TRUE(run.out.startsWith(QLatin1String("wrote "))) << run.describe().toStdString();
+    EXPECT_GT(countColor(QImage(out), 0xFF0000), 30) << "the points that fit are drawn";
+}
+
+TEST(Readme, TheRenderExampleRendersThePictureShownUnderIt)
+{
+    const QString readme = QString::fromUtf8(fileContent(QStringLiteral(TRELVO_SOURCE_DIR "/README.md")));
+    const QRegularExpression example(QStringLiteral("\\nbuild/app/trelvo (render [^\\n]*)\\n```\\s*\\n!\\[[^\\]]*\\]\\(([^)]+)\\)"));
+    const QRegularExpressionMatch m = example.match(readme);
+    ASSERT_TRUE(m.hasMatch()) << "no render command with a picture under it in the README";
+    QStringList args = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int o = static_cast<int>(args.indexOf(QStringLiteral("-o")));
+    ASSERT_GE(o, 0);
+    const QString out = dir.filePath(QFileInfo(args[o + 1]).fileName());
+    args[o + 1] = out;
+    for (QString& a : args)
+        if (a.startsWith(QLatin1String("samples/")))
+            a = QStringLiteral(TRELVO_SOURCE_DIR "/") + a;
+    const ProgramRun run = runTrelvo(args);
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    const QImage shown(QStringLiteral(TRELVO_SOURCE_DIR "/") + m.captured(2));
+    ASSERT_FALSE(shown.isNull()) << m.captured(2).toStdString();
+    const ImageDifference d = compareImages(QImage(out), shown);
+    EXPECT_TRUE(d.sameSize && d.differing == 0)
+        << d.differing << " pixels differ from " << m.captured(2).toStdString() << "\n"
+        << keepForInspection(QStringLiteral("readme-render"), QImage(out), shown, d.diff).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, RenderFailureTest, ::testing::ValuesIn(kFailures),

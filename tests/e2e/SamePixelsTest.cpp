@@ -1,6 +1,6 @@
 // One figure, three ways to its pixels: `trelvo render`, the core alone (the
 // headless host over the raster device, in a process with no Qt library) and
-// the shown widget. Without text all three are the same, byte for byte.
+// the shown widget. All three are the same, byte for byte, text included.
 #include "E2eSupport.h"
 
 #include "trelvo-qt/ChartWindow.h"
@@ -28,12 +28,14 @@ struct Case {
     const char* sample;
     int width, height;
     bool border, perspective;
+    bool axisNames = false;
 };
 
 const Case kCases[] = {
     {"house-border", "house.txt", 400, 300, true, false},
     {"pyramid", "pyramid.txt", 640, 480, false, false},
     {"octahedron-perspective-border", "octahedron.txt", 300, 200, true, true},
+    {"house-axis-names", "house.txt", 400, 300, false, false, true},
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -68,6 +70,8 @@ Picture widgetPicture(const Case& c)
     widget.LoadFigure(sample(c), kTrue);
     if (c.perspective)
         widget.setIsPerspective(kTrue);
+    if (c.axisNames)
+        widget.setShow3DaxesNames(kTrue);
     widget.Show3D(kTrue);
     return grabWindowImage(widget.chartWindow());
 }
@@ -87,6 +91,8 @@ TEST_P(SamePixels, RenderHeadlessHostAndWidgetAgree)
         flags << QStringLiteral("--border");
     if (c.perspective)
         flags << QStringLiteral("--perspective");
+    if (c.axisNames)
+        flags << QStringLiteral("--axis-names");
 
     const QString rendered = dir.filePath(QStringLiteral("render.bmp"));
     const ProgramRun render = runTrelvo(QStringList{QStringLiteral("render"), sample(c), QStringLiteral("-o"),

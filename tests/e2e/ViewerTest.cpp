@@ -10,9 +10,11 @@
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo/control/Trelvoctl.h"
+#include "trelvo/testing/TrelvoctlInternals.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
@@ -30,12 +32,14 @@
 #include <QMimeData>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,10 +71,25 @@ QString sample(const char* name)
     return QStringLiteral(TRELVO_SAMPLES_DIR "/") + QLatin1String(name);
 }
 
+/// The answers still waiting for their dialog; a test's answers end with it.
+std::vector<QPointer<QTimer>>& pendingAnswers()
+{
+    static std::vector<QPointer<QTimer>> timers;
+    return timers;
+}
+
+void dropPendingAnswers()
+{
+    for (const QPointer<QTimer>& t : pendingAnswers())
+        delete t.data();
+    pendingAnswers().clear();
+}
+
 /// Runs `answer` on the next modal dialog once it is up, within a bound.
 void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 10000)
 {
     auto* timer = new QTimer;
+    pendingAnswers().emplace_back(timer);
     const QDeadlineTimer deadline(timeoutMs);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, answer] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -121,6 +140,7 @@ protected:
     }
     void TearDown() override
     {
+        dropPendingAnswers();
         if (window) {
             window->history().markSaved();
             window->close();
@@ -135,6 +155,7 @@ protected:
     QString hoverText() { return window->findChild<QLabel*>(QStringLiteral("hoverStatus"))->text(); }
     QString viewText() { return window->findChild<QLabel*>(QStringLiteral("viewStatus"))->text(); }
     QAction* action(const char* name) { return window->findChild<QAction*>(QLatin1String(name)); }
+    QStatusBar* statusBar() { return window->statusBar(); }
 
     /// Lets what the last step queued run: posted events, zero timers, paints.
     static void settle()
@@ -494,6 +515,32 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     EXPECT_EQ(takeSnapshot(control()), before);
 }
 
+TEST_F(ViewerInput, UndoRecordsWhatTheControlReportsNotWhatAnInputHappensToFind)
+{
+    open("pyramid.txt");
+    ASSERT_FALSE(window->history().canUndo());
+    // A change the control never reports: no input after it makes a step of it.
+    trelvo::testing::TrelvoctlInternals::tables(control()).point(1).x += 1;
+    hover(QPoint(5, 5));
+    hover(QPoint(9, 7));
+    QTest::keyClick(&chartWindow(), Qt::Key_F1);
+    settle();
+    EXPECT_FALSE(window->history().canUndo());
+    // What the control reports is a step at once, named for what changed.
+    QTest::keyClick(&chartWindow(), Qt::Key_B, Qt::ShiftModifier);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Move Figure"));
+}
+
+TEST_F(ViewerInput, AWindowDestroyedWhileShownWithTheChartFocusedHearsNothingMore)
+{
+    open("house.txt");
+    chartWindow().setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control().hasFocus() != 0; }, 10000)) << "the chart never took the focus";
+    // ~QWidget hides the window, and the chart loses the focus on the way:
+    // nothing of that may reach the parts of the main window already gone.
+    window.reset();
+}
+
 TEST_F(ViewerInput, CtrlAltAndMetaChordsNeverReachTheChartsLetterCommands)
 {
     open("house.txt");
@@ -685,7 +732,10 @@ TEST_F(ViewerFiles, SaveAppendUndoAndReopen)
     EXPECT_EQ(window->currentFile(), saved);
     EXPECT_EQ(window->recentFiles().value(0), QFileInfo(saved).absoluteFilePath());
 
+    QString left;
+    answerMessageBox(QMessageBox::Ok, &left);
     ASSERT_TRUE(window->appendFile(sample("octahedron.txt")));
+    EXPECT_TRUE(left.contains(QLatin1String("4 segments were left out"))) << left.toStdString();
     EXPECT_EQ(control().tables().pointCount(), 11);
     EXPECT_EQ(control().tables().lineCount(), 16) << "8 + 12 segments, of which the table holds 16";
     EXPECT_EQ(chart().Xmin(), -10) << "append keeps the ranges";
@@ -830,6 +880,50 @@ TEST_F(ViewerFiles, PrintsToAPdfFileAndToTheChosenPrinter)
     }
 }
 
+TEST_F(ViewerFiles, LoadsAndDragsThatHitTheLimitSayWhatWasLeftOut)
+{
+    open("pyramid.txt");
+    action("SelectLineByMouse")->trigger();
+    QString text;
+    bool asked = false;
+    answerNextModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            text = box->text();
+            if (box->checkBox())
+                box->checkBox()->setChecked(true);
+        }
+        modal->close();
+    });
+    ASSERT_TRUE(window->appendFile(sample("octahedron.txt")));
+    EXPECT_EQ(text, QStringLiteral("octahedron.txt: 4 segments were left out: "
+                                   "a figure holds at most 16 points and 16 segments."));
+    EXPECT_TRUE(statusBar()->currentMessage().contains(QLatin1String("4 segments were left out")))
+        << statusBar()->currentMessage().toStdString();
+    expectColours(chartOnScreen(), "full-figure", {{kBoxGrey, 300}, {kRed, 100}});
+
+    // Not again once the box's "don't show this again" was ticked; the status bar still says it.
+    answerNextModal([&](QWidget* modal) {
+        asked = true;
+        modal->close();
+    }, 2000);
+    ASSERT_TRUE(window->appendFile(sample("octahedron.txt")));
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(statusBar()->currentMessage().contains(QLatin1String("1 point and 12 segments were left out")))
+        << statusBar()->currentMessage().toStdString();
+
+    // A connect drag onto another point adds nothing to a full figure, and says so.
+    const QPoint from = pixelOf(1), to = pixelOf(3);
+    hover(from);
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
+    press(from);
+    for (int k = 1; k <= 8; ++k)
+        hover(from + (to - from) * k / 8);
+    release(to);
+    EXPECT_EQ(control().tables().lineCount(), 16);
+    EXPECT_TRUE(statusBar()->currentMessage().contains(QLatin1String("The segment was left out")))
+        << statusBar()->currentMessage().toStdString();
+}
+
 TEST_F(ViewerFiles, PrintFitsTheChartToThePageAndThePageSetUpIsRemembered)
 {
     open("house.txt");
@@ -929,6 +1023,7 @@ TEST_F(ViewerFiles, DroppingFigureFilesOpensTheFirstAndAppendsTheRest)
     QApplication::sendEvent(window.get(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    answerMessageBox(QMessageBox::Ok, nullptr); // the four segments the figure has no room for
     QApplication::sendEvent(window.get(), &drop);
     EXPECT_EQ(window->currentFile(), sample("pyramid.txt"));
     EXPECT_EQ(control().tables().pointCount(), 5 + 6);

@@ -2,7 +2,7 @@
 // device) into a Windows bitmap: the same steps as `trelvo render`, with no
 // Qt library in the process. The end-to-end tests compare its pixels with
 // the program's and the widget's.
-//   trelvo-headless-render FIGURE OUT.bmp WIDTHxHEIGHT [--border] [--perspective]
+//   trelvo-headless-render FIGURE OUT.bmp WIDTHxHEIGHT [--border] [--perspective] [--axis-names]
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/HeadlessHost.h"
 #include "trelvo/platform/RasterDevice.h"
@@ -18,14 +18,15 @@ int main(int argc, char** argv)
 {
     int width = 0, height = 0;
     if (argc < 4 || std::sscanf(argv[3], "%dx%d", &width, &height) != 2) {
-        std::fprintf(stderr, "usage: %s FIGURE OUT.bmp WIDTHxHEIGHT [--border] [--perspective]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FIGURE OUT.bmp WIDTHxHEIGHT [--border] [--perspective] [--axis-names]\n", argv[0]);
         return 2;
     }
-    bool border = false, perspective = false;
+    bool border = false, perspective = false, axisNames = false;
     for (int i = 4; i < argc; ++i) {
         const std::string a = argv[i];
         border = border || a == "--border";
         perspective = perspective || a == "--perspective";
+        axisNames = axisNames || a == "--axis-names";
     }
     try {
         HeadlessHost host([](SurfaceRole) { return std::make_unique<RasterDevice>(); });
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
         }
         if (perspective)
             control.setIsPerspective(kTrue);
+        if (axisNames)
+            control.setShow3DaxesNames(kTrue);
         control.Show3D(kTrue);
         host.savePicture(control.PictWChart().device().snapshot(), argv[2]);
     } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 #include "trelvo/platform/RasterDevice.h"
 
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/GlyphAtlas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +50,7 @@ void RasterDevice::resize(int width, int height, Rgb fill)
         m_window = PixelView{};
         m_image = PixelView{};
         m_border = b;
+        forgetDrawn();
         bufferReplaced();
         try {
             throw;
@@ -64,6 +65,7 @@ void RasterDevice::resize(int width, int height, Rgb fill)
     m_window = window;
     m_image = image;
     m_border = b;
+    forgetDrawn();
     drawBorder(m_window, m_border);
     fillImage(fill);
     for (int y = 0; y < kept.height; ++y)
@@ -92,12 +94,74 @@ void RasterDevice::fillImage(Rgb color)
     }
 }
 
+void RasterDevice::setEraseDrawnOnly(bool on)
+{
+    m_eraseDrawnOnly = on;
+    if (!on)
+        forgetDrawn();
+}
+
+void RasterDevice::forgetDrawn()
+{
+    m_drawn.known = false;
+    m_drawn.budget = 0;
+    m_drawn.spans.clear();
+    m_drawn.lines.clear();
+}
+
+inline void RasterDevice::note(int y, int x0, int x1)
+{
+    m_drawn.budget -= x1 - x0 + 1;
+    if (m_drawn.budget < 0)
+        forgetDrawn();
+    else
+        m_drawn.spans.push_back({y, x0, x1});
+}
+
+void RasterDevice::noteLine(int x1, int y1, int x2, int y2)
+{
+    const std::int64_t longer = std::max(std::abs(std::int64_t{x2} - x1), std::abs(std::int64_t{y2} - y1));
+    m_drawn.budget -= std::min<std::int64_t>(longer, m_image.width + m_image.height) + 1;
+    if (m_drawn.budget < 0)
+        forgetDrawn();
+    else
+        m_drawn.lines.push_back({x1, y1, x2, y2});
+}
+
+void RasterDevice::eraseDrawn()
+{
+    const std::uint32_t color = m_drawn.color, value = kOpaque | color;
+    m_drawn.known = false; // drawing the lines again must not note them again
+    for (const Span& s : m_drawn.spans) {
+        std::uint32_t* p = m_image.row(s.y) + s.x0;
+        const int n = s.x1 - s.x0 + 1;
+        if (n < 64) {
+            for (int i = 0; i < n; ++i)
+                p[i] = value;
+        } else {
+            fillPixelRun(p, static_cast<std::size_t>(n), color);
+        }
+    }
+    for (const ThinLine& l : m_drawn.lines)
+        bresenham<false>(l.x1, l.y1, l.x2, l.y2, color);
+}
+
 void RasterDevice::clear(Rgb color, const Picture* background)
 {
     if (m_image.width == 0 || m_image.height == 0)
         return;
-    fillImage(color);
-    if (background && background->width > 0 && background->height > 0) {
+    const bool plain = !background || background->width <= 0 || background->height <= 0;
+    if (plain && m_drawn.known && m_drawn.color == color)
+        eraseDrawn();
+    else
+        fillImage(color);
+    forgetDrawn();
+    m_drawn.known = plain && m_eraseDrawnOnly;
+    m_drawn.color = color;
+    // Beyond an eighth of the image, putting pixels back one run at a time
+    // costs more than a fill of the whole: the next clear fills it.
+    m_drawn.budget = static_cast<std::int64_t>(m_image.width) * m_image.height / 8;
+    if (!plain) {
         const int w = std::min(background->width, m_image.width);
         const int h = std::min(background->height, m_image.height);
         for (int y = 0; y < h; ++y)
@@ -139,6 +203,8 @@ void RasterDevice::fill(int y, int x0, int x1, std::uint32_t color)
     x1 = std::min(x1, m_image.width - 1);
     if (x0 > x1)
         return;
+    if (m_drawn.known)
+        note(y, x0, x1);
     std::uint32_t* p = m_image.row(y) + x0;
     std::uint32_t* end = p + (x1 - x0 + 1);
     if (!NotXor) {
@@ -187,6 +253,10 @@ void RasterDevice::capsule(double ax, double ay, double bx, double by, int width
         if (lo < hi && hi > reachLo && lo < reachHi) {
             // Held to the image's reach, the span needs no further cut.
             const int i0 = firstInside(std::max(lo, reachLo)), i1 = lastInside(std::min(hi, reachHi));
+            if (i0 > i1)
+                return;
+            if (m_drawn.known)
+                note(y, i0, i1);
             std::uint32_t* row = m_image.row(y);
             for (int x = i0; x <= i1; ++x)
                 plot<NotXor>(row[x], color);
@@ -291,6 +361,8 @@ void RasterDevice::bandRows(double ax, double ay, double bx, double by, int widt
             c1 -= stepX;
         }
         const int x0 = std::max(i0, 0), x1 = std::min(i1, w - 1);
+        if (m_drawn.known && x0 <= x1)
+            note(y, x0, x1);
         std::uint32_t* row = m_image.row(y);
         for (int x = x0; x <= x1; ++x)
             plot<NotXor>(row[x], color);
@@ -346,6 +418,8 @@ void RasterDevice::line(int x1, int y1, int x2, int y2, int width, Rgb color, Pe
 template <bool NotXor>
 void RasterDevice::bresenham(int x1, int y1, int x2, int y2, std::uint32_t color)
 {
+    if (m_drawn.known)
+        noteLine(x1, y1, x2, y2);
     // Both ends included.
     const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
@@ -413,30 +487,38 @@ void RasterDevice::rectangle(int x1, int y1, int x2, int y2, int width, Rgb colo
     }
 }
 
-void RasterDevice::text(int, int, std::string_view, Rgb) {}
-
-void RasterDevice::blend(const PixelView& source, int x, int y)
+void RasterDevice::text(int x, int y, std::string_view text, Rgb color)
 {
-    const int x0 = std::max(x, 0), x1 = std::min(x + source.width, m_image.width);
-    const int y0 = std::max(y, 0), y1 = std::min(y + source.height, m_image.height);
-    if (x0 >= x1 || y0 >= y1)
+    if (m_image.width == 0 || m_image.height == 0)
         return;
-    auto channel = [](std::uint32_t src, std::uint32_t dst, std::uint32_t keep, int shift) {
-        const std::uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-        return std::min<std::uint32_t>(255, s + (d * keep + 127) / 255) << shift;
-    };
-    for (int py = y0; py < y1; ++py) {
-        const std::uint32_t* from = source.row(py - y);
-        std::uint32_t* to = m_image.row(py);
-        for (int px = x0; px < x1; ++px) {
-            const std::uint32_t s = from[px - x];
-            const std::uint32_t a = s >> 24;
-            if (a == 0)
-                continue;
-            const std::uint32_t keep = 255 - a, d = to[px];
-            to[px] = kOpaque | channel(s, d, keep, 16) | channel(s, d, keep, 8) | channel(s, d, keep, 0);
+    const GlyphAtlas& atlas = glyphAtlas();
+    const std::uint32_t ink[3] = {(color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF};
+    // 64 bits: a text far off the image moves its pen without wrapping round.
+    std::int64_t pen = x;
+    forEachCharacter(text, [&](char32_t code) {
+        const AtlasGlyph& g = atlas.glyph(code);
+        const std::int64_t left = pen + g.left, top = std::int64_t{y} + g.top;
+        pen += g.advance;
+        const std::int64_t x0 = std::max<std::int64_t>(left, 0), x1 = std::min<std::int64_t>(left + g.width, m_image.width);
+        const std::int64_t y0 = std::max<std::int64_t>(top, 0), y1 = std::min<std::int64_t>(top + g.height, m_image.height);
+        for (std::int64_t py = y0; py < y1; ++py) {
+            if (m_drawn.known && x0 < x1)
+                note(static_cast<int>(py), static_cast<int>(x0), static_cast<int>(x1 - 1));
+            const std::uint8_t* cover = atlas.coverage + g.offset + (py - top) * g.width;
+            std::uint32_t* row = m_image.row(static_cast<int>(py));
+            for (std::int64_t px = x0; px < x1; ++px) {
+                const std::uint32_t a = cover[px - left];
+                if (a == 0)
+                    continue;
+                // Each channel from the ink to the picture by the coverage, rounded.
+                const std::uint32_t d = row[px], keep = 255 - a;
+                const std::uint32_t r = (ink[0] * a + ((d >> 16) & 0xFF) * keep + 127) / 255;
+                const std::uint32_t gr = (ink[1] * a + ((d >> 8) & 0xFF) * keep + 127) / 255;
+                const std::uint32_t b = (ink[2] * a + (d & 0xFF) * keep + 127) / 255;
+                row[px] = kOpaque | (r << 16) | (gr << 8) | b;
+            }
         }
-    }
+    });
 }
 
 Picture RasterDevice::snapshot() const
