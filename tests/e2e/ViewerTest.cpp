@@ -166,6 +166,14 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    /// The viewer's remembered properties, as the next window will find them.
+    static bool writeSavedProperties(const QByteArray& text)
+    {
+        QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
+        QFile f(MainWindow::propertiesFile());
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    }
+
     void open(const char* name) { ASSERT_TRUE(window->openFile(sample(name))) << name; settle(); }
 
     /// What the screen shows of the chart window, border included, once the
@@ -823,12 +831,7 @@ TEST_F(ViewerFiles, DesignTimePropertiesAreRememberedBetweenRuns)
 
 TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
 {
-    {
-        QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
-        QFile f(MainWindow::propertiesFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << MainWindow::propertiesFile().toStdString();
-        f.write("angle1=double:abc\n");
-    }
+    ASSERT_TRUE(writeSavedProperties("angle1=double:abc\n"));
     MainWindow again;
     EXPECT_EQ(again.chart().angle1(), -35);
     EXPECT_EQ(again.chart().show3DaxesNames(), kFalse);
@@ -839,12 +842,7 @@ TEST_F(ViewerFiles, ASavedBackgroundPictureThatIsNoFileIsRefusedAtOnce)
     // A device that never ends and a FIFO that nobody writes to would abort or hold every start.
     trelvo::testing::FifoWithNoWriter fifo;
     for (const QString& special : {QStringLiteral("/dev/zero"), QString::fromStdString(fifo.path())}) {
-        {
-            QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
-            QFile f(MainWindow::propertiesFile());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << MainWindow::propertiesFile().toStdString();
-            f.write("PictureFileName=string:" + special.toUtf8() + "\nshow3DaxesNames=bool:-1\n");
-        }
+        ASSERT_TRUE(writeSavedProperties("PictureFileName=string:" + special.toUtf8() + "\nshow3DaxesNames=bool:-1\n"));
         MainWindow again;
         EXPECT_EQ(again.chart().PictureFileName(), special);
         EXPECT_EQ(again.chart().show3DaxesNames(), kTrue) << "the other settings are still taken";
