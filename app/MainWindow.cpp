@@ -2,6 +2,7 @@
 
 #include "Angles.h"
 #include "ChartDrawing.h"
+#include "FigureEditor.h"
 #include "FigureHistory.h"
 #include "HelpWindow.h"
 #include "ImageFile.h"
@@ -41,6 +42,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -118,6 +120,18 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     dock->setWidget(m_panel);
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     addDockWidget(Qt::RightDockWidgetArea, dock);
+
+    m_editor = new FigureEditor(*m_widget, *m_history, this);
+    auto* figureDock = new QDockWidget(tr("Figure"), this);
+    figureDock->setObjectName(QStringLiteral("figureDock"));
+    figureDock->setWidget(m_editor);
+    figureDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    addDockWidget(Qt::RightDockWidgetArea, figureDock);
+    tabifyDockWidget(dock, figureDock);
+    dock->raise();
+    connect(m_editor, &FigureEditor::edited, this, &MainWindow::refreshActions);
+    connect(m_editor, &FigureEditor::failed, this,
+            [this](const QString& what, const QString& message) { showError(what, message); });
     connect(m_panel, &PropertiesPanel::failed, this,
             [this](const QString& what, const QString& message) { showError(what, message); });
     connect(m_panel, &PropertiesPanel::edited, this, &MainWindow::refreshActions);
@@ -134,6 +148,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
                    qint32& color) { onLineSelected(x1, y1, z1, x2, y2, z2, width, color); });
     // The undo history records what the control reports as a figure change.
     connect(m_widget, &TrelvoWidget::figureChanged, this, &MainWindow::onFigureChanged);
+    // The tables follow every change of the figure, whoever made it.
+    connect(m_widget, &TrelvoWidget::figureChanged, m_editor, &FigureEditor::refresh);
     // While a connect drag runs, whether a target is marked: its release adds the segment, if there is room.
     connect(m_widget, &TrelvoWidget::MouseMove, this, [this](qint16&, qint16&, float&, float&) {
         const Trelvoctl& c = m_widget->control();
@@ -176,6 +192,7 @@ MainWindow::~MainWindow()
     disconnect(m_widget, nullptr, this, nullptr);
     disconnect(&m_widget->chartWindow(), nullptr, this, nullptr);
     disconnect(&m_widget->host(), nullptr, this, nullptr);
+    disconnect(m_widget, nullptr, m_editor, nullptr);
 }
 
 QString MainWindow::propertiesFile()
@@ -224,7 +241,8 @@ void MainWindow::saveProperties()
 void MainWindow::createMenus()
 {
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->addAction(tr("&New"), QKeySequence::New, this, [this] { newFigure(); });
+    file->addAction(tr("&New"), QKeySequence::New, this, [this] { newFigure(); })
+        ->setObjectName(QStringLiteral("newFigure"));
     file->addAction(tr("&Open…"), QKeySequence::Open, this, &MainWindow::openDialog);
     m_recentMenu = file->addMenu(tr("Open &Recent"));
     m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
@@ -302,8 +320,9 @@ void MainWindow::createMenus()
     view->addSeparator();
     createOptionsMenu(view->addMenu(tr("&Chart Behaviour")));
     view->addSeparator();
-    if (auto* dock = findChild<QDockWidget*>(QStringLiteral("propertiesDock")))
-        view->addAction(dock->toggleViewAction());
+    for (const char* name : {"figureDock", "propertiesDock"})
+        if (auto* dock = findChild<QDockWidget*>(QLatin1String(name)))
+            view->addAction(dock->toggleViewAction());
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     QAction* keys = help->addAction(tr("&Keys and Gestures"), QKeySequence::HelpContents, this, &MainWindow::showHelp);
@@ -733,6 +752,12 @@ void MainWindow::newFigure()
     setCurrentFile(QString());
     m_history->markSaved();
     refreshActions();
+    // A new figure is made in the figure's tables.
+    if (auto* dock = findChild<QDockWidget*>(QStringLiteral("figureDock"))) {
+        dock->show();
+        dock->raise();
+    }
+    m_editor->points().setFocus();
 }
 
 void MainWindow::clearFigure(bool segmentsOnly)
@@ -911,6 +936,15 @@ void MainWindow::copyChart()
 
 void MainWindow::deleteMarked()
 {
+    // In the figure's tables, Del deletes their chosen rows.
+    if (m_editor->points().hasFocus()) {
+        m_editor->deleteSelectedPoints();
+        return;
+    }
+    if (m_editor->segments().hasFocus()) {
+        m_editor->deleteSelectedSegments();
+        return;
+    }
     // The chart's own Delete key: its shortcut here would otherwise keep the key from the chart.
     std::int16_t code = 46, shift = 0;
     try {

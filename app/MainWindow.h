@@ -17,6 +17,7 @@ class TrelvoWidget;
 namespace trelvo::app {
 
 struct ChartDrawing;
+class FigureEditor;
 class FigureHistory;
 class HelpWindow;
 class PropertiesPanel;
@@ -33,6 +34,7 @@ public:
 
     TrelvoWidget& chart() const { return *m_widget; }
     PropertiesPanel& propertiesPanel() const { return *m_panel; }
+    FigureEditor& figureEditor() const { return *m_editor; }
     FigureHistory& history() const { return *m_history; }
 
     /// Replaces the figure with the file's, taking its ranges. A file that
@@ -124,6 +126,7 @@ private:
 
     TrelvoWidget* m_widget = nullptr;
     PropertiesPanel* m_panel = nullptr;
+    FigureEditor* m_editor = nullptr;
     std::unique_ptr<FigureHistory> m_history;
     HelpWindow* m_help = nullptr;
 

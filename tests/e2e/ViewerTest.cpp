@@ -5,6 +5,7 @@
 #include "../core/SpecialFiles.h"
 
 #include "ChartDrawing.h"
+#include "FigureEditor.h"
 #include "FigureHistory.h"
 #include "MainWindow.h"
 #include "PropertiesPanel.h"
@@ -41,6 +42,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <QTableWidget>
 #include <QStatusBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -718,6 +720,107 @@ TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
     EXPECT_DOUBLE_EQ(chart().Ymin(), -5.2);
     EXPECT_DOUBLE_EQ(chart().Zmin(), -1.2);
     expectColours(chartOnScreen(), "fitted", {{kBoxGrey, 300}, {kHouseWalls, 100}});
+}
+
+TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
+{
+    FigureEditor& editor = window->figureEditor();
+    QTableWidget& points = editor.points();
+    QTableWidget& segments = editor.segments();
+    auto* dock = window->findChild<QDockWidget*>(QStringLiteral("figureDock"));
+    ASSERT_TRUE(dock);
+    // File > New leads to the tables.
+    action("newFigure")->trigger();
+    settle();
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(points.hasFocus());
+    EXPECT_EQ(points.rowCount(), 0);
+
+    auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
+    auto* addSegment = editor.findChild<QAbstractButton*>(QStringLiteral("addSegment"));
+    ASSERT_TRUE(addPoint && addSegment);
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(addPoint, Qt::LeftButton);
+    ASSERT_EQ(control().tables().pointCount(), 3);
+    ASSERT_EQ(points.rowCount(), 3);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Add Point"));
+
+    // Typed into the table: point 2 to x = 5, point 3 to y = -4.5.
+    const QImage before = chartOnScreen();
+    auto type = [&](QTableWidget& t, int row, int column, const QString& text) {
+        t.setFocus();
+        t.setCurrentCell(row, column);
+        QTest::keyClick(&t, Qt::Key_F2);
+        QWidget* field = QApplication::focusWidget();
+        ASSERT_TRUE(field && field != &t) << "no editor opened in the cell";
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    };
+    type(points, 1, 0, QStringLiteral("5"));
+    type(points, 2, 1, QStringLiteral("-4.5"));
+    EXPECT_EQ(control().tables().point(2).x, 5);
+    EXPECT_EQ(control().tables().point(3).y, -4.5);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Edit Point"));
+    EXPECT_GT(compareImages(chartOnScreen(), before).differing, 10) << "the chart did not follow the table";
+
+    // A segment between the two points chosen in the table.
+    points.clearSelection();
+    points.selectRow(1);
+    points.setSelectionMode(QAbstractItemView::MultiSelection);
+    points.selectRow(2);
+    points.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QTest::mouseClick(addSegment, Qt::LeftButton);
+    ASSERT_EQ(control().tables().lineCount(), 1);
+    EXPECT_EQ(control().tables().line(1).p1, 2);
+    EXPECT_EQ(control().tables().line(1).p2, 3);
+    EXPECT_EQ(segments.rowCount(), 1);
+    EXPECT_EQ(segments.item(0, 1)->text(), QStringLiteral("3"));
+    expectColours(chartOnScreen(), "edited-figure", {{0x000000, 20}});
+
+    // Undo and redo, the tables with them.
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(control().tables().lineCount(), 0);
+    EXPECT_EQ(segments.rowCount(), 0);
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(segments.rowCount(), 1);
+
+    // The tables follow the chart: a key that moves the figure, a Delete on the chart, an append.
+    hover(QPoint(3, 3));
+    QTest::keyClick(&chartWindow(), Qt::Key_A, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(points.item(1, 0)->text(), QStringLiteral("6"));
+    hover(pixelOf(1));
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
+    QTest::keyClick(&chartWindow(), Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return points.rowCount() == 2; }, 5000)) << points.rowCount();
+    ASSERT_TRUE(window->appendFile(sample("pyramid.txt")));
+    EXPECT_EQ(points.rowCount(), 2 + 5);
+    EXPECT_EQ(segments.rowCount(), 1 + 8);
+
+    // Rows deleted in the table take their segments with them; undo brings both back.
+    const FigureSnapshot full = takeSnapshot(control());
+    points.setFocus();
+    points.clearSelection();
+    points.selectRow(0);
+    QTest::keyClick(&points, Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(points.rowCount(), 6);
+    EXPECT_EQ(segments.rowCount(), 8) << "the segment of the deleted point goes with it";
+    action("undo")->trigger();
+    settle();
+    EXPECT_EQ(takeSnapshot(control()), full);
+    EXPECT_EQ(points.rowCount(), 7);
+
+    // A value the figure cannot take is refused with a message, and the cell shows the figure again.
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    type(segments, 0, 0, QStringLiteral("99"));
+    EXPECT_TRUE(text.contains(QLatin1String("points 1 to 7"))) << text.toStdString();
+    EXPECT_EQ(segments.item(0, 0)->text(), QString::number(full.segments[0].p1));
 }
 
 TEST_F(ViewerInput, PanelDrivesTheControl)
