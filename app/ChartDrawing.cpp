@@ -1,11 +1,11 @@
 #include "ChartDrawing.h"
 
+#include "trelvo-qt/DevicePrimitives.h"
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/QtHost.h"
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Error.h"
-#include "trelvo/platform/GlyphAtlas.h"
 #include "trelvo/platform/HeadlessHost.h"
 #include "trelvo/platform/PropertyBag.h"
 
@@ -18,23 +18,6 @@
 #include <QSvgGenerator>
 
 namespace trelvo::app {
-
-namespace {
-
-// The device's pen lies across whole pixels: a band of `width` pixels from
-// -((width - 1) / 2) to width / 2 about the pixel, whose centre is +0.5.
-double penCentre(int width)
-{
-    return (-((width - 1) / 2) + width / 2 + 1) / 2.0;
-}
-
-QPen devicePen(Rgb color, int width, Qt::PenJoinStyle join)
-{
-    QPen pen(toQColor(color), std::max(width, 1), Qt::SolidLine, Qt::RoundCap, join);
-    return pen;
-}
-
-} // namespace
 
 ChartDrawing drawingOf(const RecordingDevice& device, int border)
 {
@@ -102,9 +85,6 @@ void paintDrawing(QPainter& painter, const ChartDrawing& drawing)
     painter.translate(drawing.border, drawing.border);
     const QRectF inner(0, 0, drawing.width - 2 * drawing.border, drawing.height - 2 * drawing.border);
     painter.setClipRect(inner);
-    const GlyphAtlas& atlas = glyphAtlas();
-    QFont font(QString::fromLatin1(atlas.family));
-    font.setPixelSize(atlas.pixelSize);
     for (const RecordingDevice::Call& c : drawing.calls) {
         switch (c.op) {
         case RecordingDevice::Op::Resize:
@@ -114,42 +94,12 @@ void paintDrawing(QPainter& painter, const ChartDrawing& drawing)
             if (!drawing.background.isNull())
                 painter.drawImage(QPointF(0, 0), drawing.background);
             break;
-        case RecordingDevice::Op::Dot: {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(toQColor(c.color));
-            const int d = std::max(c.width, 1);
-            if (d == 1) {
-                painter.drawRect(QRectF(c.x1, c.y1, 1, 1));
-            } else {
-                const double off = d % 2 == 0 ? 1.0 : 0.5;
-                painter.drawEllipse(QPointF(c.x1 + off, c.y1 + off), d / 2.0, d / 2.0);
-            }
+        case RecordingDevice::Op::Dot: paintDeviceDot(painter, c.x1, c.y1, c.width, c.color); break;
+        case RecordingDevice::Op::Line: paintDeviceLine(painter, c.x1, c.y1, c.x2, c.y2, c.width, c.color); break;
+        case RecordingDevice::Op::Rectangle:
+            paintDeviceRectangle(painter, c.x1, c.y1, c.x2, c.y2, c.width, c.color);
             break;
-        }
-        case RecordingDevice::Op::Line:
-            painter.setPen(devicePen(c.color, c.width, Qt::RoundJoin));
-            painter.setBrush(Qt::NoBrush);
-            if (c.x1 == c.x2 && c.y1 == c.y2)
-                painter.drawPoint(QPointF(c.x1 + 0.5, c.y1 + 0.5));
-            else
-                painter.drawLine(QPointF(c.x1 + 0.5, c.y1 + 0.5), QPointF(c.x2 + 0.5, c.y2 + 0.5));
-            break;
-        case RecordingDevice::Op::Rectangle: {
-            QPen pen = devicePen(c.color, c.width, Qt::MiterJoin);
-            pen.setCapStyle(Qt::SquareCap);
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            const double m = penCentre(std::max(c.width, 1));
-            painter.drawRect(QRectF(std::min(c.x1, c.x2) + m, std::min(c.y1, c.y2) + m, std::abs(c.x2 - c.x1),
-                                    std::abs(c.y2 - c.y1)));
-            break;
-        }
-        case RecordingDevice::Op::Text:
-            painter.setPen(toQColor(c.color));
-            painter.setFont(font);
-            painter.drawText(QPointF(c.x1, c.y1 + atlas.ascent), QString::fromUtf8(c.text.data(),
-                                                                                  static_cast<qsizetype>(c.text.size())));
-            break;
+        case RecordingDevice::Op::Text: paintDeviceText(painter, c.x1, c.y1, c.text, c.color); break;
         }
     }
     painter.restore();

@@ -368,6 +368,7 @@ void MainWindow::createOptionsMenu(QMenu* menu)
         {"modifiedKeysToHost", QT_TRANSLATE_NOOP("MainWindow", "Ctrl, Alt and Meta Keys Go to the &Menus")},
         {"wheelZoom", QT_TRANSLATE_NOOP("MainWindow", "Mouse &Wheel Zooms")},
         {"ctrlDragPans", QT_TRANSLATE_NOOP("MainWindow", "Ctrl+Drag &Pans")},
+        {"smoothLines", QT_TRANSLATE_NOOP("MainWindow", "&Smooth Lines")},
     };
     QSettings settings;
     for (const Option& o : kOptions) {

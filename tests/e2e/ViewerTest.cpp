@@ -55,6 +55,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace trelvo;
 using namespace trelvo::app;
@@ -133,6 +134,8 @@ protected:
         // Every test starts as a first run: no remembered properties, no recent files.
         QFile::remove(MainWindow::propertiesFile());
         QSettings().clear();
+        // Exact pixels unless a test asks for smooth ones.
+        QSettings().setValue(QStringLiteral("chart/smoothLines"), false);
         // Keep the real pointer off the chart, so that only the test's input hovers.
         QCursor::setPos(0, 0);
         window = std::make_unique<MainWindow>();
@@ -411,6 +414,44 @@ TEST_F(ViewerPicture, SvgAndPdfExportsAreTheChartsOwnPrimitivesAsVectors)
     const double rasterInPdf = inkCoveredBy(shown, page, 1), pdfInRaster = inkCoveredBy(page, shown, 1);
     EXPECT_GT(rasterInPdf, 0.99) << keepForInspection(QStringLiteral("pdf-vs-screen"), page, shown).toStdString();
     EXPECT_GT(pdfInRaster, 0.99) << keepForInspection(QStringLiteral("pdf-vs-screen"), page, shown).toStdString();
+}
+
+TEST_F(ViewerPicture, SmoothLinesAreSmoothAndTheMarksOverThemComeAwayExactly)
+{
+    open("house.txt");
+    action("SelectLineByMouse")->trigger();
+    const QImage exact = chartOnScreen();
+    // Pixels of none of the chart's own colours: the soft edges of smoothed lines.
+    auto blended = [](const QImage& img) {
+        const std::set<std::uint32_t> own{0xFFFFFF, kBoxGrey, kPlanePurple, kAxisBlue, kAxisGreen, kRed, kHouseWalls,
+                                          kHouseEaves, 0x000000};
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += !own.count(img.pixel(x, y) & 0xFFFFFFu);
+        return n;
+    };
+    EXPECT_EQ(blended(exact), 0);
+
+    QAction* smooth = action("smoothLines");
+    ASSERT_TRUE(smooth && !smooth->isChecked());
+    smooth->trigger();
+    EXPECT_TRUE(chart().smoothLines());
+    const QImage smoothed = chartOnScreen();
+    EXPECT_GT(blended(smoothed), 500) << keepForInspection(QStringLiteral("smooth"), smoothed).toStdString();
+    expectColours(smoothed, "smooth", {{kBoxGrey, 50}, {kHouseWalls, 30}, {kRed, 30}});
+
+    // The hover mark is drawn exactly over the smooth picture and taken away exactly.
+    hover(pixelOf(9));
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 9"))) << hoverText().toStdString();
+    EXPECT_GT(compareImages(chartOnScreen(), smoothed).differing, 8) << "no mark";
+    hover(QPoint(3, 3));
+    const ImageDifference after = compareImages(chartOnScreen(), smoothed);
+    EXPECT_EQ(after.differing, 0) << keepForInspection(QStringLiteral("smooth-unmarked"), chartOnScreen(), smoothed,
+                                                       after.diff).toStdString();
+
+    smooth->trigger();
+    EXPECT_EQ(compareImages(chartOnScreen(), exact).differing, 0) << "switched off, the exact picture comes back";
 }
 
 TEST_F(ViewerPicture, SaveImageDialogStartsInTheFiguresFolder)
