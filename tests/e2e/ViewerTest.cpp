@@ -446,12 +446,16 @@ TEST_F(ViewerPicture, SmoothLinesAreSmoothAndTheMarksOverThemComeAwayExactly)
     ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 9"))) << hoverText().toStdString();
     EXPECT_GT(compareImages(chartOnScreen(), smoothed).differing, 8) << "no mark";
     hover(QPoint(3, 3));
-    const ImageDifference after = compareImages(chartOnScreen(), smoothed);
-    EXPECT_EQ(after.differing, 0) << keepForInspection(QStringLiteral("smooth-unmarked"), chartOnScreen(), smoothed,
-                                                       after.diff).toStdString();
+    // The screen follows the chart's image when the window is next painted.
+    const auto shows = [&](const QImage& expected) {
+        return QTest::qWaitFor([&] { return compareImages(chartOnScreen(), expected).differing == 0; }, 5000);
+    };
+    EXPECT_TRUE(shows(smoothed)) << keepForInspection(QStringLiteral("smooth-unmarked"), chartOnScreen(), smoothed,
+                                                      compareImages(chartOnScreen(), smoothed).diff)
+                                        .toStdString();
 
     smooth->trigger();
-    EXPECT_EQ(compareImages(chartOnScreen(), exact).differing, 0) << "switched off, the exact picture comes back";
+    EXPECT_TRUE(shows(exact)) << "switched off, the exact picture comes back";
 }
 
 TEST_F(ViewerPicture, SaveImageDialogStartsInTheFiguresFolder)
