@@ -20,7 +20,12 @@ public:
     /// Dots, lines and rectangles of the copy pen antialiased; the not-xor
     /// pen (marks, rubber band, rotation preview) stays exact, so what it
     /// draws over the smooth picture comes away exactly. Off by default.
-    void setSmoothLines(bool on) { m_smooth = on; }
+    void setSmoothLines(bool on)
+    {
+        m_smooth = on;
+        // Smoothed edges are not the rasteriser's to put back: each clear fills the whole image.
+        setEraseDrawnOnly(!on);
+    }
     bool smoothLines() const { return m_smooth; }
 
     void dot(int x, int y, int diameter, Rgb color, PenMode mode) override;

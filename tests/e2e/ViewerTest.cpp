@@ -1238,9 +1238,32 @@ TEST(ViewerProgram, StartsOnTheBundledSampleAndShowsIt)
     ASSERT_FALSE(img.isNull()) << run.describe().toStdString();
     EXPECT_GE(img.width(), 640);
     EXPECT_GE(img.height(), 480);
+    // The viewer starts with smooth lines: a line's pixels are its colour or that colour faded towards white.
+    auto tinted = [&](std::uint32_t rgb) {
+        const int c[3] = {int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF};
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                const int q[3] = {qRed(p), qGreen(p), qBlue(p)};
+                // How far towards white, from the channel that moves most.
+                int k = 0;
+                for (int i = 1; i < 3; ++i)
+                    if (255 - c[i] > 255 - c[k])
+                        k = i;
+                if (c[k] == 255)
+                    continue;
+                const double t = double(q[k] - c[k]) / (255 - c[k]);
+                bool match = t >= -0.02 && t <= 0.6;
+                for (int i = 0; i < 3 && match; ++i)
+                    match = std::abs(q[i] - (c[i] + t * (255 - c[i]))) <= 10;
+                n += match;
+            }
+        return n;
+    };
     for (const std::uint32_t rgb : {kBoxGrey, kPlanePurple, kHouseWalls, kHouseEaves})
-        EXPECT_GT(countColor(img, rgb), 30) << std::hex << rgb << "\n"
-                                             << keepForInspection(QStringLiteral("program"), img).toStdString();
+        EXPECT_GT(tinted(rgb), 30) << std::hex << rgb << "\n"
+                                   << keepForInspection(QStringLiteral("program"), img).toStdString();
 }
 
 TEST(ViewerProgram, FailsClearlyOnAFileItCannotOpenAndOnAnUnknownOption)
