@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Angles.h"
+#include "ChartDrawing.h"
 #include "FigureHistory.h"
 #include "HelpWindow.h"
 #include "ImageFile.h"
@@ -648,11 +649,17 @@ QImage MainWindow::chartImage() const
 bool MainWindow::saveImage(const QString& fileName)
 {
     try {
-        // Bitmaps are the control's own SaveImage; other formats are encoded from the same capture.
-        if (imageFormatFor(fileName) == "bmp")
+        // Bitmaps are the control's own SaveImage; other formats are encoded from the same capture,
+        // vectors from the same drawing.
+        if (!vectorFormatFor(fileName).isEmpty())
+            saveVectorFile(recordChart(m_widget->control()), fileName);
+        else if (imageFormatFor(fileName) == "bmp")
             m_widget->SaveImage(fileName);
-        else
+        else if (!imageFormatFor(fileName).isEmpty())
             saveImageFile(chartImage(), fileName);
+        else
+            throw Error(ErrorCategory::InvalidArgument, "the name must end in " + imageExtensions().toStdString()
+                                                            + ", .svg or .pdf");
     } catch (const Error& e) {
         showError(tr("Cannot Save Image"),
                   tr("%1 cannot be written:\n%2").arg(QDir::toNativeSeparators(fileName), e.what()));
@@ -662,19 +669,17 @@ bool MainWindow::saveImage(const QString& fileName)
     return true;
 }
 
-void MainWindow::paintChartOn(QPrinter& printer, const QImage& image)
+void MainWindow::paintChartOn(QPrinter& printer, const ChartDrawing& drawing)
 {
     QPainter painter;
-    if (image.isNull() || !painter.begin(&printer))
+    if (drawing.width <= 0 || drawing.height <= 0 || !painter.begin(&printer))
         throw Error(ErrorCategory::PrinterError, "the printer cannot start a document");
-    // The whole chart on the page, as large as the printable area lets it be, centred.
+    // The whole chart on the page, as large as the printable area lets it be, centred, its lines as lines.
     const QRectF page(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size());
-    const double scale = std::min(page.width() / image.width(), page.height() / image.height());
-    QSizeF size(image.width() * scale, image.height() * scale);
-    QRectF target(QPointF(0, 0), size);
-    target.moveCenter(page.center());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, image);
+    const double scale = std::min(page.width() / drawing.width, page.height() / drawing.height);
+    painter.translate(page.center() - QPointF(drawing.width, drawing.height) * scale / 2);
+    painter.scale(scale, scale);
+    paintDrawing(painter, drawing);
     if (!painter.end())
         throw Error(ErrorCategory::PrinterError, "the printer did not take the page");
 }
@@ -706,9 +711,9 @@ void MainWindow::rememberPageSetup(const QPrinter& printer)
 bool MainWindow::printOn(QPrinter& printer)
 {
     try {
-        const QImage image = chartImage();
-        printer.setPageOrientation(image.width() > image.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-        paintChartOn(printer, image);
+        const ChartDrawing drawing = recordChart(m_widget->control());
+        printer.setPageOrientation(drawing.width > drawing.height ? QPageLayout::Landscape : QPageLayout::Portrait);
+        paintChartOn(printer, drawing);
     } catch (const Error& e) {
         showError(tr("Cannot Print"), QString::fromUtf8(e.what()));
         return false;
@@ -839,12 +844,15 @@ void MainWindow::saveImageDialog()
     const QString base = m_fileName.isEmpty() ? QStringLiteral("chart") : QFileInfo(m_fileName).completeBaseName();
     QString f = QFileDialog::getSaveFileName(
         this, tr("Save Chart Image"), dialogFolder() + QLatin1Char('/') + base + QStringLiteral(".png"),
-        tr("PNG image (*.png);;Windows bitmap (*.bmp);;JPEG image (*.jpg *.jpeg)"), &selected);
+        tr("PNG image (*.png);;Windows bitmap (*.bmp);;JPEG image (*.jpg *.jpeg);;SVG drawing (*.svg);;PDF document (*.pdf)"),
+        &selected);
     if (f.isEmpty())
         return;
     if (QFileInfo(f).suffix().isEmpty())
-        f += selected.contains(QLatin1String("bmp")) ? QStringLiteral(".bmp")
+        f += selected.contains(QLatin1String("bmp"))   ? QStringLiteral(".bmp")
              : selected.contains(QLatin1String("jpg")) ? QStringLiteral(".jpg")
+             : selected.contains(QLatin1String("svg")) ? QStringLiteral(".svg")
+             : selected.contains(QLatin1String("pdf")) ? QStringLiteral(".pdf")
                                                         : QStringLiteral(".png");
     saveImage(f);
 }
@@ -866,15 +874,15 @@ void MainWindow::printPreviewDialog()
     QPrinter printer;
     if (const auto name = QtHost::systemDefaultPrinter())
         printer.setPrinterName(*name);
-    const QImage image = chartImage();
-    preparePrinter(printer, image);
+    const ChartDrawing drawing = recordChart(m_widget->control());
+    preparePrinter(printer, chartImage());
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("printPreviewDialog"));
     dialog.setWindowTitle(tr("Print Preview"));
     QString problem;
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* p) {
         try {
-            paintChartOn(*p, image);
+            paintChartOn(*p, drawing);
         } catch (const Error& e) {
             problem = QString::fromUtf8(e.what());
         }

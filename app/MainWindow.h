@@ -16,6 +16,7 @@ class TrelvoWidget;
 
 namespace trelvo::app {
 
+struct ChartDrawing;
 class FigureHistory;
 class HelpWindow;
 class PropertiesPanel;
@@ -43,8 +44,8 @@ public:
     /// Writes the figure to the file, which becomes the window's file.
     bool saveFile(const QString& fileName);
     /// Saves the chart image in the format its extension names (.bmp, .png,
-    /// .jpg); any other extension is refused. A failed save is reported and
-    /// leaves an earlier file as it was.
+    /// .jpg, or the vectors of .svg and .pdf); any other extension is
+    /// refused. A failed save is reported and leaves an earlier file as it was.
     bool saveImage(const QString& fileName);
     /// What the chart window shows, border included.
     QImage chartImage() const;
@@ -116,7 +117,7 @@ private:
     void printPreviewDialog();
     void pageSetupDialog();
     void rememberPageSetup(const QPrinter& printer);
-    static void paintChartOn(QPrinter& printer, const QImage& image);
+    static void paintChartOn(QPrinter& printer, const ChartDrawing& drawing);
     void copyChart();
     void deleteMarked();
     void clearFigure(bool segmentsOnly);

@@ -1,8 +1,10 @@
 // The viewer as a user meets it: the real MainWindow on an X display
 // (Xvfb), driven by Qt's own input events, its picture taken from the screen.
 #include "E2eSupport.h"
+
 #include "../core/SpecialFiles.h"
 
+#include "ChartDrawing.h"
 #include "FigureHistory.h"
 #include "MainWindow.h"
 #include "PropertiesPanel.h"
@@ -162,6 +164,14 @@ protected:
     {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+    }
+
+    /// The viewer's remembered properties, as the next window will find them.
+    static bool writeSavedProperties(const QByteArray& text)
+    {
+        QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
+        QFile f(MainWindow::propertiesFile());
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
     }
 
     void open(const char* name) { ASSERT_TRUE(window->openFile(sample(name))) << name; settle(); }
@@ -359,6 +369,46 @@ TEST_F(ViewerPicture, SavedImagesAreWhatTheScreenShowsInTheFormatTheirNameAsks)
     EXPECT_TRUE(text.contains(QLatin1String("chart.gif")) && text.contains(QLatin1String(".bmp, .png, .jpg")))
         << text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(gif));
+}
+
+TEST_F(ViewerPicture, SvgAndPdfExportsAreTheChartsOwnPrimitivesAsVectors)
+{
+    open("house.txt");
+    const QImage shown = chartOnScreen();
+    const ChartDrawing drawing = recordChart(control());
+    QList<QLineF> drawn;
+    int dots = 0;
+    for (const RecordingDevice::Call& c : drawing.calls) {
+        if (c.op == RecordingDevice::Op::Line)
+            drawn << QLineF(c.x1 + 0.5, c.y1 + 0.5, c.x2 + 0.5, c.y2 + 0.5);
+        dots += c.op == RecordingDevice::Op::Dot && c.width > 1; // one-pixel dots are pixels
+    }
+    ASSERT_EQ(drawn.size(), 4 + 12 + 3 + 15) << "plane, box, axes and the house's segments";
+
+    QTemporaryDir dir;
+    const QString svg = dir.filePath(QStringLiteral("chart.svg"));
+    ASSERT_TRUE(window->saveImage(svg));
+    const SvgShapes shapes = readSvgShapes(svg);
+    EXPECT_EQ(shapes.size, shown.size());
+    EXPECT_EQ(shapes.lines.size(), drawn.size() + 0) << "each line a line element";
+    for (const QLineF& l : drawn)
+        EXPECT_TRUE(shapes.lines.contains(l)) << "no line element from " << l.x1() << "," << l.y1() << " to " << l.x2()
+                                              << "," << l.y2();
+    EXPECT_EQ(shapes.circles, dots) << "each dot a circle";
+    EXPECT_EQ(dots, 10);
+    for (const char* colour : {"#404040", "#804020", "#ff0000", "#c0c0c0", "#800080"})
+        EXPECT_TRUE(shapes.lineColours.contains(QLatin1String(colour))) << colour;
+
+    const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    ASSERT_TRUE(window->saveImage(pdf));
+    QString problem;
+    const QImage page = renderPdfPage(pdf, 96, &problem);
+    ASSERT_FALSE(page.isNull()) << problem.toStdString();
+    EXPECT_LE(std::abs(page.width() - shown.width()), 1);
+    EXPECT_LE(std::abs(page.height() - shown.height()), 1);
+    const double rasterInPdf = inkCoveredBy(shown, page, 1), pdfInRaster = inkCoveredBy(page, shown, 1);
+    EXPECT_GT(rasterInPdf, 0.99) << keepForInspection(QStringLiteral("pdf-vs-screen"), page, shown).toStdString();
+    EXPECT_GT(pdfInRaster, 0.99) << keepForInspection(QStringLiteral("pdf-vs-screen"), page, shown).toStdString();
 }
 
 TEST_F(ViewerPicture, SaveImageDialogStartsInTheFiguresFolder)
@@ -781,12 +831,7 @@ TEST_F(ViewerFiles, DesignTimePropertiesAreRememberedBetweenRuns)
 
 TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
 {
-    {
-        QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
-        QFile f(MainWindow::propertiesFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << MainWindow::propertiesFile().toStdString();
-        f.write("angle1=double:abc\n");
-    }
+    ASSERT_TRUE(writeSavedProperties("angle1=double:abc\n"));
     MainWindow again;
     EXPECT_EQ(again.chart().angle1(), -35);
     EXPECT_EQ(again.chart().show3DaxesNames(), kFalse);
@@ -797,12 +842,7 @@ TEST_F(ViewerFiles, ASavedBackgroundPictureThatIsNoFileIsRefusedAtOnce)
     // A device that never ends and a FIFO that nobody writes to would abort or hold every start.
     trelvo::testing::FifoWithNoWriter fifo;
     for (const QString& special : {QStringLiteral("/dev/zero"), QString::fromStdString(fifo.path())}) {
-        {
-            QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
-            QFile f(MainWindow::propertiesFile());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << MainWindow::propertiesFile().toStdString();
-            f.write("PictureFileName=string:" + special.toUtf8() + "\nshow3DaxesNames=bool:-1\n");
-        }
+        ASSERT_TRUE(writeSavedProperties("PictureFileName=string:" + special.toUtf8() + "\nshow3DaxesNames=bool:-1\n"));
         MainWindow again;
         EXPECT_EQ(again.chart().PictureFileName(), special);
         EXPECT_EQ(again.chart().show3DaxesNames(), kTrue) << "the other settings are still taken";
