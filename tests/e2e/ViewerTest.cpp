@@ -458,6 +458,32 @@ TEST_F(ViewerPicture, SmoothLinesAreSmoothAndTheMarksOverThemComeAwayExactly)
     EXPECT_TRUE(shows(exact)) << "switched off, the exact picture comes back";
 }
 
+// The README's pictures of the viewer: with TRELVO_UPDATE_DOC_SCREENSHOTS set, they are written to docs/.
+TEST_F(ViewerPicture, TheEditorAndASmoothChartAsTheReadmeShowsThem)
+{
+    open("house.txt");
+    auto* dock = window->findChild<QDockWidget*>(QStringLiteral("figureDock"));
+    ASSERT_TRUE(dock);
+    dock->raise();
+    action("smoothLines")->trigger();
+    window->figureEditor().points().selectRow(8);
+    settle();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    // The tables on screen: the dock shows the rows' text, not an empty panel.
+    const QRect tables(dock->mapTo(window.get(), QPoint(0, 0)), dock->size());
+    int dark = 0;
+    for (int y = tables.top(); y <= tables.bottom(); ++y)
+        for (int x = tables.left(); x <= tables.right(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 2000) << keepForInspection(QStringLiteral("editor"), shot).toStdString();
+    EXPECT_EQ(window->figureEditor().points().rowCount(), 10);
+    const QImage smooth = chartOnScreen();
+    if (qEnvironmentVariableIsSet("TRELVO_UPDATE_DOC_SCREENSHOTS")) {
+        ASSERT_TRUE(shot.save(QStringLiteral(TRELVO_SOURCE_DIR "/docs/editor.png")));
+        ASSERT_TRUE(smooth.save(QStringLiteral(TRELVO_SOURCE_DIR "/docs/smooth-lines.png")));
+    }
+}
+
 TEST_F(ViewerPicture, SaveImageDialogStartsInTheFiguresFolder)
 {
     open("house.txt");
