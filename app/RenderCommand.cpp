@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "ChartDrawing.h"
 #include "ImageFile.h"
 #include "LoadCounts.h"
 
@@ -64,7 +65,7 @@ using FlagSetter = void (Trelvoctl::*)(Flag16);
 
 std::string renderUsage()
 {
-    return "usage: trelvo render FIGURE -o OUT.{bmp,png,jpg} [options]\n"
+    return "usage: trelvo render FIGURE -o OUT.{bmp,png,jpg,svg,pdf} [options]\n"
            "  --size WxH            image size in pixels (default 640x480; each side 1 to 16384,\n"
            "                        at least 3 with --border)\n"
            "  --angle1 DEG          first view angle (default -35)\n"
@@ -179,9 +180,11 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
         err = "trelvo render: a figure file and -o OUT are needed\n" + renderUsage();
         return 2;
     }
-    const QByteArray format = imageFormatFor(QString::fromStdString(o.output));
+    const QByteArray vector = vectorFormatFor(QString::fromStdString(o.output));
+    const QByteArray format = vector.isEmpty() ? imageFormatFor(QString::fromStdString(o.output)) : vector;
     if (format.isEmpty()) {
-        err = "trelvo render: the output must end in " + imageExtensions().toStdString() + ": '" + o.output + "'\n";
+        err = "trelvo render: the output must end in " + imageExtensions().toStdString() + ", .svg or .pdf: '"
+            + o.output + "'\n";
         return 2;
     }
     if (!QFileInfo::exists(QString::fromStdString(o.figure))) {
@@ -192,7 +195,12 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
     // An image too large for memory fails as the control's surface is laid
     // out or copied: that is an error of this run, never a crash.
     try {
-        HeadlessHost host([](SurfaceRole) { return std::make_unique<QImageDevice>(); });
+        // Vectors are the primitives the raster device would draw, kept instead of drawn.
+        HeadlessHost host([&vector](SurfaceRole) -> std::unique_ptr<PixelDevice> {
+            if (!vector.isEmpty())
+                return std::make_unique<RecordingDevice>();
+            return std::make_unique<QImageDevice>();
+        });
         host.setControlSize(o.width * host.twipsPerPixelX(), o.height * host.twipsPerPixelY());
         Trelvoctl control(host);
         control.InitProperties();
@@ -212,6 +220,14 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
             s(control);
         for (auto& v : o.view)
             v(control);
+        if (!vector.isEmpty()) {
+            auto& recording = static_cast<RecordingDevice&>(control.PictWChart().device());
+            recording.calls.clear();
+            control.Show3D(kTrue);
+            saveVectorFile(drawingOf(recording, border ? 1 : 0), QString::fromStdString(o.output));
+            out = "wrote " + o.output + " (" + std::to_string(o.width) + "x" + std::to_string(o.height) + ")\n";
+            return 0;
+        }
         control.Show3D(kTrue);
 
         // What the chart window shows: its image inside the single-line border when there is one.

@@ -417,6 +417,21 @@ void TrelvoWidget::setCtrlDragPans(bool on)
     emitIfChanged(staticMetaObject.indexOfProperty("ctrlDragPans"));
 }
 
+bool TrelvoWidget::smoothLines() const
+{
+    return chartWindow().device().smoothLines();
+}
+
+void TrelvoWidget::setSmoothLines(bool on)
+{
+    if (on == smoothLines())
+        return;
+    chartWindow().device().setSmoothLines(on);
+    emitIfChanged(staticMetaObject.indexOfProperty("smoothLines"));
+    if (m_shown)
+        call([&] { m_control->Show3D(kTrue); });
+}
+
 void TrelvoWidget::fitToFigure()
 {
     const FigureTables& t = m_control->tables();

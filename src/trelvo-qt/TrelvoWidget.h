@@ -85,6 +85,7 @@ class TrelvoWidget : public QWidget {
                    NOTIFY modifiedKeysToHostChanged)
     Q_PROPERTY(bool wheelZoom READ wheelZoom WRITE setWheelZoom NOTIFY wheelZoomChanged)
     Q_PROPERTY(bool ctrlDragPans READ ctrlDragPans WRITE setCtrlDragPans NOTIFY ctrlDragPansChanged)
+    Q_PROPERTY(bool smoothLines READ smoothLines WRITE setSmoothLines NOTIFY smoothLinesChanged)
 
 public:
     explicit TrelvoWidget(QWidget* parent = nullptr);
@@ -168,6 +169,10 @@ public:
     /// sees none of that drag.
     bool ctrlDragPans() const;
     void setCtrlDragPans(bool on);
+    /// The figure and the frame drawn antialiased; the marks, the rubber
+    /// band and the rotation preview stay exact over them. Switching redraws.
+    bool smoothLines() const;
+    void setSmoothLines(bool on);
 
     /// Sets the six ranges to the figure's bounding box with a margin of a
     /// tenth of its largest extent on each side, takes the zoom back to 1 and
@@ -267,6 +272,7 @@ signals:
     void modifiedKeysToHostChanged();
     void wheelZoomChanged();
     void ctrlDragPansChanged();
+    void smoothLinesChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -192,6 +192,37 @@ TEST(RenderCommand, AFigurePastTheLimitIsDrawnAsFarAsItFitsWithAWarning)
     EXPECT_GT(countColor(QImage(out), 0xFF0000), 30) << "the points that fit are drawn";
 }
 
+TEST(RenderCommand, SvgAndPdfHoldTheRasterPicturesLinesAsVectors)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList options{QStringLiteral("--size"), QStringLiteral("400x300"), QStringLiteral("--border"),
+                              QStringLiteral("--angle1"), QStringLiteral("-20")};
+    auto render = [&](const QString& name) {
+        const QString out = dir.filePath(name);
+        const ProgramRun run = runTrelvo(QStringList{QStringLiteral("render"), sample("pyramid.txt"),
+                                                     QStringLiteral("-o"), out} + options);
+        EXPECT_EQ(run.exitCode, 0) << run.describe().toStdString();
+        return out;
+    };
+    const QImage raster(render(QStringLiteral("p.png")));
+    ASSERT_FALSE(raster.isNull());
+
+    const SvgShapes shapes = readSvgShapes(render(QStringLiteral("p.svg")));
+    EXPECT_EQ(shapes.size, QSize(400, 300));
+    EXPECT_EQ(shapes.lines.size(), 4 + 12 + 3 + 8) << "plane, box, axes and the pyramid's segments";
+    EXPECT_EQ(shapes.circles, 5);
+
+    QString problem;
+    const QImage page = renderPdfPage(render(QStringLiteral("p.pdf")), 96, &problem);
+    ASSERT_FALSE(page.isNull()) << problem.toStdString();
+    EXPECT_LE(std::abs(page.width() - 400) + std::abs(page.height() - 300), 2);
+    EXPECT_GT(inkCoveredBy(raster, page, 1), 0.99)
+        << keepForInspection(QStringLiteral("render-pdf"), page, raster).toStdString();
+    EXPECT_GT(inkCoveredBy(page, raster, 1), 0.99)
+        << keepForInspection(QStringLiteral("render-pdf"), page, raster).toStdString();
+}
+
 TEST(Readme, TheRenderExampleRendersThePictureShownUnderIt)
 {
     const QString readme = QString::fromUtf8(fileContent(QStringLiteral(TRELVO_SOURCE_DIR "/README.md")));
