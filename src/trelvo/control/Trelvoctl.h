@@ -31,6 +31,11 @@ struct MemberEntry;
 /// host and runs Initialize; the host then calls InitProperties (a new
 /// instance) or ReadProperties (a stored one), and Show, Resize and Paint as
 /// they occur. Everything runs on one thread.
+///
+/// The control is the composition of its parts (the figure, the view, the
+/// interaction, the chart surface) and the members of its automation
+/// interface. It pushes change notices to the listener its host registers,
+/// so a host never has to poll its properties or its figure.
 class Trelvoctl {
 public:
     explicit Trelvoctl(Host& host);
