@@ -85,10 +85,13 @@ endif()
 string(REPLACE ";" "\n" _internal_lines "${TRELVO_INTERNAL_HEADERS}")
 file(WRITE "${PROJECT_BINARY_DIR}/package/internal-headers.txt" "${_internal_lines}\n")
 
-if(TARGET trelvo-viewer)
-  trelvo_install_rpath(trelvo-viewer "${CMAKE_INSTALL_BINDIR}")
-  install(TARGETS trelvo-viewer RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
-endif()
+# The trelvo program and, beside it, the viewer program it starts.
+foreach(_program trelvo-front trelvo-viewer)
+  if(TARGET ${_program})
+    trelvo_install_rpath(${_program} "${CMAKE_INSTALL_BINDIR}")
+    install(TARGETS ${_program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
+  endif()
+endforeach()
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/samples/" DESTINATION "${CMAKE_INSTALL_DATADIR}/trelvo/samples"
   COMPONENT Runtime)
 
