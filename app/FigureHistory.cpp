@@ -52,14 +52,14 @@ void FigureHistory::reset()
 
 bool FigureHistory::settled() const
 {
-    const RemovalState& r = m_control.removal();
-    return !r.pointCompactionPending() && !r.lineCompactionPending();
+    return !m_control.compactionPending();
 }
 
 bool FigureHistory::record(const std::string& label)
 {
     if (!settled())
         return false;
+    m_ownEdit = false;
     FigureSnapshot now = takeSnapshot(m_control);
     const bool withRanges = m_rangesFromBase;
     m_rangesFromBase = false;
@@ -82,16 +82,24 @@ void FigureHistory::begin()
     record("Edit");
     m_current = takeSnapshot(m_control);
     m_rangesFromBase = true;
+    m_ownEdit = true;
 }
 
 void FigureHistory::rollBack()
 {
     apply(m_current, true);
     m_rangesFromBase = false;
+    m_ownEdit = false;
 }
 
 void FigureHistory::apply(const FigureSnapshot& target, bool withRanges)
 {
+    struct Restore {
+        bool& flag;
+        const bool value;
+        ~Restore() { flag = value; }
+    } restore{m_ownEdit, m_ownEdit};
+    m_ownEdit = true;
     restoreSnapshot(m_control, target, withRanges);
     m_current = takeSnapshot(m_control);
 }

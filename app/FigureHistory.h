@@ -36,8 +36,10 @@ void restoreSnapshot(Trelvoctl& control, const FigureSnapshot& snapshot, bool wi
 ///
 /// The history keeps the figure as it was last seen. record() compares the
 /// control's figure with it and, when the points or segments differ, makes
-/// one undo step of the change. A change of the ranges alone makes no step,
-/// but a step whose change took new ranges (an open) gives them back on undo.
+/// one undo step of the change; the viewer calls it when the control reports
+/// a figure change, never merely after an input. A change of the ranges
+/// alone makes no step, but a step whose change took new ranges (an open)
+/// gives them back on undo.
 class FigureHistory {
 public:
     explicit FigureHistory(Trelvoctl& control);
@@ -57,6 +59,10 @@ public:
     void begin();
     /// Puts the figure back as it was at begin(), with its ranges (a failed load).
     void rollBack();
+    /// True from begin() to the record() or rollBack() that ends the viewer's
+    /// own edit, and while undo, redo or rollBack rebuild the figure: the
+    /// figure changes the control reports then are the history's own.
+    bool ownEdit() const { return m_ownEdit; }
 
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
@@ -83,6 +89,7 @@ private:
     FigureSnapshot m_current;
     FigureSnapshot m_saved;
     bool m_rangesFromBase = false;
+    bool m_ownEdit = false;
     std::vector<Step> m_undo, m_redo;
 };
 

@@ -55,7 +55,17 @@ without (or with other modifiers) in the negative one.</td></tr>
 <tr><td><b>Ctrl+Z</b>, <b>Ctrl+Shift+Z</b></td><td>Undo and redo figure edits: added and deleted elements,
 moves and turns, opening, appending and clearing.</td></tr>
 <tr><td><b>Ctrl++</b>, <b>Ctrl+-</b>, <b>Ctrl+0</b></td><td>Zoom in, zoom out, reset the view.</td></tr>
+<tr><td><b>Ctrl+F</b></td><td>Fit the ranges to the figure.</td></tr>
+<tr><td><b>Mouse wheel</b></td><td>Zoom in (away from you) and out, 1.2 a notch.</td></tr>
+<tr><td><b>Ctrl+drag</b></td><td>Pan the picture.</td></tr>
+<tr><td><b>Ctrl+C</b></td><td>Copy the chart to the clipboard as an image.</td></tr>
+<tr><td><b>Delete</b>, Edit &gt; Delete Marked</td><td>Remove what is marked, as the chart's Delete key does.</td></tr>
+<tr><td><b>Ctrl+S</b>, <b>Ctrl+Shift+S</b>, <b>Ctrl+E</b></td><td>Save, save as, save the chart image
+(.png, .bmp or .jpg).</td></tr>
 </table>
+<p>Keys with Ctrl, Alt or Meta are the viewer's: they never reach the chart's letter commands. The wheel,
+Ctrl+drag and this rule can be switched off in View &gt; Chart Behaviour, which gives the chart the
+control's own behaviour.</p>
 )");
 }
 

@@ -1,9 +1,12 @@
 #include "MainWindow.h"
 
 #include "Angles.h"
+#include "ChartDrawing.h"
+#include "FigureEditor.h"
 #include "FigureHistory.h"
 #include "HelpWindow.h"
 #include "ImageFile.h"
+#include "LoadCounts.h"
 #include "PropertiesPanel.h"
 
 #include "trelvo-qt/ChartWindow.h"
@@ -16,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -38,6 +42,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +58,7 @@ const char* const kGeometryKey = "window/geometry";
 const char* const kStateKey = "window/state";
 const char* const kPageSizeKey = "print/pageSize";
 const char* const kPageMarginsKey = "print/margins";
+const char* const kWarnDroppedKey = "warnings/droppedContent";
 
 QString number(double v)
 {
@@ -114,6 +120,18 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     dock->setWidget(m_panel);
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     addDockWidget(Qt::RightDockWidgetArea, dock);
+
+    m_editor = new FigureEditor(*m_widget, *m_history, this);
+    auto* figureDock = new QDockWidget(tr("Figure"), this);
+    figureDock->setObjectName(QStringLiteral("figureDock"));
+    figureDock->setWidget(m_editor);
+    figureDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    addDockWidget(Qt::RightDockWidgetArea, figureDock);
+    tabifyDockWidget(dock, figureDock);
+    dock->raise();
+    connect(m_editor, &FigureEditor::edited, this, &MainWindow::refreshActions);
+    connect(m_editor, &FigureEditor::failed, this,
+            [this](const QString& what, const QString& message) { showError(what, message); });
     connect(m_panel, &PropertiesPanel::failed, this,
             [this](const QString& what, const QString& message) { showError(what, message); });
     connect(m_panel, &PropertiesPanel::edited, this, &MainWindow::refreshActions);
@@ -128,26 +146,27 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(m_widget, &TrelvoWidget::LineSelected, this,
             [this](double& x1, double& y1, double& z1, double& x2, double& y2, double& z2, qint16& width,
                    qint32& color) { onLineSelected(x1, y1, z1, x2, y2, z2, width, color); });
-    connect(m_widget, &TrelvoWidget::KeyDown, this, [this](qint16& code, qint16&) {
-        switch (code) {
-        case 46: m_pendingLabel = tr("Delete"); break;
-        case 'A':
-        case 'B':
-        case 'C': m_pendingLabel = tr("Move Figure"); break;
-        case 'X':
-        case 'Y':
-        case 'Z': m_pendingLabel = tr("Turn Figure"); break;
-        default: break;
+    // The undo history records what the control reports as a figure change.
+    connect(m_widget, &TrelvoWidget::figureChanged, this, &MainWindow::onFigureChanged);
+    // The tables follow every change of the figure, whoever made it.
+    connect(m_widget, &TrelvoWidget::figureChanged, m_editor, &FigureEditor::refresh);
+    // While a connect drag runs, whether a target is marked: its release adds the segment, if there is room.
+    connect(m_widget, &TrelvoWidget::MouseMove, this, [this](qint16&, qint16&, float&, float&) {
+        const Trelvoctl& c = m_widget->control();
+        if (c.drag().m_connecting) {
+            m_dragTarget = c.markedPoint();
+            m_dragLines = c.tables().lineCount();
         }
     });
     // The control raises MouseUp only at the end of a connect drag.
-    connect(m_widget, &TrelvoWidget::MouseUp, this,
-            [this](qint16&, qint16&, float&, float&) { m_pendingLabel = tr("Add Segment"); });
+    connect(m_widget, &TrelvoWidget::MouseUp, this, [this](qint16&, qint16&, float&, float&) {
+        if (m_dragTarget > 0 && m_dragLines >= 16 && m_widget->control().tables().lineCount() == m_dragLines)
+            statusBar()->showMessage(
+                tr("The segment was left out: a figure holds at most 16 points and 16 segments."), 10000);
+        m_dragTarget = 0;
+    });
     connect(&m_widget->chartWindow(), &ChartWindow::inputProcessed, this, &MainWindow::onInputProcessed);
-    // Deletions take effect at the control's compaction ticks.
-    connect(&m_widget->host(), &QtHost::timerTicked, this, &MainWindow::recordInput);
-    connect(m_widget, &TrelvoWidget::angle1Changed, this, &MainWindow::refreshViewStatus);
-    connect(m_widget, &TrelvoWidget::angle2Changed, this, &MainWindow::refreshViewStatus);
+    connect(m_widget, &TrelvoWidget::viewChanged, this, &MainWindow::refreshViewStatus);
     for (auto changed : {&TrelvoWidget::XminChanged, &TrelvoWidget::XmaxChanged, &TrelvoWidget::YminChanged,
                          &TrelvoWidget::YmaxChanged, &TrelvoWidget::ZminChanged, &TrelvoWidget::ZmaxChanged})
         connect(m_widget, changed, this, &MainWindow::refreshActions);
@@ -155,7 +174,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         statusBar()->showMessage(message, 8000);
     });
 
-    connect(m_widget, &TrelvoWidget::viewAdjusted, this, &MainWindow::refreshViewStatus);
 
     setCurrentFile(QString());
     refreshActions();
@@ -166,7 +184,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     restoreState(settings.value(QLatin1String(kStateKey)).toByteArray());
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The chart widget is a child: it goes with ~QWidget, after this class's
+    // members, and hiding the window on the way takes the focus from the
+    // chart. Nothing it signals may reach members that have gone.
+    disconnect(m_widget, nullptr, this, nullptr);
+    disconnect(&m_widget->chartWindow(), nullptr, this, nullptr);
+    disconnect(&m_widget->host(), nullptr, this, nullptr);
+    disconnect(m_widget, nullptr, m_editor, nullptr);
+}
 
 QString MainWindow::propertiesFile()
 {
@@ -214,7 +241,8 @@ void MainWindow::saveProperties()
 void MainWindow::createMenus()
 {
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->addAction(tr("&New"), QKeySequence::New, this, [this] { newFigure(); });
+    file->addAction(tr("&New"), QKeySequence::New, this, [this] { newFigure(); })
+        ->setObjectName(QStringLiteral("newFigure"));
     file->addAction(tr("&Open…"), QKeySequence::Open, this, &MainWindow::openDialog);
     m_recentMenu = file->addMenu(tr("Open &Recent"));
     m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
@@ -292,8 +320,9 @@ void MainWindow::createMenus()
     view->addSeparator();
     createOptionsMenu(view->addMenu(tr("&Chart Behaviour")));
     view->addSeparator();
-    if (auto* dock = findChild<QDockWidget*>(QStringLiteral("propertiesDock")))
-        view->addAction(dock->toggleViewAction());
+    for (const char* name : {"figureDock", "propertiesDock"})
+        if (auto* dock = findChild<QDockWidget*>(QLatin1String(name)))
+            view->addAction(dock->toggleViewAction());
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     QAction* keys = help->addAction(tr("&Keys and Gestures"), QKeySequence::HelpContents, this, &MainWindow::showHelp);
@@ -339,6 +368,7 @@ void MainWindow::createOptionsMenu(QMenu* menu)
         {"modifiedKeysToHost", QT_TRANSLATE_NOOP("MainWindow", "Ctrl, Alt and Meta Keys Go to the &Menus")},
         {"wheelZoom", QT_TRANSLATE_NOOP("MainWindow", "Mouse &Wheel Zooms")},
         {"ctrlDragPans", QT_TRANSLATE_NOOP("MainWindow", "Ctrl+Drag &Pans")},
+        {"smoothLines", QT_TRANSLATE_NOOP("MainWindow", "&Smooth Lines")},
     };
     QSettings settings;
     for (const Option& o : kOptions) {
@@ -371,7 +401,7 @@ void MainWindow::createStatusBar()
 void MainWindow::onPointSelected(double x, double y, double z, int width, qint32 color)
 {
     m_selectionSeen = true;
-    const int index = m_widget->control().marks().m_markedPoint;
+    const int index = m_widget->control().markedPoint();
     m_hoverStatus->setText(tr("Point %1: (%2, %3, %4), width %5, colour %6")
                                .arg(index)
                                .arg(number(x), number(y), number(z))
@@ -383,8 +413,8 @@ void MainWindow::onLineSelected(double x1, double y1, double z1, double x2, doub
                                 qint32 color)
 {
     m_selectionSeen = true;
-    Trelvoctl& c = m_widget->control();
-    const int index = c.marks().m_markedLine;
+    const Trelvoctl& c = m_widget->control();
+    const int index = c.markedLine();
     const Segment3D s = c.tables().hasLine(index) ? c.tables().line(index) : Segment3D{};
     m_hoverStatus->setText(tr("Segment %1: point %2 (%3, %4, %5) to point %6 (%7, %8, %9), width %10, colour %11")
                                .arg(index)
@@ -398,19 +428,40 @@ void MainWindow::onLineSelected(double x1, double y1, double z1, double x2, doub
 
 void MainWindow::onInputProcessed()
 {
+    // An input that selected nothing leaves nothing under the pointer.
     if (!m_selectionSeen)
         m_hoverStatus->clear();
     m_selectionSeen = false;
+}
+
+void MainWindow::onFigureChanged(int change)
+{
+    refreshViewStatus();
+    // Open, clear, undo and the like make their steps themselves.
+    if (m_history->ownEdit())
+        return;
+    switch (static_cast<FigureChange>(change)) {
+    case FigureChange::SegmentAdded: m_pendingLabel = tr("Add Segment"); break;
+    case FigureChange::PointRemoved:
+    case FigureChange::SegmentRemoved: m_pendingLabel = tr("Delete"); break;
+    case FigureChange::Moved: m_pendingLabel = tr("Move Figure"); break;
+    case FigureChange::Turned: m_pendingLabel = tr("Turn Figure"); break;
+    case FigureChange::Compacted: break; // completes the removal that named the step
+    default:
+        if (m_pendingLabel.isEmpty())
+            m_pendingLabel = tr("Edit");
+        break;
+    }
+    m_changePending = true;
     recordInput();
 }
 
 void MainWindow::recordInput()
 {
     // A deletion waits for the control's compaction ticks.
-    if (!m_history->settled()) {
-        refreshViewStatus();
+    if (!m_changePending || !m_history->settled())
         return;
-    }
+    m_changePending = false;
     const QString label = m_pendingLabel.isEmpty() ? tr("Edit") : m_pendingLabel;
     m_pendingLabel.clear();
     m_history->record(label.toStdString());
@@ -431,10 +482,10 @@ void MainWindow::refreshActions()
 
 void MainWindow::refreshViewStatus()
 {
-    Trelvoctl& c = m_widget->control();
-    const int points = c.tables().pointCount() - (c.removal().pointCompactionPending() ? 1 : 0);
-    const int segments = c.tables().lineCount() - (c.removal().lineCompactionPending() ? 1 : 0);
-    const double zoom = c.geometry().m_zoom;
+    const Trelvoctl& c = m_widget->control();
+    const int points = c.pointCount();
+    const int segments = c.segmentCount();
+    const double zoom = c.zoom();
     const QString magnification = zoom > 0 ? QString::number(1 / zoom, 'g', 3) : QStringLiteral("?");
     m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Magnification: %3×   %4 points, %5 segments")
                               .arg(number(shownAngle(c.angle1())), number(shownAngle(c.angle2())), magnification)
@@ -519,9 +570,12 @@ bool MainWindow::loadInto(const QString& fileName, bool replace)
                            && c.tables().pointCount() == 0 && c.tables().lineCount() == 0;
     m_history->begin();
     std::string problem;
+    int pointsBefore = 0, segmentsBefore = 0;
     try {
         if (replace)
             m_widget->ClearAll3D();
+        pointsBefore = c.tables().pointCount();
+        segmentsBefore = c.tables().lineCount();
         problem = c.loadFigureReport(QtHost::toFileName(fileName), replace ? kTrue : kFalse);
         // A load makes no final redraw; this one also hands the new ranges to the widget's bindings.
         m_widget->Show3D(kTrue);
@@ -547,8 +601,35 @@ bool MainWindow::loadInto(const QString& fileName, bool replace)
         addRecentFile(fileName);
     }
     refreshActions();
-    statusBar()->showMessage(replace ? tr("Opened %1").arg(name) : tr("Appended %1").arg(name), 4000);
+    const LoadCounts counts = countLoad(QtHost::toFileName(fileName), c, pointsBefore, segmentsBefore);
+    QString done = replace ? tr("Opened %1").arg(name) : tr("Appended %1").arg(name);
+    if (counts.droppedAny()) {
+        const QString dropped = QString::fromStdString(counts.describe());
+        statusBar()->showMessage(tr("%1; %2").arg(done, dropped));
+        warnDropped(tr("%1: %2").arg(name, dropped));
+    } else {
+        statusBar()->showMessage(done, 4000);
+    }
     return true;
+}
+
+void MainWindow::warnDropped(const QString& text)
+{
+    if (m_quiet) {
+        std::fprintf(stderr, "trelvo: %s\n", qPrintable(text));
+        return;
+    }
+    QSettings settings;
+    if (!settings.value(QLatin1String(kWarnDroppedKey), true).toBool())
+        return;
+    QMessageBox box(QMessageBox::Information, tr("Figure Is Full"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("droppedMessage"));
+    // The status bar says it every time; the box only until the user has had enough.
+    auto* never = new QCheckBox(tr("Don't show this again"), &box);
+    box.setCheckBox(never);
+    box.exec();
+    if (never->isChecked())
+        settings.setValue(QLatin1String(kWarnDroppedKey), false);
 }
 
 bool MainWindow::openFile(const QString& fileName)
@@ -588,11 +669,17 @@ QImage MainWindow::chartImage() const
 bool MainWindow::saveImage(const QString& fileName)
 {
     try {
-        // Bitmaps are the control's own SaveImage; other formats are encoded from the same capture.
-        if (imageFormatFor(fileName) == "bmp")
+        // Bitmaps are the control's own SaveImage; other formats are encoded from the same capture,
+        // vectors from the same drawing.
+        if (!vectorFormatFor(fileName).isEmpty())
+            saveVectorFile(recordChart(m_widget->control()), fileName);
+        else if (imageFormatFor(fileName) == "bmp")
             m_widget->SaveImage(fileName);
-        else
+        else if (!imageFormatFor(fileName).isEmpty())
             saveImageFile(chartImage(), fileName);
+        else
+            throw Error(ErrorCategory::InvalidArgument, "the name must end in " + imageExtensions().toStdString()
+                                                            + ", .svg or .pdf");
     } catch (const Error& e) {
         showError(tr("Cannot Save Image"),
                   tr("%1 cannot be written:\n%2").arg(QDir::toNativeSeparators(fileName), e.what()));
@@ -602,19 +689,17 @@ bool MainWindow::saveImage(const QString& fileName)
     return true;
 }
 
-void MainWindow::paintChartOn(QPrinter& printer, const QImage& image)
+void MainWindow::paintChartOn(QPrinter& printer, const ChartDrawing& drawing)
 {
     QPainter painter;
-    if (image.isNull() || !painter.begin(&printer))
+    if (drawing.width <= 0 || drawing.height <= 0 || !painter.begin(&printer))
         throw Error(ErrorCategory::PrinterError, "the printer cannot start a document");
-    // The whole chart on the page, as large as the printable area lets it be, centred.
+    // The whole chart on the page, as large as the printable area lets it be, centred, its lines as lines.
     const QRectF page(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size());
-    const double scale = std::min(page.width() / image.width(), page.height() / image.height());
-    QSizeF size(image.width() * scale, image.height() * scale);
-    QRectF target(QPointF(0, 0), size);
-    target.moveCenter(page.center());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, image);
+    const double scale = std::min(page.width() / drawing.width, page.height() / drawing.height);
+    painter.translate(page.center() - QPointF(drawing.width, drawing.height) * scale / 2);
+    painter.scale(scale, scale);
+    paintDrawing(painter, drawing);
     if (!painter.end())
         throw Error(ErrorCategory::PrinterError, "the printer did not take the page");
 }
@@ -646,9 +731,9 @@ void MainWindow::rememberPageSetup(const QPrinter& printer)
 bool MainWindow::printOn(QPrinter& printer)
 {
     try {
-        const QImage image = chartImage();
-        printer.setPageOrientation(image.width() > image.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-        paintChartOn(printer, image);
+        const ChartDrawing drawing = recordChart(m_widget->control());
+        printer.setPageOrientation(drawing.width > drawing.height ? QPageLayout::Landscape : QPageLayout::Portrait);
+        paintChartOn(printer, drawing);
     } catch (const Error& e) {
         showError(tr("Cannot Print"), QString::fromUtf8(e.what()));
         return false;
@@ -668,6 +753,12 @@ void MainWindow::newFigure()
     setCurrentFile(QString());
     m_history->markSaved();
     refreshActions();
+    // A new figure is made in the figure's tables.
+    if (auto* dock = findChild<QDockWidget*>(QStringLiteral("figureDock"))) {
+        dock->show();
+        dock->raise();
+    }
+    m_editor->points().setFocus();
 }
 
 void MainWindow::clearFigure(bool segmentsOnly)
@@ -779,12 +870,15 @@ void MainWindow::saveImageDialog()
     const QString base = m_fileName.isEmpty() ? QStringLiteral("chart") : QFileInfo(m_fileName).completeBaseName();
     QString f = QFileDialog::getSaveFileName(
         this, tr("Save Chart Image"), dialogFolder() + QLatin1Char('/') + base + QStringLiteral(".png"),
-        tr("PNG image (*.png);;Windows bitmap (*.bmp);;JPEG image (*.jpg *.jpeg)"), &selected);
+        tr("PNG image (*.png);;Windows bitmap (*.bmp);;JPEG image (*.jpg *.jpeg);;SVG drawing (*.svg);;PDF document (*.pdf)"),
+        &selected);
     if (f.isEmpty())
         return;
     if (QFileInfo(f).suffix().isEmpty())
-        f += selected.contains(QLatin1String("bmp")) ? QStringLiteral(".bmp")
+        f += selected.contains(QLatin1String("bmp"))   ? QStringLiteral(".bmp")
              : selected.contains(QLatin1String("jpg")) ? QStringLiteral(".jpg")
+             : selected.contains(QLatin1String("svg")) ? QStringLiteral(".svg")
+             : selected.contains(QLatin1String("pdf")) ? QStringLiteral(".pdf")
                                                         : QStringLiteral(".png");
     saveImage(f);
 }
@@ -806,15 +900,15 @@ void MainWindow::printPreviewDialog()
     QPrinter printer;
     if (const auto name = QtHost::systemDefaultPrinter())
         printer.setPrinterName(*name);
-    const QImage image = chartImage();
-    preparePrinter(printer, image);
+    const ChartDrawing drawing = recordChart(m_widget->control());
+    preparePrinter(printer, chartImage());
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("printPreviewDialog"));
     dialog.setWindowTitle(tr("Print Preview"));
     QString problem;
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* p) {
         try {
-            paintChartOn(*p, image);
+            paintChartOn(*p, drawing);
         } catch (const Error& e) {
             problem = QString::fromUtf8(e.what());
         }
@@ -843,6 +937,15 @@ void MainWindow::copyChart()
 
 void MainWindow::deleteMarked()
 {
+    // In the figure's tables, Del deletes their chosen rows.
+    if (m_editor->points().hasFocus()) {
+        m_editor->deleteSelectedPoints();
+        return;
+    }
+    if (m_editor->segments().hasFocus()) {
+        m_editor->deleteSelectedSegments();
+        return;
+    }
     // The chart's own Delete key: its shortcut here would otherwise keep the key from the chart.
     std::int16_t code = 46, shift = 0;
     try {

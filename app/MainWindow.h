@@ -16,6 +16,8 @@ class TrelvoWidget;
 
 namespace trelvo::app {
 
+struct ChartDrawing;
+class FigureEditor;
 class FigureHistory;
 class HelpWindow;
 class PropertiesPanel;
@@ -32,6 +34,7 @@ public:
 
     TrelvoWidget& chart() const { return *m_widget; }
     PropertiesPanel& propertiesPanel() const { return *m_panel; }
+    FigureEditor& figureEditor() const { return *m_editor; }
     FigureHistory& history() const { return *m_history; }
 
     /// Replaces the figure with the file's, taking its ranges. A file that
@@ -43,8 +46,8 @@ public:
     /// Writes the figure to the file, which becomes the window's file.
     bool saveFile(const QString& fileName);
     /// Saves the chart image in the format its extension names (.bmp, .png,
-    /// .jpg); any other extension is refused. A failed save is reported and
-    /// leaves an earlier file as it was.
+    /// .jpg, or the vectors of .svg and .pdf); any other extension is
+    /// refused. A failed save is reported and leaves an earlier file as it was.
     bool saveImage(const QString& fileName);
     /// What the chart window shows, border included.
     QImage chartImage() const;
@@ -59,7 +62,8 @@ public:
 
     void undo();
     void redo();
-    /// Records the figure change that the last input made, if any.
+    /// Makes an undo step of the figure change the control last reported, if
+    /// any, once no removal awaits its compaction.
     void recordInput();
 
     QString currentFile() const { return m_fileName; }
@@ -94,12 +98,15 @@ private:
     void refreshActions();
     void refreshViewStatus();
     void showError(const QString& title, const QString& text);
+    /// Says what a load left out; the box has a "don't show again" choice.
+    void warnDropped(const QString& text);
     void resetView();
     void zoomBy(double factor);
 
     void onPointSelected(double x, double y, double z, int width, qint32 color);
     void onLineSelected(double x1, double y1, double z1, double x2, double y2, double z2, int width, qint32 color);
     void onInputProcessed();
+    void onFigureChanged(int change);
 
     // Menu handlers.
     void openDialog();
@@ -112,19 +119,23 @@ private:
     void printPreviewDialog();
     void pageSetupDialog();
     void rememberPageSetup(const QPrinter& printer);
-    static void paintChartOn(QPrinter& printer, const QImage& image);
+    static void paintChartOn(QPrinter& printer, const ChartDrawing& drawing);
     void copyChart();
     void deleteMarked();
     void clearFigure(bool segmentsOnly);
 
     TrelvoWidget* m_widget = nullptr;
     PropertiesPanel* m_panel = nullptr;
+    FigureEditor* m_editor = nullptr;
     std::unique_ptr<FigureHistory> m_history;
     HelpWindow* m_help = nullptr;
 
     QString m_fileName;
     QString m_pendingLabel;
+    bool m_changePending = false;
     bool m_selectionSeen = false;
+    int m_dragTarget = 0;
+    int m_dragLines = 0;
     bool m_quiet = false;
 
     QAction* m_undo = nullptr;

@@ -1,6 +1,7 @@
 #include "RenderCommand.h"
 
 #include "BackgroundSaves.h"
+#include "LoadCounts.h"
 #include "PngFile.h"
 
 #include "trelvo/control/Trelvoctl.h"
@@ -320,9 +321,9 @@ void check(const Options& o, const ImageEncoders& encoders)
 }
 
 /// Draws one figure in each of its views and writes every image; returns
-/// what it wrote, in a line.
+/// what it wrote, in a line, and adds to `warnings` what it had to leave out.
 std::string render(const Options& o, const std::string& figure, const std::string& output, bool pattern,
-                   const ImageEncoders& encoders, BackgroundSaves* saves)
+                   const ImageEncoders& encoders, BackgroundSaves* saves, std::string& warnings)
 {
     HeadlessHost host([](SurfaceRole) { return std::make_unique<RasterDevice>(); });
     host.setControlSize(o.width * host.twipsPerPixelX(), o.height * host.twipsPerPixelY());
@@ -335,6 +336,9 @@ std::string render(const Options& o, const std::string& figure, const std::strin
     const std::string problem = control.loadFigureReport(figure, o.fileRanges ? kTrue : kFalse);
     if (!problem.empty())
         throw Refusal{1, figure + ": " + problem};
+    // The picture is still made of what fits; the warning says what did not.
+    if (const LoadCounts counts = countLoad(figure, control, 0, 0); counts.droppedAny())
+        warnings += "trelvo render: warning: " + figure + ": " + counts.describe() + "\n";
     for (const Setting& s : o.settings)
         s(control);
     for (const Setting& v : o.view)
@@ -371,7 +375,7 @@ std::string render(const Options& o, const std::string& figure, const std::strin
 
 const std::vector<std::string>& viewerImageExtensions()
 {
-    static const std::vector<std::string> extensions{"jpg", "jpeg"};
+    static const std::vector<std::string> extensions{"jpg", "jpeg", "svg", "pdf"};
     return extensions;
 }
 
@@ -430,17 +434,17 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
         const bool shared = o.outputs.size() == 1;
         for (std::size_t f = 0; f < o.figures.size(); ++f)
             out += render(o, o.figures[f], o.outputs[shared ? 0 : f], (shared && o.figures.size() > 1) || o.frames > 1,
-                          encoders, saves ? &*saves : nullptr);
+                          encoders, saves ? &*saves : nullptr, err);
         return 0;
     } catch (const Refusal& r) {
-        err = "trelvo render: " + r.message + "\n" + (r.withUsage ? renderUsage() : "");
+        err += "trelvo render: " + r.message + "\n" + (r.withUsage ? renderUsage() : "");
         return r.status;
     } catch (const Error& e) {
         // An image too large for memory fails as the control's surface is laid
         // out or copied: that is an error of this run, never a crash.
-        err = std::string("trelvo render: ") + e.what() + "\n";
+        err += std::string("trelvo render: ") + e.what() + "\n";
     } catch (const std::bad_alloc&) {
-        err = "trelvo render: out of memory for an image of " + std::to_string(o.width) + " x "
+        err += "trelvo render: out of memory for an image of " + std::to_string(o.width) + " x "
             + std::to_string(o.height) + " pixels\n";
     }
     return 1;

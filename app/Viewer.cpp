@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QIcon>
 #include <QScreen>
 #include <QWindow>
 #include <cstdio>
@@ -82,6 +83,8 @@ int runViewer(QApplication& app)
     QCoreApplication::setOrganizationName(QStringLiteral("Trelvo"));
     QCoreApplication::setApplicationName(QStringLiteral("trelvo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRELVO_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("trelvo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/trelvo/trelvo.svg")));
 
     QString screenshot;
     QStringList files;

@@ -1,5 +1,6 @@
 // The viewer program, trelvo-viewer: the Qt side of the trelvo program,
 // which starts it for the viewer window and for the images only Qt writes.
+#include "ChartDrawing.h"
 #include "ImageFile.h"
 #include "ProgramUsage.h"
 #include "RenderCommand.h"
@@ -22,10 +23,17 @@ bool haveDisplay()
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
 
-/// The chart through Qt's image writers, which take the raster device's pixels as they are.
+/// The chart through Qt: vectors (SVG, PDF) from the primitives of the
+/// chart drawn again, images (JPEG) through Qt's image writers, which take
+/// the raster device's pixels as they are.
 trelvo::app::ImageEncoder qtEncoder(const std::string& extension)
 {
-    const QByteArray format = trelvo::app::imageFormatFor(QStringLiteral("image.") + QString::fromStdString(extension));
+    const QString name = QStringLiteral("image.") + QString::fromStdString(extension);
+    if (const QByteArray vector = trelvo::app::vectorFormatFor(name); !vector.isEmpty())
+        return [vector](trelvo::Trelvoctl& control, const std::string& fileName) {
+            return trelvo::app::encodeVectorFile(trelvo::app::recordChart(control), vector, fileName).toStdString();
+        };
+    const QByteArray format = trelvo::app::imageFormatFor(name);
     return [format](trelvo::Trelvoctl& control, const std::string& fileName) {
         const auto& device = static_cast<const trelvo::RasterDevice&>(control.PictWChart().device());
         const QByteArray bytes =

@@ -1,18 +1,21 @@
 // What the benchmark programs share: a chart holding the full figure, and a
-// cost reported as a multiple of a bare Cls of the same surface, measured in
-// the same run.
+// cost reported as a multiple of two floors measured in the same rounds: a
+// memset of the chart image's bytes and a Cls that fills the whole image.
 #pragma once
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/HeadlessHost.h"
+#include "trelvo/platform/RasterDevice.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace trelvo::bench {
@@ -62,27 +65,68 @@ inline double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-/// The mean cost of one Cls of `surface` over `n` calls.
+/// A memset of as many bytes as the surface's image, in memory of its own,
+/// 64-byte aligned as the image is.
+class MemsetFloor {
+public:
+    explicit MemsetFloor(const Surface& surface)
+        : m_bytes(static_cast<std::size_t>(surface.device().width()) * surface.device().height() * 4),
+          m_memory(static_cast<unsigned char*>(::operator new(std::max<std::size_t>(m_bytes, 1), std::align_val_t{64})))
+    {
+    }
+    ~MemsetFloor() { ::operator delete(m_memory, std::align_val_t{64}); }
+    MemsetFloor(const MemsetFloor&) = delete;
+    MemsetFloor& operator=(const MemsetFloor&) = delete;
+
+    /// The mean cost of one memset over `n` calls.
+    double seconds(int n)
+    {
+        const auto start = Clock::now();
+        for (int i = 0; i < n; ++i) {
+            std::memset(m_memory, 0x40 + (i & 1), m_bytes);
+            benchmark::ClobberMemory();
+        }
+        return secondsSince(start) / n;
+    }
+
+private:
+    std::size_t m_bytes;
+    unsigned char* m_memory;
+};
+
+/// The mean cost of one Cls of `surface` over `n` calls, each filling the
+/// whole image (as a clear did before it learned to put back only what was
+/// drawn). The surface is left cleared, ready to erase only what comes next.
 inline double clsSeconds(Surface& surface, int n)
 {
+    auto* raster = dynamic_cast<RasterDevice*>(&surface.device());
+    if (raster)
+        raster->setEraseDrawnOnly(false);
     const auto start = Clock::now();
     for (int i = 0; i < n; ++i)
         surface.Cls();
-    return secondsSince(start) / n;
+    const double seconds = secondsSince(start) / n;
+    if (raster) {
+        raster->setEraseDrawnOnly(true);
+        surface.Cls();
+    }
+    return seconds;
 }
 
 /// Runs `work` under the benchmark and reports its cost (work_us) beside a
-/// bare Cls of `surface` (Cls_us) and as their ratio (x_Cls). The two are
-/// measured in alternating rounds and every figure is the median over the
-/// rounds, so a slow spell of the machine touches both sides of a ratio
+/// memset of the image's bytes (memset_us) and a whole-image Cls of
+/// `surface` (Cls_us), and as ratios to them (x_memset, x_Cls). The three
+/// are measured in alternating rounds and every figure is the median over
+/// the rounds, so a slow spell of the machine touches both sides of a ratio
 /// alike. `prepare`, when given, runs untimed before each `work`.
 inline void measureAgainstCls(benchmark::State& state, Surface& surface, const std::function<void()>& work,
                               const std::function<void()>& prepare = {})
 {
-    // A round is at least 16 calls and 200 us of work, then 8 Cls calls.
-    constexpr int kMinPerRound = 16, kClsPerRound = 8;
+    // A round is at least 16 calls and 200 us of work, then 8 Cls and 8 memset calls.
+    constexpr int kMinPerRound = 16, kFloorPerRound = 8;
     constexpr double kMinRoundSeconds = 200e-6;
-    std::vector<double> works, clss, ratios;
+    MemsetFloor memsetFloor(surface);
+    std::vector<double> works, clss, memsets, clsRatios, memsetRatios;
     double round = 0;
     int inRound = 0;
     for (auto _ : state) {
@@ -96,18 +140,24 @@ inline void measureAgainstCls(benchmark::State& state, Surface& surface, const s
         round += secondsSince(start);
         if (++inRound >= kMinPerRound && round >= kMinRoundSeconds) {
             state.PauseTiming();
-            const double cls = clsSeconds(surface, kClsPerRound);
-            works.push_back(round / inRound);
+            const double cls = clsSeconds(surface, kFloorPerRound);
+            const double set = memsetFloor.seconds(kFloorPerRound);
+            const double each = round / inRound;
+            works.push_back(each);
             clss.push_back(cls);
-            ratios.push_back(round / inRound / cls);
+            memsets.push_back(set);
+            clsRatios.push_back(each / cls);
+            memsetRatios.push_back(each / set);
             round = 0;
             inRound = 0;
             state.ResumeTiming();
         }
     }
     state.counters["Cls_us"] = median(clss) * 1e6;
+    state.counters["memset_us"] = median(memsets) * 1e6;
     state.counters["work_us"] = median(works) * 1e6;
-    state.counters["x_Cls"] = median(ratios);
+    state.counters["x_Cls"] = median(clsRatios);
+    state.counters["x_memset"] = median(memsetRatios);
 }
 
 /// The two chart sizes every figure is given at.

@@ -59,6 +59,7 @@ set(TRELVO_INTERNAL_HEADERS
   trelvo/io/WindowCapture.h
   trelvo/platform/Checked.h
   trelvo/platform/InputFile.h
+  trelvo/platform/PathCalls.h
   trelvo/platform/WideTextWin32.h
   trelvo-qt/InputMapping.h
   trelvo-qt/PictureReader.h
@@ -92,6 +93,12 @@ foreach(_program trelvo-front trelvo-viewer)
     install(TARGETS ${_program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
   endif()
 endforeach()
+if(TARGET trelvo-viewer)
+  install(FILES "${PROJECT_SOURCE_DIR}/app/trelvo.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
+    COMPONENT Runtime)
+  install(FILES "${PROJECT_SOURCE_DIR}/app/trelvo.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
+    COMPONENT Runtime)
+endif()
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/samples/" DESTINATION "${CMAKE_INSTALL_DATADIR}/trelvo/samples"
   COMPONENT Runtime)
 

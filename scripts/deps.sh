@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Trelvo needs to build, test and run, when missing.
+# `scripts/deps.sh --viewer` installs only what building and running the viewer needs.
 set -euo pipefail
 
+viewer_packages=(
+  cmake ninja-build g++ pkg-config libfreetype-dev libpng-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev fonts-dejavu-core
+)
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libfreetype-dev libpng-dev
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev desktop-file-utils
   qt6-tools-dev qt6-tools-dev-tools libqt6uitools6 libqt6opengl6-dev doxygen
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-dejavu-core
   cups printer-driver-cups-pdf poppler-utils
   g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev wine64
 )
+
+[ "${1:-}" = "--viewer" ] && packages=("${viewer_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

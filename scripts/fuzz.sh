@@ -1,38 +1,71 @@
 #!/usr/bin/env bash
-# Fuzzes the figure-file reader for a bounded time, then replays the seed corpus.
+# Fuzzes each harness of fuzz/ for a bounded time, then replays its seeds and
+# the regression inputs of earlier findings.
 #
-#   scripts/fuzz.sh [SECONDS]      (default 60)
+#   scripts/fuzz.sh [SECONDS [HARNESS...]]   (default 20 seconds each, every harness)
+#
+# The harnesses: figure_file (the figure-file reader), property_bag (the text
+# property bag), bitmap (the bitmap decoder), dispatch (late-bound calls by
+# name with random arguments) and control_sequence (random sequences of public
+# calls on a headless control).
 #
 # Builds fuzz/ with clang into build-fuzz/ (or $TRELVO_FUZZ_BUILD_DIR). New
 # inputs go to a scratch corpus that is removed afterwards; a crashing input is
-# kept in <build>/artifacts/ — add it to tests/data/figures/malformed/, named
-# after what it caught, once the fault is fixed. Exits non-zero on any finding.
+# kept in <build>/artifacts/<harness>-... Once the fault is fixed, add it to the
+# harness's regression folder below, named after what it caught. Exits non-zero
+# on any finding.
 set -euo pipefail
-seconds="${1:-60}"
+seconds="${1:-20}"
 case "$seconds" in
-  ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;;
+  ''|*[!0-9]*) echo "usage: $0 [SECONDS [HARNESS...]]" >&2; exit 2 ;;
 esac
+shift || true
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TRELVO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-seeds="$root/tests/data/figures"
+data="$root/tests/data"
+
+# Seeds and regression inputs of each harness.
+declare -A seeds=(
+  [figure_file]="$data/figures $data/figures/malformed"
+  [property_bag]="$data/bags $data/fuzz/property_bag"
+  [bitmap]="$data/bitmaps $data/fuzz/bitmap"
+  [dispatch]="$data/fuzz/dispatch"
+  [control_sequence]="$data/fuzz/control_sequence"
+)
+harnesses=("$@")
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(figure_file property_bag bitmap dispatch control_sequence)
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER="${TRELVO_FUZZ_CXX:-clang++}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
-fuzzer="$build/figure_file_fuzzer"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$build/artifacts"
-cp "$seeds"/*.txt "$seeds"/malformed/*.txt "$scratch"/
+# What the harnesses write (their scratch folders) goes with the run, even after a crash.
+mkdir -p "$build/artifacts" "$scratch/tmp"
+export TMPDIR="$scratch/tmp"
 
-echo "fuzz: running for ${seconds}s"
-"$fuzzer" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$build/artifacts/" -print_final_stats=1 "$scratch" 2>"$build/fuzz.log" \
-  || { tail -n 40 "$build/fuzz.log" >&2; echo "fuzz: FAILED, see $build/artifacts/" >&2; exit 1; }
-grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' "$build/fuzz.log" || true
+for h in "${harnesses[@]}"; do
+  fuzzer="$build/${h}_fuzzer"
+  [ -x "$fuzzer" ] || { echo "fuzz: no harness '$h'" >&2; exit 2; }
+  corpus="$scratch/$h"
+  mkdir -p "$corpus"
+  inputs=()
+  for d in ${seeds[$h]}; do
+    [ -d "$d" ] || continue
+    while IFS= read -r -d '' f; do inputs+=("$f"); done < <(find "$d" -maxdepth 1 -type f -print0 | sort -z)
+  done
+  [ ${#inputs[@]} -eq 0 ] || cp "${inputs[@]}" "$corpus"/
 
-mapfile -t corpus < <(find "$seeds" -type f -name '*.txt' | sort)
-echo "fuzz: replaying ${#corpus[@]} seed files"
-"$fuzzer" -runs=1 "${corpus[@]}" 2>"$build/replay.log" \
-  || { tail -n 40 "$build/replay.log" >&2; echo "fuzz: replay FAILED" >&2; exit 1; }
+  echo "fuzz: $h for ${seconds}s"
+  "$fuzzer" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$build/artifacts/$h-" -print_final_stats=1 "$corpus" 2>"$build/$h.log" \
+    || { tail -n 40 "$build/$h.log" >&2; echo "fuzz: $h FAILED, see $build/artifacts/" >&2; exit 1; }
+  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$build/$h.log" | sed "s/^/  /" || true
+
+  if [ ${#inputs[@]} -gt 0 ]; then
+    "$fuzzer" -runs=1 "${inputs[@]}" 2>"$build/$h-replay.log" \
+      || { tail -n 40 "$build/$h-replay.log" >&2; echo "fuzz: $h replay FAILED" >&2; exit 1; }
+    echo "  replayed ${#inputs[@]} seed and regression inputs"
+  fi
+done
 echo "fuzz: ok"

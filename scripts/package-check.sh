@@ -41,7 +41,8 @@ for f in "$lib/libtrelvo.so" "$lib/libtrelvo-qt.so.1.0.0" "$lib/libtrelvo-qt.so"
          "$lib/cmake/Trelvo/TrelvoConfig.cmake" "$lib/cmake/Trelvo/TrelvoConfigVersion.cmake" \
          "$lib/pkgconfig/trelvo.pc" "$lib/pkgconfig/trelvo-qt.pc" \
          "$stage/include/trelvo/control/Trelvoctl.h" "$stage/include/trelvo-qt/TrelvoWidget.h" \
-         "$stage/bin/trelvo" "$stage/bin/trelvo-viewer"; do
+         "$stage/bin/trelvo" "$stage/bin/trelvo-viewer" "$stage/share/applications/trelvo.desktop" \
+         "$stage/share/icons/hicolor/scalable/apps/trelvo.svg"; do
   [ -e "$f" ] || fail "missing from the install: ${f#"$stage"/}"
 done
 [ -e "$stage/include/trelvo/Version.h" ] || fail "missing from the install: include/trelvo/Version.h"

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Sets up everything, builds, and opens the viewer on the bundled sample figure
-# (or on the figure files given).
+# Sets up what the viewer needs, builds the viewer alone, and opens it on the
+# bundled sample figure (or on the figure files given). An existing build/
+# (from scripts/build.sh or scripts/test.sh) is reused; otherwise the viewer is
+# built without tests and benchmarks into build-viewer/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/deps.sh" --viewer
+build="${TRELVO_BUILD_DIR:-$root/build}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  build="$root/build-viewer"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_WITH_QT=ON \
+    -DTRELVO_TESTS=OFF -DTRELVO_BENCH=OFF >/dev/null
+fi
+cmake --build "$build" --target trelvo-viewer
 if [ $# -eq 0 ]; then set -- "$root/samples/house.txt"; fi
-exec "${TRELVO_BUILD_DIR:-$root/build}/app/trelvo" "$@"
+exec "$build/app/trelvo" "$@"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up everything, builds, and runs every test:
 #   1. the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   2. a bounded fuzzing run of the figure-file reader with its corpus replayed,
+#      with clang and with g++ (a Debug build),
+#   2. a bounded fuzzing run of each harness of fuzz/ (TRELVO_FUZZ_SECONDS each,
+#      default 20), its seeds and regression inputs replayed,
 #   3. the core library alone, configured without Qt, and its tests,
 #   4. the Windows control cross-built with mingw-w64, its tests under Wine,
 #   5. the whole suite in the ordinary build (its summary closes the output).
@@ -25,20 +27,29 @@ if [ -x "$root/scripts/cups-test-env.sh" ] && [ "$(id -u)" -eq 0 ]; then
   fi
 fi
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer: configure, build, test.
+sanitized_suite() {
+  local dir="$1"
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja -DTRELVO_SANITIZE=ON -DTRELVO_BENCH=OFF "$@" >/dev/null
+  cmake --build "$dir"
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
+    ctest --test-dir "$dir" --output-on-failure --timeout 600 -j"$(nproc)" -LE 'nosanitize|e2e-viewer'
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    ctest --test-dir "$dir" --output-on-failure --timeout 600 -j"$(nproc)" -L e2e-viewer
+}
+
 if [ "$quick" -eq 0 ]; then
   echo "== sanitizer build (clang, ASan + UBSan)"
-  asan="${TRELVO_ASAN_BUILD_DIR:-$root/build-asan}"
-  cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DTRELVO_SANITIZE=ON -DTRELVO_BENCH=OFF >/dev/null
-  cmake --build "$asan"
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
-    ctest --test-dir "$asan" --output-on-failure --timeout 600 -j"$(nproc)" -LE 'nosanitize|e2e-viewer'
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-    ctest --test-dir "$asan" --output-on-failure --timeout 600 -j"$(nproc)" -L e2e-viewer
+  sanitized_suite "${TRELVO_ASAN_BUILD_DIR:-$root/build-asan}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++
+  echo "== sanitizer build (g++, Debug, ASan + UBSan)"
+  sanitized_suite "${TRELVO_GCC_ASAN_BUILD_DIR:-$root/build-gcc-asan}" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_COMPILER=g++
 
-  echo "== fuzzing the figure-file reader"
-  "$root/scripts/fuzz.sh" "${TRELVO_FUZZ_SECONDS:-45}"
+  echo "== fuzzing"
+  "$root/scripts/fuzz.sh" "${TRELVO_FUZZ_SECONDS:-20}"
 
   echo "== the core alone, built and tested without Qt"
   core="${TRELVO_CORE_BUILD_DIR:-$root/build-core}"

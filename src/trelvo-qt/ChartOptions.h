@@ -22,7 +22,7 @@ class ChartOptions : public QObject {
     Q_OBJECT
 public:
     /// `run` runs a change of the control where an error cannot be thrown
-    /// (it reports the error and brings the widget's properties up to date).
+    /// (it reports the error).
     ChartOptions(ChartWindow& window, Trelvoctl& control, std::function<void(std::function<void()>)> run,
                  QObject* parent = nullptr);
     ~ChartOptions() override;

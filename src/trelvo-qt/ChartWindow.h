@@ -54,8 +54,7 @@ public:
     static QColor borderColor();
 
 signals:
-    /// An input or focus event has been handed to the surface (the widget
-    /// polls the control's view values after it).
+    /// An input or focus event has been handed to the surface.
     void inputProcessed();
 
 protected:

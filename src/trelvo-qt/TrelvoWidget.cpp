@@ -61,6 +61,20 @@ private:
     TrelvoWidget& w;
 };
 
+/// Passes the control's change notices on: the NOTIFY signals of the
+/// properties they name, and viewChanged and figureChanged.
+class TrelvoWidget::Notices : public ChangeListener {
+public:
+    explicit Notices(TrelvoWidget& widget) : w(widget) {}
+
+    void viewChanged(unsigned values) override { w.onViewChanged(values); }
+    void propertiesReplaced() override { w.emitChangedProperties(); }
+    void figureChanged(FigureChange change) override { emit w.figureChanged(static_cast<int>(change)); }
+
+private:
+    TrelvoWidget& w;
+};
+
 namespace {
 
 bool sameValue(const QVariant& a, const QVariant& b)
@@ -80,22 +94,24 @@ TrelvoWidget::TrelvoWidget(QWidget* parent) : QWidget(parent)
     m_host = std::make_unique<QtHost>(this);
     m_events = std::make_unique<Events>(*this);
     connect(m_host.get(), &QtHost::propertyNotified, this, &TrelvoWidget::onNotified, Qt::DirectConnection);
-    connect(m_host.get(), &QtHost::timerTicked, this, &TrelvoWidget::syncProperties, Qt::DirectConnection);
     connect(m_host.get(), &QtHost::errorRaised, this, &TrelvoWidget::recordError, Qt::DirectConnection);
     // Initialize runs here.
     m_control = std::make_unique<Trelvoctl>(*m_host);
     m_control->setEventSink(m_events.get());
-    connect(&chartWindow(), &ChartWindow::inputProcessed, this, &TrelvoWidget::syncProperties, Qt::DirectConnection);
     m_options = std::make_unique<ChartOptions>(chartWindow(), *m_control,
                                                [this](std::function<void()> f) { lifecycle("chart input", f); });
     connect(m_options.get(), &ChartOptions::viewAdjusted, this, &TrelvoWidget::viewAdjusted);
     seedProperties();
+    m_notices = std::make_unique<Notices>(*this);
+    m_control->setChangeListener(m_notices.get());
 }
 
 TrelvoWidget::~TrelvoWidget()
 {
     m_options.reset();
+    m_control->setChangeListener(nullptr);
     m_control.reset();
+    m_notices.reset();
     m_events.reset();
     m_host.reset();
 }
@@ -124,18 +140,11 @@ auto TrelvoWidget::call(F&& f) -> decltype(f())
     m_lastError.clear();
     m_lastErrorCategory = -1;
     try {
-        if constexpr (std::is_void_v<R>) {
-            f();
-            syncProperties();
-            return;
-        } else {
-            R result = f();
-            syncProperties();
-            return result;
-        }
+        return f();
     } catch (const Error& e) {
         recordError(QString::fromUtf8(e.what()), static_cast<int>(e.category()));
-        syncProperties();
+        // A call that failed part-way may have stored a value it never got to notify.
+        emitChangedProperties();
         if (m_throwOnError)
             throw;
         if constexpr (!std::is_void_v<R>)
@@ -151,8 +160,8 @@ void TrelvoWidget::lifecycle(const char* what, F&& f)
         f();
     } catch (...) {
         m_host->reportError(std::current_exception(), what);
+        emitChangedProperties();
     }
-    syncProperties();
 }
 
 void TrelvoWidget::recordError(const QString& message, int category)
@@ -173,22 +182,54 @@ void TrelvoWidget::seedProperties()
     }
 }
 
-void TrelvoWidget::syncProperties()
+void TrelvoWidget::emitIfChanged(int index)
 {
     if (!m_control || m_seen.empty())
         return;
+    const QMetaProperty p = TrelvoWidget::staticMetaObject.property(index);
+    QVariant now = p.read(this);
+    QVariant& seen = m_seen[static_cast<std::size_t>(index)];
+    if (sameValue(now, seen))
+        return;
+    seen = std::move(now);
+    p.notifySignal().invoke(this, Qt::DirectConnection);
+}
+
+void TrelvoWidget::emitChangedProperties()
+{
     const QMetaObject& mo = TrelvoWidget::staticMetaObject;
-    for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i) {
-        const QMetaProperty p = mo.property(i);
-        if (!p.hasNotifySignal())
-            continue;
-        QVariant now = p.read(this);
-        QVariant& seen = m_seen[static_cast<std::size_t>(i)];
-        if (!sameValue(now, seen)) {
-            seen = std::move(now);
-            p.notifySignal().invoke(this, Qt::DirectConnection);
-        }
-    }
+    for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i)
+        if (mo.property(i).hasNotifySignal())
+            emitIfChanged(i);
+}
+
+void TrelvoWidget::onViewChanged(unsigned values)
+{
+    // The properties behind each view value (the zoom and the pan are none), by meta-property index.
+    struct Group {
+        unsigned value;
+        std::vector<int> properties;
+    };
+    static const std::vector<Group> groups = [] {
+        const QMetaObject& mo = TrelvoWidget::staticMetaObject;
+        auto indices = [&](std::initializer_list<const char*> names) {
+            std::vector<int> out;
+            for (const char* name : names)
+                out.push_back(mo.indexOfProperty(name));
+            return out;
+        };
+        return std::vector<Group>{
+            {ViewValue::Angles, indices({"angle1", "angle2"})},
+            {ViewValue::Distances, indices({"distanceO", "distanceP"})},
+            {ViewValue::Projection, indices({"isPerspective"})},
+            {ViewValue::Ranges, indices({"Xmin", "Xmax", "Ymin", "Ymax", "Zmin", "Zmax"})},
+        };
+    }();
+    for (const Group& g : groups)
+        if ((values & g.value) != 0)
+            for (int i : g.properties)
+                emitIfChanged(i);
+    emit viewChanged();
 }
 
 void TrelvoWidget::onNotified(const QString& name)
@@ -361,19 +402,34 @@ bool TrelvoWidget::ctrlDragPans() const { return m_options->ctrlDragPans; }
 void TrelvoWidget::setModifiedKeysToHost(bool on)
 {
     m_options->modifiedKeysToHost = on;
-    syncProperties();
+    emitIfChanged(staticMetaObject.indexOfProperty("modifiedKeysToHost"));
 }
 
 void TrelvoWidget::setWheelZoom(bool on)
 {
     m_options->wheelZoom = on;
-    syncProperties();
+    emitIfChanged(staticMetaObject.indexOfProperty("wheelZoom"));
 }
 
 void TrelvoWidget::setCtrlDragPans(bool on)
 {
     m_options->ctrlDragPans = on;
-    syncProperties();
+    emitIfChanged(staticMetaObject.indexOfProperty("ctrlDragPans"));
+}
+
+bool TrelvoWidget::smoothLines() const
+{
+    return chartWindow().device().smoothLines();
+}
+
+void TrelvoWidget::setSmoothLines(bool on)
+{
+    if (on == smoothLines())
+        return;
+    chartWindow().device().setSmoothLines(on);
+    emitIfChanged(staticMetaObject.indexOfProperty("smoothLines"));
+    if (m_shown)
+        call([&] { m_control->Show3D(kTrue); });
 }
 
 void TrelvoWidget::fitToFigure()

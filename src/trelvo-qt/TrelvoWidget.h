@@ -35,11 +35,13 @@ class QtHost;
 ///
 /// Properties. Every read-write property has a NOTIFY signal <name>Changed,
 /// emitted when the control reports the property changed (notifyChanged, even
-/// for a set that stores an equal value) and whenever its value differs from
-/// the last one seen, which is checked after every method call, input event
-/// and timer tick, so that view changes made by the keys and the mouse,
-/// which the control writes without notifying, reach bindings too.
-/// propertyNotified mirrors the control's notifications as they come.
+/// for a set that stores an equal value), and when the control's change
+/// notices tell of a new value it wrote with no notification: the keys and
+/// the mouse turning the view, the ranges of a figure file, InitProperties
+/// and ReadProperties; also after a call that failed part-way. Nothing is
+/// polled: an input event that changes nothing reads no property.
+/// propertyNotified mirrors the control's notifications as they come;
+/// viewChanged and figureChanged pass its change notices on.
 ///
 /// Errors. A failing method or property set throws trelvo::Error, as the
 /// control does. Callers that cannot catch C++ exceptions (QML, the
@@ -83,6 +85,7 @@ class TrelvoWidget : public QWidget {
                    NOTIFY modifiedKeysToHostChanged)
     Q_PROPERTY(bool wheelZoom READ wheelZoom WRITE setWheelZoom NOTIFY wheelZoomChanged)
     Q_PROPERTY(bool ctrlDragPans READ ctrlDragPans WRITE setCtrlDragPans NOTIFY ctrlDragPansChanged)
+    Q_PROPERTY(bool smoothLines READ smoothLines WRITE setSmoothLines NOTIFY smoothLinesChanged)
 
 public:
     explicit TrelvoWidget(QWidget* parent = nullptr);
@@ -166,6 +169,10 @@ public:
     /// sees none of that drag.
     bool ctrlDragPans() const;
     void setCtrlDragPans(bool on);
+    /// The figure and the frame drawn antialiased; the marks, the rubber
+    /// band and the rotation preview stay exact over them. Switching redraws.
+    bool smoothLines() const;
+    void setSmoothLines(bool on);
 
     /// Sets the six ranges to the figure's bounding box with a margin of a
     /// tenth of its largest extent on each side, takes the zoom back to 1 and
@@ -253,12 +260,19 @@ signals:
     void propertyNotified(const QString& name);
     /// An error: of a call (also thrown unless throwOnError is off) or with no caller.
     void errorRaised(const QString& message, int category);
+    /// A view value changed, whatever changed it: the angles, the distances,
+    /// the zoom, the pan, the projection or the ranges.
+    void viewChanged();
+    /// The figure changed; `change` is a trelvo::FigureChange. A removal is
+    /// complete when a later Compacted comes (or nothing is pending).
+    void figureChanged(int change);
     /// The zoom or the pan changed through the wheel, a Ctrl drag or fitToFigure().
     void viewAdjusted();
 
     void modifiedKeysToHostChanged();
     void wheelZoomChanged();
     void ctrlDragPansChanged();
+    void smoothLinesChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -268,6 +282,7 @@ protected:
 
 private:
     class Events;
+    class Notices;
 
     template <typename F>
     auto call(F&& f) -> decltype(f());
@@ -275,12 +290,17 @@ private:
     void lifecycle(const char* what, F&& f);
     void recordError(const QString& message, int category);
     void onNotified(const QString& name);
-    void syncProperties();
     void seedProperties();
+    /// Emits the NOTIFY signal of the property with that meta-property index
+    /// when its value differs from the last one seen.
+    void emitIfChanged(int index);
+    void emitChangedProperties();
+    void onViewChanged(unsigned values);
 
     // Declared in this order so that the control goes first and the host last.
     std::unique_ptr<QtHost> m_host;
     std::unique_ptr<Events> m_events;
+    std::unique_ptr<Notices> m_notices;
     std::unique_ptr<Trelvoctl> m_control;
     std::unique_ptr<ChartOptions> m_options;
 

@@ -31,7 +31,6 @@ std::int16_t ansiCode(wchar_t c)
         return 0;
     return static_cast<std::int16_t>(static_cast<unsigned char>(byte));
 }
-ATOM g_class = 0;
 
 // Handles are 32-bit values on every Windows, also in a 64-bit process.
 std::int32_t handleValue(const void* handle)
@@ -43,18 +42,8 @@ std::int32_t handleValue(const void* handle)
 
 ChartWindow::ChartWindow(WinHost& host, DibDevice& device) : m_host(host), m_device(device)
 {
-    if (!g_class) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = &ChartWindow::windowProc;
-        wc.hInstance = Module::handle();
-        wc.hCursor = nullptr;
-        wc.lpszClassName = kClassName;
-        g_class = RegisterClassExW(&wc);
-        if (!g_class && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-            throw Error(ErrorCategory::IoError, "The chart's window class cannot be registered");
-    }
+    // No class cursor: the pointer is the host's to set.
+    Module::registerWindowClass(kClassName, &ChartWindow::windowProc, nullptr, CS_DBLCLKS);
     m_hwnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE, 0, 0, 0, 0, host.window(),
                              nullptr, Module::handle(), this);
     if (!m_hwnd)
@@ -65,13 +54,6 @@ ChartWindow::~ChartWindow()
 {
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
     DestroyWindow(m_hwnd);
-}
-
-void ChartWindow::unregisterClass()
-{
-    if (g_class)
-        UnregisterClassW(kClassName, Module::handle());
-    g_class = 0;
 }
 
 void ChartWindow::setGeometry(int left, int top, int width, int height)

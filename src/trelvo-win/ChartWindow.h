@@ -40,9 +40,6 @@ public:
     int height() const { return m_height; }
     bool border() const { return m_border; }
 
-    /// The window class; registered once per process, removed when the library goes.
-    static void unregisterClass();
-
 private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void paint(HDC dc, const RECT& area);

@@ -1,9 +1,7 @@
 // The library's exports (Trelvo.def gives their ordinals) and its entry point.
-#include "trelvo-win/ChartWindow.h"
 #include "trelvo-win/ComClassFactory.h"
 #include "trelvo-win/Module.h"
 #include "trelvo-win/Registry.h"
-#include "trelvo-win/WinHost.h"
 
 #include "TrelvoInterfaces.h"
 
@@ -18,8 +16,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         DisableThreadLibraryCalls(instance);
     } else if (reason == DLL_PROCESS_DETACH && !reserved) {
         // Unloaded by the process, which goes on: the window classes name code that is going away.
-        ChartWindow::unregisterClass();
-        WinHost::unregisterClass();
+        Module::unregisterWindowClasses();
     }
     return TRUE;
 }

@@ -1,6 +1,7 @@
 #include "trelvo-win/Module.h"
 
 #include "trelvo/control/TrelvoctlObject.h"
+#include "trelvo/platform/Error.h"
 
 #include <atomic>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 std::atomic<long> g_locks{0};
 // Loaded once on first use; objects share it.
 ITypeLib* g_typeLibrary = nullptr;
+std::vector<std::wstring> g_windowClasses;
 
 } // namespace
 
@@ -39,6 +41,30 @@ std::wstring Module::path()
             return std::wstring(name.data(), n);
         name.resize(name.size() * 2);
     }
+}
+
+void Module::registerWindowClass(const wchar_t* name, WNDPROC procedure, HCURSOR cursor, UINT style)
+{
+    for (const std::wstring& known : g_windowClasses)
+        if (known == name)
+            return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = style;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = handle();
+    wc.hCursor = cursor;
+    wc.lpszClassName = name;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        throw Error(ErrorCategory::IoError, "The control's window class cannot be registered");
+    g_windowClasses.emplace_back(name);
+}
+
+void Module::unregisterWindowClasses()
+{
+    for (const std::wstring& name : g_windowClasses)
+        UnregisterClassW(name.c_str(), handle());
+    g_windowClasses.clear();
 }
 
 void Module::lock()

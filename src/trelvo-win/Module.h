@@ -23,6 +23,11 @@ public:
     /// type library is let go when that is so.
     static bool canUnload();
 
+    /// Registers a window class of the library's once per process (its name,
+    /// procedure and cursor); the classes go when the library is unloaded.
+    static void registerWindowClass(const wchar_t* name, WNDPROC procedure, HCURSOR cursor, UINT style = 0);
+    static void unregisterWindowClasses();
+
     /// The type description of an interface or class of the library's own
     /// type library (resource 1 of the module), with a reference for the caller.
     static HRESULT typeInfo(REFGUID id, ITypeInfo** info);

@@ -4,10 +4,8 @@
 #include "trelvo-win/DibDevice.h"
 #include "trelvo-win/GdiPrinter.h"
 #include "trelvo-win/Module.h"
-#include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
-#include "trelvo/platform/InputFile.h"
 #include "trelvo/platform/PixelBuffer.h"
 
 #include <algorithm>
@@ -18,7 +16,6 @@ namespace trelvo::win {
 namespace {
 
 constexpr const wchar_t* kClassName = L"TrelvoControl";
-ATOM g_class = 0;
 
 double twipsPerPixel(int capability)
 {
@@ -90,17 +87,7 @@ private:
 
 WinHost::WinHost()
 {
-    if (!g_class) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &WinHost::windowProc;
-        wc.hInstance = Module::handle();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kClassName;
-        g_class = RegisterClassExW(&wc);
-        if (!g_class && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-            throw Error(ErrorCategory::IoError, "The control's window class cannot be registered");
-    }
+    Module::registerWindowClass(kClassName, &WinHost::windowProc, LoadCursorW(nullptr, IDC_ARROW));
     // Hidden until a container shows it; the surfaces' windows live inside it.
     m_window = CreateWindowExW(0, kClassName, L"Trelvoctl", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
                                toPixels(m_width, twipsPerPixelX()), toPixels(m_height, twipsPerPixelY()), nullptr,
@@ -114,13 +101,6 @@ WinHost::~WinHost()
     m_printer.reset();
     SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
     DestroyWindow(m_window);
-}
-
-void WinHost::unregisterClass()
-{
-    if (g_class)
-        UnregisterClassW(kClassName, Module::handle());
-    g_class = 0;
 }
 
 SurfaceBackend WinHost::createSurface(SurfaceRole)
@@ -219,18 +199,12 @@ Printer& WinHost::defaultPrinter()
 
 std::shared_ptr<const Picture> WinHost::loadPicture(const std::string& fileName)
 {
-    if (fileName.empty())
-        return nullptr;
-    // Only a regular file, and never more than the decoder takes, whatever its size says.
-    InputFile file(fileName, ErrorCategory::InvalidPicture, "LoadPicture");
-    return std::make_shared<Picture>(decodeBmp(file.readAll(kMaxBitmapFileBytes)));
+    return readBitmapFile(fileName);
 }
 
 void WinHost::savePicture(const Picture& picture, const std::string& fileName)
 {
-    const std::vector<std::uint8_t> bytes = encodeBmp(picture);
-    writeFileAtomically(fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                        "SavePicture");
+    writeBitmapFile(picture, fileName);
 }
 
 Picture WinHost::grabDeviceArea(SurfaceWindow& window, bool clientArea, int left, int top, int width, int height)

@@ -58,9 +58,6 @@ public:
     /// ticks and handlers keep their own errors).
     void runMessage(const std::function<void()>& work);
 
-    /// The control window's class; registered once per process, removed when the library goes.
-    static void unregisterClass();
-
 private:
     class WinTimer;
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -46,14 +46,7 @@ struct Saver {
 
 class AtomicSave : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string dir = (fs::temp_directory_path() / "trelvo-atomic-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        m_dir = dir;
-        m_control.c().AddLine3D(0, 0, 0, 1, 2, 3, 2, 255);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { m_control.c().AddLine3D(0, 0, 0, 1, 2, 3, 2, 255); }
 
     fs::path at(const std::string& name) const { return m_dir / name; }
 
@@ -95,7 +88,7 @@ protected:
         };
     }
 
-    fs::path m_dir;
+    trelvo::testing::TempFolder m_dir;
     ShownControl m_control;
 };
 
@@ -119,7 +112,7 @@ TEST_F(AtomicSave, KeepsThePermissionBitsOfTheFileItReplaces)
             s.save(target.string());
             EXPECT_NE(read(target), "earlier content");
             EXPECT_EQ(statOf(target).st_mode & 07777, mode);
-            EXPECT_EQ(namesIn(m_dir), std::vector<std::string>{"target"});
+            EXPECT_EQ(namesIn(m_dir.path()), std::vector<std::string>{"target"});
         }
     }
 }
@@ -184,7 +177,7 @@ TEST_F(AtomicSave, ANameWithNoRoomForTheSuffixTakesAShortTemporaryName)
     EXPECT_EQ(read(at(name)), "long");
     writeFileAtomically(at(name).string(), "longer", "Saving");
     EXPECT_EQ(read(at(name)), "longer");
-    EXPECT_EQ(namesIn(m_dir), std::vector<std::string>{name});
+    EXPECT_EQ(namesIn(m_dir.path()), std::vector<std::string>{name});
 }
 
 TEST_F(AtomicSave, ADeviceOrAFifoIsNotReplacedByAFile)

@@ -16,14 +16,6 @@ namespace {
 
 class InputFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string dir = (fs::temp_directory_path() / "trelvo-input-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        m_dir = dir;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     std::string file(const std::string& name, const std::string& bytes)
     {
         const std::string path = (m_dir / name).string();
@@ -42,7 +34,7 @@ protected:
         return {-1, ""};
     }
 
-    fs::path m_dir;
+    trelvo::testing::TempFolder m_dir;
 };
 
 } // namespace
@@ -68,7 +60,7 @@ TEST_F(InputFileTest, WhatIsNotARegularFileIsRefusedWithoutWaiting)
         std::string path;
         const char* why;
     } cases[] = {
-        {m_dir.string(), "it is a folder, not a file"},
+        {m_dir.path().string(), "it is a folder, not a file"},
         {"/dev/zero", "it is a device, not a file"},
         {"/dev/null", "it is a device, not a file"},
         {fifo.path(), "it is a pipe, not a file"},

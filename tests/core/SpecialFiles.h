@@ -1,9 +1,9 @@
 #pragma once
+#include "TempFolder.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,10 +22,6 @@ class FifoWithNoWriter {
 public:
     FifoWithNoWriter()
     {
-        std::string dir = (std::filesystem::temp_directory_path() / "trelvo-fifo-XXXXXX").string();
-        if (::mkdtemp(dir.data()) == nullptr)
-            std::abort();
-        m_dir = dir;
         m_path = (m_dir / "fifo").string();
         if (::mkfifo(m_path.c_str(), 0600) != 0)
             std::abort();
@@ -39,8 +35,6 @@ public:
         }
         m_wake.notify_all();
         m_watchdog.join();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
     FifoWithNoWriter(const FifoWithNoWriter&) = delete;
     FifoWithNoWriter& operator=(const FifoWithNoWriter&) = delete;
@@ -65,7 +59,7 @@ private:
         }
     }
 
-    std::filesystem::path m_dir;
+    TempFolder m_dir;
     std::string m_path;
     std::mutex m_mutex;
     std::condition_variable m_wake;

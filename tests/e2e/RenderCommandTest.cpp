@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QColor>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -180,6 +181,89 @@ TEST_P(RenderFailureTest, FailsWithAMessageAndWritesNothing)
     if (c.exitCode == 2) {
         EXPECT_TRUE(run.out.isEmpty()) << c.what;
     }
+}
+
+TEST(RenderCommand, AFigurePastTheLimitIsDrawnAsFarAsItFitsWithAWarning)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 20 points in a row and 19 segments joining them; the last 4 points and the segments to them cannot be kept.
+    QByteArray text = "-10,10,-10,10,-10,10\r\n20\r\n";
+    for (int i = 0; i < 20; ++i)
+        text += QByteArray::number(i - 10) + ",0,0,3,255\r\n";
+    text += "19\r\n";
+    for (int i = 1; i < 20; ++i)
+        text += QByteArray::number(i) + "," + QByteArray::number(i + 1) + ",1,0\r\n";
+    const QString figure = dir.filePath(QStringLiteral("long.txt"));
+    {
+        QFile f(figure);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+    }
+    const QString out = dir.filePath(QStringLiteral("long.png"));
+    const ProgramRun run = runTrelvo({QStringLiteral("render"), figure, QStringLiteral("-o"), out});
+    EXPECT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("trelvo render: warning: ")) &&
+                run.err.contains(QLatin1String("4 points and 4 segments were left out: a figure holds at most 16")))
+        << run.describe().toStdString();
+    EXPECT_TRUE(run.out.startsWith(QLatin1String("wrote "))) << run.describe().toStdString();
+    EXPECT_GT(countColor(QImage(out), 0xFF0000), 30) << "the points that fit are drawn";
+}
+
+TEST(RenderCommand, SvgAndPdfHoldTheRasterPicturesLinesAsVectors)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList options{QStringLiteral("--size"), QStringLiteral("400x300"), QStringLiteral("--border"),
+                              QStringLiteral("--angle1"), QStringLiteral("-20")};
+    auto render = [&](const QString& name) {
+        const QString out = dir.filePath(name);
+        const ProgramRun run = runTrelvo(QStringList{QStringLiteral("render"), sample("pyramid.txt"),
+                                                     QStringLiteral("-o"), out} + options);
+        EXPECT_EQ(run.exitCode, 0) << run.describe().toStdString();
+        return out;
+    };
+    const QImage raster(render(QStringLiteral("p.png")));
+    ASSERT_FALSE(raster.isNull());
+
+    const SvgShapes shapes = readSvgShapes(render(QStringLiteral("p.svg")));
+    EXPECT_EQ(shapes.size, QSize(400, 300));
+    EXPECT_EQ(shapes.lines.size(), 4 + 12 + 3 + 8) << "plane, box, axes and the pyramid's segments";
+    EXPECT_EQ(shapes.circles, 5);
+
+    QString problem;
+    const QImage page = renderPdfPage(render(QStringLiteral("p.pdf")), 96, &problem);
+    ASSERT_FALSE(page.isNull()) << problem.toStdString();
+    EXPECT_LE(std::abs(page.width() - 400) + std::abs(page.height() - 300), 2);
+    EXPECT_GT(inkCoveredBy(raster, page, 1), 0.99)
+        << keepForInspection(QStringLiteral("render-pdf"), page, raster).toStdString();
+    EXPECT_GT(inkCoveredBy(page, raster, 1), 0.99)
+        << keepForInspection(QStringLiteral("render-pdf"), page, raster).toStdString();
+}
+
+TEST(Readme, TheRenderExampleRendersThePictureShownUnderIt)
+{
+    const QString readme = QString::fromUtf8(fileContent(QStringLiteral(TRELVO_SOURCE_DIR "/README.md")));
+    const QRegularExpression example(QStringLiteral("\\nbuild/app/trelvo (render [^\\n]*)\\n```\\s*\\n!\\[[^\\]]*\\]\\(([^)]+)\\)"));
+    const QRegularExpressionMatch m = example.match(readme);
+    ASSERT_TRUE(m.hasMatch()) << "no render command with a picture under it in the README";
+    QStringList args = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int o = static_cast<int>(args.indexOf(QStringLiteral("-o")));
+    ASSERT_GE(o, 0);
+    const QString out = dir.filePath(QFileInfo(args[o + 1]).fileName());
+    args[o + 1] = out;
+    for (QString& a : args)
+        if (a.startsWith(QLatin1String("samples/")))
+            a = QStringLiteral(TRELVO_SOURCE_DIR "/") + a;
+    const ProgramRun run = runTrelvo(args);
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    const QImage shown(QStringLiteral(TRELVO_SOURCE_DIR "/") + m.captured(2));
+    ASSERT_FALSE(shown.isNull()) << m.captured(2).toStdString();
+    const ImageDifference d = compareImages(QImage(out), shown);
+    EXPECT_TRUE(d.sameSize && d.differing == 0)
+        << d.differing << " pixels differ from " << m.captured(2).toStdString() << "\n"
+        << keepForInspection(QStringLiteral("readme-render"), QImage(out), shown, d.diff).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, RenderFailureTest, ::testing::ValuesIn(kFailures),

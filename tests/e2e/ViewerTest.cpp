@@ -1,8 +1,11 @@
 // The viewer as a user meets it: the real MainWindow on an X display
 // (Xvfb), driven by Qt's own input events, its picture taken from the screen.
 #include "E2eSupport.h"
+
 #include "../core/SpecialFiles.h"
 
+#include "ChartDrawing.h"
+#include "FigureEditor.h"
 #include "FigureHistory.h"
 #include "MainWindow.h"
 #include "PropertiesPanel.h"
@@ -10,9 +13,11 @@
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo/control/Trelvoctl.h"
+#include "trelvo/testing/TrelvoctlInternals.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
@@ -30,12 +35,15 @@
 #include <QMimeData>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <QTableWidget>
+#include <QStatusBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +55,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace trelvo;
 using namespace trelvo::app;
@@ -67,10 +76,25 @@ QString sample(const char* name)
     return QStringLiteral(TRELVO_SAMPLES_DIR "/") + QLatin1String(name);
 }
 
+/// The answers still waiting for their dialog; a test's answers end with it.
+std::vector<QPointer<QTimer>>& pendingAnswers()
+{
+    static std::vector<QPointer<QTimer>> timers;
+    return timers;
+}
+
+void dropPendingAnswers()
+{
+    for (const QPointer<QTimer>& t : pendingAnswers())
+        delete t.data();
+    pendingAnswers().clear();
+}
+
 /// Runs `answer` on the next modal dialog once it is up, within a bound.
 void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 10000)
 {
     auto* timer = new QTimer;
+    pendingAnswers().emplace_back(timer);
     const QDeadlineTimer deadline(timeoutMs);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, answer] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -110,6 +134,8 @@ protected:
         // Every test starts as a first run: no remembered properties, no recent files.
         QFile::remove(MainWindow::propertiesFile());
         QSettings().clear();
+        // Exact pixels unless a test asks for smooth ones.
+        QSettings().setValue(QStringLiteral("chart/smoothLines"), false);
         // Keep the real pointer off the chart, so that only the test's input hovers.
         QCursor::setPos(0, 0);
         window = std::make_unique<MainWindow>();
@@ -121,6 +147,7 @@ protected:
     }
     void TearDown() override
     {
+        dropPendingAnswers();
         if (window) {
             window->history().markSaved();
             window->close();
@@ -135,12 +162,21 @@ protected:
     QString hoverText() { return window->findChild<QLabel*>(QStringLiteral("hoverStatus"))->text(); }
     QString viewText() { return window->findChild<QLabel*>(QStringLiteral("viewStatus"))->text(); }
     QAction* action(const char* name) { return window->findChild<QAction*>(QLatin1String(name)); }
+    QStatusBar* statusBar() { return window->statusBar(); }
 
     /// Lets what the last step queued run: posted events, zero timers, paints.
     static void settle()
     {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+    }
+
+    /// The viewer's remembered properties, as the next window will find them.
+    static bool writeSavedProperties(const QByteArray& text)
+    {
+        QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
+        QFile f(MainWindow::propertiesFile());
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
     }
 
     void open(const char* name) { ASSERT_TRUE(window->openFile(sample(name))) << name; settle(); }
@@ -340,6 +376,88 @@ TEST_F(ViewerPicture, SavedImagesAreWhatTheScreenShowsInTheFormatTheirNameAsks)
     EXPECT_FALSE(QFileInfo::exists(gif));
 }
 
+TEST_F(ViewerPicture, SvgAndPdfExportsAreTheChartsOwnPrimitivesAsVectors)
+{
+    open("house.txt");
+    const QImage shown = chartOnScreen();
+    const ChartDrawing drawing = recordChart(control());
+    QList<QLineF> drawn;
+    int dots = 0;
+    for (const RecordingDevice::Call& c : drawing.calls) {
+        if (c.op == RecordingDevice::Op::Line)
+            drawn << QLineF(c.x1 + 0.5, c.y1 + 0.5, c.x2 + 0.5, c.y2 + 0.5);
+        dots += c.op == RecordingDevice::Op::Dot && c.width > 1; // one-pixel dots are pixels
+    }
+    ASSERT_EQ(drawn.size(), 4 + 12 + 3 + 15) << "plane, box, axes and the house's segments";
+
+    QTemporaryDir dir;
+    const QString svg = dir.filePath(QStringLiteral("chart.svg"));
+    ASSERT_TRUE(window->saveImage(svg));
+    const SvgShapes shapes = readSvgShapes(svg);
+    EXPECT_EQ(shapes.size, shown.size());
+    EXPECT_EQ(shapes.lines.size(), drawn.size() + 0) << "each line a line element";
+    for (const QLineF& l : drawn)
+        EXPECT_TRUE(shapes.lines.contains(l)) << "no line element from " << l.x1() << "," << l.y1() << " to " << l.x2()
+                                              << "," << l.y2();
+    EXPECT_EQ(shapes.circles, dots) << "each dot a circle";
+    EXPECT_EQ(dots, 10);
+    for (const char* colour : {"#404040", "#804020", "#ff0000", "#c0c0c0", "#800080"})
+        EXPECT_TRUE(shapes.lineColours.contains(QLatin1String(colour))) << colour;
+
+    const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    ASSERT_TRUE(window->saveImage(pdf));
+    QString problem;
+    const QImage page = renderPdfPage(pdf, 96, &problem);
+    ASSERT_FALSE(page.isNull()) << problem.toStdString();
+    EXPECT_LE(std::abs(page.width() - shown.width()), 1);
+    EXPECT_LE(std::abs(page.height() - shown.height()), 1);
+    const double rasterInPdf = inkCoveredBy(shown, page, 1), pdfInRaster = inkCoveredBy(page, shown, 1);
+    EXPECT_GT(rasterInPdf, 0.99) << keepForInspection(QStringLiteral("pdf-vs-screen"), page, shown).toStdString();
+    EXPECT_GT(pdfInRaster, 0.99) << keepForInspection(QStringLiteral("pdf-vs-screen"), page, shown).toStdString();
+}
+
+TEST_F(ViewerPicture, SmoothLinesAreSmoothAndTheMarksOverThemComeAwayExactly)
+{
+    open("house.txt");
+    action("SelectLineByMouse")->trigger();
+    const QImage exact = chartOnScreen();
+    // Pixels of none of the chart's own colours: the soft edges of smoothed lines.
+    auto blended = [](const QImage& img) {
+        const std::set<std::uint32_t> own{0xFFFFFF, kBoxGrey, kPlanePurple, kAxisBlue, kAxisGreen, kRed, kHouseWalls,
+                                          kHouseEaves, 0x000000};
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += !own.count(img.pixel(x, y) & 0xFFFFFFu);
+        return n;
+    };
+    EXPECT_EQ(blended(exact), 0);
+
+    QAction* smooth = action("smoothLines");
+    ASSERT_TRUE(smooth && !smooth->isChecked());
+    smooth->trigger();
+    EXPECT_TRUE(chart().smoothLines());
+    const QImage smoothed = chartOnScreen();
+    EXPECT_GT(blended(smoothed), 500) << keepForInspection(QStringLiteral("smooth"), smoothed).toStdString();
+    expectColours(smoothed, "smooth", {{kBoxGrey, 50}, {kHouseWalls, 30}, {kRed, 30}});
+
+    // The hover mark is drawn exactly over the smooth picture and taken away exactly.
+    hover(pixelOf(9));
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 9"))) << hoverText().toStdString();
+    EXPECT_GT(compareImages(chartOnScreen(), smoothed).differing, 8) << "no mark";
+    hover(QPoint(3, 3));
+    // The screen follows the chart's image when the window is next painted.
+    const auto shows = [&](const QImage& expected) {
+        return QTest::qWaitFor([&] { return compareImages(chartOnScreen(), expected).differing == 0; }, 5000);
+    };
+    EXPECT_TRUE(shows(smoothed)) << keepForInspection(QStringLiteral("smooth-unmarked"), chartOnScreen(), smoothed,
+                                                      compareImages(chartOnScreen(), smoothed).diff)
+                                        .toStdString();
+
+    smooth->trigger();
+    EXPECT_TRUE(shows(exact)) << "switched off, the exact picture comes back";
+}
+
 TEST_F(ViewerPicture, SaveImageDialogStartsInTheFiguresFolder)
 {
     open("house.txt");
@@ -486,6 +604,32 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     EXPECT_EQ(takeSnapshot(control()), before);
 }
 
+TEST_F(ViewerInput, UndoRecordsWhatTheControlReportsNotWhatAnInputHappensToFind)
+{
+    open("pyramid.txt");
+    ASSERT_FALSE(window->history().canUndo());
+    // A change the control never reports: no input after it makes a step of it.
+    trelvo::testing::TrelvoctlInternals::tables(control()).point(1).x += 1;
+    hover(QPoint(5, 5));
+    hover(QPoint(9, 7));
+    QTest::keyClick(&chartWindow(), Qt::Key_F1);
+    settle();
+    EXPECT_FALSE(window->history().canUndo());
+    // What the control reports is a step at once, named for what changed.
+    QTest::keyClick(&chartWindow(), Qt::Key_B, Qt::ShiftModifier);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Move Figure"));
+}
+
+TEST_F(ViewerInput, AWindowDestroyedWhileShownWithTheChartFocusedHearsNothingMore)
+{
+    open("house.txt");
+    chartWindow().setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control().hasFocus() != 0; }, 10000)) << "the chart never took the focus";
+    // ~QWidget hides the window, and the chart loses the focus on the way:
+    // nothing of that may reach the parts of the main window already gone.
+    window.reset();
+}
+
 TEST_F(ViewerInput, CtrlAltAndMetaChordsNeverReachTheChartsLetterCommands)
 {
     open("house.txt");
@@ -623,6 +767,107 @@ TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
     expectColours(chartOnScreen(), "fitted", {{kBoxGrey, 300}, {kHouseWalls, 100}});
 }
 
+TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
+{
+    FigureEditor& editor = window->figureEditor();
+    QTableWidget& points = editor.points();
+    QTableWidget& segments = editor.segments();
+    auto* dock = window->findChild<QDockWidget*>(QStringLiteral("figureDock"));
+    ASSERT_TRUE(dock);
+    // File > New leads to the tables.
+    action("newFigure")->trigger();
+    settle();
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(points.hasFocus());
+    EXPECT_EQ(points.rowCount(), 0);
+
+    auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
+    auto* addSegment = editor.findChild<QAbstractButton*>(QStringLiteral("addSegment"));
+    ASSERT_TRUE(addPoint && addSegment);
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(addPoint, Qt::LeftButton);
+    ASSERT_EQ(control().tables().pointCount(), 3);
+    ASSERT_EQ(points.rowCount(), 3);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Add Point"));
+
+    // Typed into the table: point 2 to x = 5, point 3 to y = -4.5.
+    const QImage before = chartOnScreen();
+    auto type = [&](QTableWidget& t, int row, int column, const QString& text) {
+        t.setFocus();
+        t.setCurrentCell(row, column);
+        QTest::keyClick(&t, Qt::Key_F2);
+        QWidget* field = QApplication::focusWidget();
+        ASSERT_TRUE(field && field != &t) << "no editor opened in the cell";
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    };
+    type(points, 1, 0, QStringLiteral("5"));
+    type(points, 2, 1, QStringLiteral("-4.5"));
+    EXPECT_EQ(control().tables().point(2).x, 5);
+    EXPECT_EQ(control().tables().point(3).y, -4.5);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Edit Point"));
+    EXPECT_GT(compareImages(chartOnScreen(), before).differing, 10) << "the chart did not follow the table";
+
+    // A segment between the two points chosen in the table.
+    points.clearSelection();
+    points.selectRow(1);
+    points.setSelectionMode(QAbstractItemView::MultiSelection);
+    points.selectRow(2);
+    points.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QTest::mouseClick(addSegment, Qt::LeftButton);
+    ASSERT_EQ(control().tables().lineCount(), 1);
+    EXPECT_EQ(control().tables().line(1).p1, 2);
+    EXPECT_EQ(control().tables().line(1).p2, 3);
+    EXPECT_EQ(segments.rowCount(), 1);
+    EXPECT_EQ(segments.item(0, 1)->text(), QStringLiteral("3"));
+    expectColours(chartOnScreen(), "edited-figure", {{0x000000, 20}});
+
+    // Undo and redo, the tables with them.
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(control().tables().lineCount(), 0);
+    EXPECT_EQ(segments.rowCount(), 0);
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(segments.rowCount(), 1);
+
+    // The tables follow the chart: a key that moves the figure, a Delete on the chart, an append.
+    hover(QPoint(3, 3));
+    QTest::keyClick(&chartWindow(), Qt::Key_A, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(points.item(1, 0)->text(), QStringLiteral("6"));
+    hover(pixelOf(1));
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
+    QTest::keyClick(&chartWindow(), Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return points.rowCount() == 2; }, 5000)) << points.rowCount();
+    ASSERT_TRUE(window->appendFile(sample("pyramid.txt")));
+    EXPECT_EQ(points.rowCount(), 2 + 5);
+    EXPECT_EQ(segments.rowCount(), 1 + 8);
+
+    // Rows deleted in the table take their segments with them; undo brings both back.
+    const FigureSnapshot full = takeSnapshot(control());
+    points.setFocus();
+    points.clearSelection();
+    points.selectRow(0);
+    QTest::keyClick(&points, Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(points.rowCount(), 6);
+    EXPECT_EQ(segments.rowCount(), 8) << "the segment of the deleted point goes with it";
+    action("undo")->trigger();
+    settle();
+    EXPECT_EQ(takeSnapshot(control()), full);
+    EXPECT_EQ(points.rowCount(), 7);
+
+    // A value the figure cannot take is refused with a message, and the cell shows the figure again.
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    type(segments, 0, 0, QStringLiteral("99"));
+    EXPECT_TRUE(text.contains(QLatin1String("points 1 to 7"))) << text.toStdString();
+    EXPECT_EQ(segments.item(0, 0)->text(), QString::number(full.segments[0].p1));
+}
+
 TEST_F(ViewerInput, PanelDrivesTheControl)
 {
     open("pyramid.txt");
@@ -677,7 +922,10 @@ TEST_F(ViewerFiles, SaveAppendUndoAndReopen)
     EXPECT_EQ(window->currentFile(), saved);
     EXPECT_EQ(window->recentFiles().value(0), QFileInfo(saved).absoluteFilePath());
 
+    QString left;
+    answerMessageBox(QMessageBox::Ok, &left);
     ASSERT_TRUE(window->appendFile(sample("octahedron.txt")));
+    EXPECT_TRUE(left.contains(QLatin1String("4 segments were left out"))) << left.toStdString();
     EXPECT_EQ(control().tables().pointCount(), 11);
     EXPECT_EQ(control().tables().lineCount(), 16) << "8 + 12 segments, of which the table holds 16";
     EXPECT_EQ(chart().Xmin(), -10) << "append keeps the ranges";
@@ -731,12 +979,7 @@ TEST_F(ViewerFiles, DesignTimePropertiesAreRememberedBetweenRuns)
 
 TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
 {
-    {
-        QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
-        QFile f(MainWindow::propertiesFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << MainWindow::propertiesFile().toStdString();
-        f.write("angle1=double:abc\n");
-    }
+    ASSERT_TRUE(writeSavedProperties("angle1=double:abc\n"));
     MainWindow again;
     EXPECT_EQ(again.chart().angle1(), -35);
     EXPECT_EQ(again.chart().show3DaxesNames(), kFalse);
@@ -747,12 +990,7 @@ TEST_F(ViewerFiles, ASavedBackgroundPictureThatIsNoFileIsRefusedAtOnce)
     // A device that never ends and a FIFO that nobody writes to would abort or hold every start.
     trelvo::testing::FifoWithNoWriter fifo;
     for (const QString& special : {QStringLiteral("/dev/zero"), QString::fromStdString(fifo.path())}) {
-        {
-            QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
-            QFile f(MainWindow::propertiesFile());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << MainWindow::propertiesFile().toStdString();
-            f.write("PictureFileName=string:" + special.toUtf8() + "\nshow3DaxesNames=bool:-1\n");
-        }
+        ASSERT_TRUE(writeSavedProperties("PictureFileName=string:" + special.toUtf8() + "\nshow3DaxesNames=bool:-1\n"));
         MainWindow again;
         EXPECT_EQ(again.chart().PictureFileName(), special);
         EXPECT_EQ(again.chart().show3DaxesNames(), kTrue) << "the other settings are still taken";
@@ -830,6 +1068,50 @@ TEST_F(ViewerFiles, PrintsToAPdfFileAndToTheChosenPrinter)
         EXPECT_TRUE(QTest::qWaitFor([&] { return jobs() > jobsBefore; }, 60000));
         EXPECT_GT(jobs(), jobsBefore) << "no printed page arrived in " << spool.toStdString();
     }
+}
+
+TEST_F(ViewerFiles, LoadsAndDragsThatHitTheLimitSayWhatWasLeftOut)
+{
+    open("pyramid.txt");
+    action("SelectLineByMouse")->trigger();
+    QString text;
+    bool asked = false;
+    answerNextModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            text = box->text();
+            if (box->checkBox())
+                box->checkBox()->setChecked(true);
+        }
+        modal->close();
+    });
+    ASSERT_TRUE(window->appendFile(sample("octahedron.txt")));
+    EXPECT_EQ(text, QStringLiteral("octahedron.txt: 4 segments were left out: "
+                                   "a figure holds at most 16 points and 16 segments."));
+    EXPECT_TRUE(statusBar()->currentMessage().contains(QLatin1String("4 segments were left out")))
+        << statusBar()->currentMessage().toStdString();
+    expectColours(chartOnScreen(), "full-figure", {{kBoxGrey, 300}, {kRed, 100}});
+
+    // Not again once the box's "don't show this again" was ticked; the status bar still says it.
+    answerNextModal([&](QWidget* modal) {
+        asked = true;
+        modal->close();
+    }, 2000);
+    ASSERT_TRUE(window->appendFile(sample("octahedron.txt")));
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(statusBar()->currentMessage().contains(QLatin1String("1 point and 12 segments were left out")))
+        << statusBar()->currentMessage().toStdString();
+
+    // A connect drag onto another point adds nothing to a full figure, and says so.
+    const QPoint from = pixelOf(1), to = pixelOf(3);
+    hover(from);
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
+    press(from);
+    for (int k = 1; k <= 8; ++k)
+        hover(from + (to - from) * k / 8);
+    release(to);
+    EXPECT_EQ(control().tables().lineCount(), 16);
+    EXPECT_TRUE(statusBar()->currentMessage().contains(QLatin1String("The segment was left out")))
+        << statusBar()->currentMessage().toStdString();
 }
 
 TEST_F(ViewerFiles, PrintFitsTheChartToThePageAndThePageSetUpIsRemembered)
@@ -931,6 +1213,7 @@ TEST_F(ViewerFiles, DroppingFigureFilesOpensTheFirstAndAppendsTheRest)
     QApplication::sendEvent(window.get(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    answerMessageBox(QMessageBox::Ok, nullptr); // the four segments the figure has no room for
     QApplication::sendEvent(window.get(), &drop);
     EXPECT_EQ(window->currentFile(), sample("pyramid.txt"));
     EXPECT_EQ(control().tables().pointCount(), 5 + 6);
@@ -955,9 +1238,32 @@ TEST(ViewerProgram, StartsOnTheBundledSampleAndShowsIt)
     ASSERT_FALSE(img.isNull()) << run.describe().toStdString();
     EXPECT_GE(img.width(), 640);
     EXPECT_GE(img.height(), 480);
+    // The viewer starts with smooth lines: a line's pixels are its colour or that colour faded towards white.
+    auto tinted = [&](std::uint32_t rgb) {
+        const int c[3] = {int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF};
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                const int q[3] = {qRed(p), qGreen(p), qBlue(p)};
+                // How far towards white, from the channel that moves most.
+                int k = 0;
+                for (int i = 1; i < 3; ++i)
+                    if (255 - c[i] > 255 - c[k])
+                        k = i;
+                if (c[k] == 255)
+                    continue;
+                const double t = double(q[k] - c[k]) / (255 - c[k]);
+                bool match = t >= -0.02 && t <= 0.6;
+                for (int i = 0; i < 3 && match; ++i)
+                    match = std::abs(q[i] - (c[i] + t * (255 - c[i]))) <= 10;
+                n += match;
+            }
+        return n;
+    };
     for (const std::uint32_t rgb : {kBoxGrey, kPlanePurple, kHouseWalls, kHouseEaves})
-        EXPECT_GT(countColor(img, rgb), 30) << std::hex << rgb << "\n"
-                                             << keepForInspection(QStringLiteral("program"), img).toStdString();
+        EXPECT_GT(tinted(rgb), 30) << std::hex << rgb << "\n"
+                                   << keepForInspection(QStringLiteral("program"), img).toStdString();
 }
 
 TEST(ViewerProgram, FailsClearlyOnAFileItCannotOpenAndOnAnUnknownOption)

@@ -331,23 +331,67 @@ TEST_F(TrelvoWidgetTest, PropertiesReadAndWriteThroughTheMetaObjectWithNotifySig
     EXPECT_EQ(widget->property("hDC").toInt(), widget->control().hDC());
 }
 
-TEST_F(TrelvoWidgetTest, ViewValuesChangedWithoutANotificationStillReachTheNotifySignals)
+TEST_F(TrelvoWidgetTest, ViewValuesChangedWithoutANotificationReachTheNotifySignalsFromTheControlsNotices)
 {
     QSignalSpy angle1(widget.get(), &TrelvoWidget::angle1Changed);
+    QSignalSpy angle2(widget.get(), &TrelvoWidget::angle2Changed);
+    QSignalSpy distanceP(widget.get(), &TrelvoWidget::distancePChanged);
     QSignalSpy notified(widget.get(), &TrelvoWidget::propertyNotified);
-    // The keys and the mouse write the view values straight into the fields,
-    // as this does; the widget sees the change after the next input event.
-    trelvo::testing::TrelvoctlInternals::settings(widget->control()).m_angle1 = 10;
-    EXPECT_EQ(angle1.count(), 0);
-    QTest::mouseMove(&chart(), QPoint(100, 100));
+    QSignalSpy view(widget.get(), &TrelvoWidget::viewChanged);
+    // The keys write the view values straight into the fields, with no
+    // notifyChanged: the control's change notice tells the widget.
+    QTest::keyClick(&chart(), Qt::Key_Left);
     EXPECT_EQ(angle1.count(), 1);
+    EXPECT_EQ(widget->angle1(), -30.0);
+    EXPECT_EQ(angle2.count(), 0) << "only the value that changed";
+    QTest::keyClick(&chart(), Qt::Key_P, Qt::ShiftModifier);
+    EXPECT_EQ(distanceP.count(), 1);
     EXPECT_EQ(notified.count(), 0);
-    EXPECT_EQ(widget->property("angle1").toDouble(), 10.0);
-    // And after method calls.
-    QSignalSpy distanceO(widget.get(), &TrelvoWidget::distanceOChanged);
-    trelvo::testing::TrelvoctlInternals::settings(widget->control()).m_distanceO = 200;
+    // The zoom is no property: viewChanged tells of it.
+    const int views = view.count();
+    QTest::keyClick(&chart(), Qt::Key_PageUp);
+    EXPECT_EQ(view.count(), views + 1);
+
+    // Nothing polls: a value written behind the control's back reaches no
+    // signal, whatever input and calls follow...
+    trelvo::testing::TrelvoctlInternals::settings(widget->control()).m_angle2 = 10;
+    QTest::mouseMove(&chart(), QPoint(100, 100));
+    QTest::mouseMove(&chart(), QPoint(120, 90));
     EXPECT_EQ(widget->AddPoint3D(1, 2, 3, 3, 255), kTrue);
-    EXPECT_EQ(distanceO.count(), 1);
+    QTest::keyClick(&chart(), Qt::Key_F1);
+    EXPECT_EQ(angle2.count(), 0);
+    // ...until the control tells of the angle itself.
+    QTest::keyClick(&chart(), Qt::Key_Up);
+    EXPECT_EQ(angle2.count(), 1);
+    EXPECT_EQ(widget->angle2(), 15.0);
+}
+
+TEST_F(TrelvoWidgetTest, FigureChangesArePassedOnAsTheyHappen)
+{
+    QSignalSpy figure(widget.get(), &TrelvoWidget::figureChanged);
+    auto heard = [&] {
+        std::vector<FigureChange> out;
+        for (const QList<QVariant>& args : figure)
+            out.push_back(static_cast<FigureChange>(args.at(0).toInt()));
+        figure.clear();
+        return out;
+    };
+    ASSERT_EQ(widget->AddPoint3D(1, 2, 3, 3, 255), kTrue);
+    ASSERT_EQ(widget->AddLine3D(1, 2, 3, 4, 5, 6, 1, 0), kTrue);
+    EXPECT_EQ(heard(), (std::vector<FigureChange>{FigureChange::PointAdded, FigureChange::PointAdded,
+                                                  FigureChange::SegmentAdded}));
+    QTest::keyClick(&chart(), Qt::Key_A);
+    QTest::keyClick(&chart(), Qt::Key_Z);
+    QTest::keyClick(&chart(), Qt::Key_Left);
+    EXPECT_EQ(heard(), (std::vector<FigureChange>{FigureChange::Moved, FigureChange::Turned}))
+        << "turning the view is no figure change";
+    const Point3D p = widget->control().tables().point(1);
+    ASSERT_EQ(widget->RemovePoint3D(p.x, p.y, p.z, kFalse), kTrue);
+    EXPECT_EQ(heard(), (std::vector<FigureChange>{FigureChange::PointRemoved}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !widget->control().compactionPending(); }, 10000));
+    EXPECT_EQ(heard(), (std::vector<FigureChange>{FigureChange::Compacted})) << "the removal completes at its tick";
+    widget->ClearAll3D();
+    EXPECT_EQ(heard(), (std::vector<FigureChange>{FigureChange::Cleared}));
 }
 
 TEST_F(TrelvoWidgetTest, MethodsAreInvokable)

@@ -1,21 +1,20 @@
 // The core as the Windows build compiles it: a control on the headless host,
 // figure files and the atomic save through Windows' own file calls.
+#include "ControlFixture.h"
 #include "WinCheck.h"
 
 #include "trelvo/control/Registration.h"
-#include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Error.h"
-#include "trelvo/platform/HeadlessHost.h"
 #include "trelvo/platform/WideTextWin32.h"
 
 #include <windows.h>
 
 #include <fstream>
 #include <iterator>
-#include <memory>
 
 using namespace trelvo;
+using trelvo::testing::ShownControl;
 
 namespace {
 
@@ -64,19 +63,6 @@ int filesInWorkFolder()
     return n;
 }
 
-struct ShownControl {
-    HeadlessHost host;
-    std::unique_ptr<Trelvoctl> control;
-    ShownControl()
-    {
-        host.setControlSize(400 * 15, 300 * 15);
-        control = std::make_unique<Trelvoctl>(host);
-        control->InitProperties();
-        control->Show();
-        control->Resize();
-    }
-};
-
 struct FailAt {
     explicit FailAt(WriteStep step) { setWriteFaultHook([step](WriteStep s) { return s == step; }); }
     ~FailAt() { setWriteFaultHook({}); }
@@ -108,9 +94,9 @@ WIN_TEST(FigureSavedAndLoadedBackThroughWindowsFiles)
 
     ShownControl b;
     CHECK_EQ(b.control->loadFigureReport(file), std::string());
-    CHECK_EQ(b.control->tables().pointCount(), 3);
-    CHECK_EQ(b.control->tables().lineCount(), 1);
-    CHECK_EQ(b.control->tables().point(2).x, 1.5);
+    CHECK_EQ(b.tables().pointCount(), 3);
+    CHECK_EQ(b.tables().lineCount(), 1);
+    CHECK_EQ(b.tables().point(2).x, 1.5);
 }
 
 WIN_TEST(AFailedSaveLeavesTheEarlierFileAndNoTemporaryFile)
@@ -149,10 +135,16 @@ WIN_TEST(SaveFailuresAreNamedLikeOnTheOtherPlatforms)
 
 WIN_TEST(FileNamesAreUtf8AndReachWindowsAsWideNames)
 {
+    // Saved and read back under a name the ANSI code page cannot spell.
     const std::wstring wide = L"fig\u00E9-\u03A9.txt";
     const std::string file = workFile(wide);
-    writeFileAtomically(file, "x", "Test");
+    ShownControl a;
+    CHECK(a.control->AddPoint3D(1, 2, 3, 2, 255));
+    a.control->SaveFigure(file);
     CHECK(GetFileAttributesW((workFolder() + L"\\" + wide).c_str()) != INVALID_FILE_ATTRIBUTES);
+    ShownControl b;
+    CHECK_EQ(b.control->loadFigureReport(file), std::string());
+    CHECK_EQ(b.tables().pointCount(), 1);
     CHECK_EQ(toWide(fromWide(wide)) == wide, true);
 }
 

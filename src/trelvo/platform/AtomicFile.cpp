@@ -14,17 +14,6 @@ namespace trelvo {
 
 namespace {
 
-std::function<bool(WriteStep)>& faultHook()
-{
-    static std::function<bool(WriteStep)> hook;
-    return hook;
-}
-
-bool injected(WriteStep step)
-{
-    return faultHook() && faultHook()(step);
-}
-
 [[noreturn]] void fail(const char* operation, const std::string& path, int err, const char* step)
 {
     ErrorCategory category = ErrorCategory::IoError;
@@ -116,11 +105,6 @@ void syncFolder(const std::string& target)
 
 } // namespace
 
-void setWriteFaultHook(std::function<bool(WriteStep)> hook)
-{
-    faultHook() = std::move(hook);
-}
-
 void writeFileAtomically(const std::string& path, std::string_view content, const char* operation)
 {
     if (path.empty())
@@ -137,7 +121,7 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
     // a replacement starts private and takes on the earlier file's below.
     std::string temp;
     int fd = -1;
-    if (injected(WriteStep::Open))
+    if (writeFaultInjected(WriteStep::Open))
         errno = EIO;
     else
         fd = createTemporary(target, replacing ? 0600 : 0666, temp);
@@ -155,7 +139,7 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
 
     std::size_t done = 0;
     while (done < content.size()) {
-        if (injected(WriteStep::Write))
+        if (writeFaultInjected(WriteStep::Write))
             abandon(EIO, "write");
         ssize_t n = ::write(fd, content.data() + done, content.size() - done);
         if (n < 0) {
@@ -165,9 +149,9 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
         }
         done += static_cast<std::size_t>(n);
     }
-    if (content.empty() && injected(WriteStep::Write))
+    if (content.empty() && writeFaultInjected(WriteStep::Write))
         abandon(EIO, "write");
-    if (injected(WriteStep::Flush))
+    if (writeFaultInjected(WriteStep::Flush))
         abandon(EIO, "flush");
     if (::fsync(fd) != 0)
         abandon(errno, "flush");
@@ -176,7 +160,7 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
         ::unlink(temp.c_str());
         fail(operation, path, err, "close");
     }
-    bool renameFault = injected(WriteStep::Rename);
+    bool renameFault = writeFaultInjected(WriteStep::Rename);
     if (renameFault || std::rename(temp.c_str(), target.c_str()) != 0) {
         int err = renameFault ? EIO : errno;
         ::unlink(temp.c_str());

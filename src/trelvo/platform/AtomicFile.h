@@ -17,5 +17,7 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
 
 /// Test hook: when set, called before each step; returning true makes that step fail.
 void setWriteFaultHook(std::function<bool(WriteStep)> hook);
+/// Whether the hook makes `step` fail (the saver asks before each step).
+bool writeFaultInjected(WriteStep step);
 
 } // namespace trelvo

@@ -13,17 +13,6 @@ namespace trelvo {
 
 namespace {
 
-std::function<bool(WriteStep)>& faultHook()
-{
-    static std::function<bool(WriteStep)> hook;
-    return hook;
-}
-
-bool injected(WriteStep step)
-{
-    return faultHook() && faultHook()(step);
-}
-
 std::string systemMessage(DWORD err)
 {
     wchar_t* text = nullptr;
@@ -91,11 +80,6 @@ std::wstring temporaryName(const std::wstring& target)
 
 } // namespace
 
-void setWriteFaultHook(std::function<bool(WriteStep)> hook)
-{
-    faultHook() = std::move(hook);
-}
-
 void writeFileAtomically(const std::string& path, std::string_view content, const char* operation)
 {
     if (path.empty())
@@ -109,7 +93,7 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
     std::wstring temp;
     HANDLE created = INVALID_HANDLE_VALUE;
     DWORD err = ERROR_WRITE_FAULT;
-    if (!injected(WriteStep::Open)) {
+    if (!writeFaultInjected(WriteStep::Open)) {
         for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
             temp = temporaryName(target);
             created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -130,7 +114,7 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
 
     std::size_t done = 0;
     while (done < content.size()) {
-        if (injected(WriteStep::Write))
+        if (writeFaultInjected(WriteStep::Write))
             abandon(ERROR_WRITE_FAULT, "write");
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
         DWORD written = 0;
@@ -138,9 +122,9 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
             abandon(GetLastError(), "write");
         done += written;
     }
-    if (content.empty() && injected(WriteStep::Write))
+    if (content.empty() && writeFaultInjected(WriteStep::Write))
         abandon(ERROR_WRITE_FAULT, "write");
-    if (injected(WriteStep::Flush))
+    if (writeFaultInjected(WriteStep::Flush))
         abandon(ERROR_WRITE_FAULT, "flush");
     if (!FlushFileBuffers(file.get()))
         abandon(GetLastError(), "flush");
@@ -152,7 +136,7 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
 
     bool moved = false;
     err = ERROR_WRITE_FAULT;
-    if (!injected(WriteStep::Rename)) {
+    if (!writeFaultInjected(WriteStep::Rename)) {
         // Replacing keeps the earlier file's attributes and access rights.
         moved = replacing ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                                          nullptr, nullptr)

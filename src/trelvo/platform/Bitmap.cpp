@@ -1,6 +1,8 @@
 #include "trelvo/platform/Bitmap.h"
 
+#include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Error.h"
+#include "trelvo/platform/InputFile.h"
 
 #include <cstring>
 #include <new>
@@ -166,6 +168,21 @@ Picture decodeBmp(const std::vector<std::uint8_t>& b)
         }
     }
     return p;
+}
+
+std::shared_ptr<const Picture> readBitmapFile(const std::string& fileName)
+{
+    if (fileName.empty())
+        return nullptr;
+    InputFile file(fileName, ErrorCategory::InvalidPicture, "LoadPicture");
+    return std::make_shared<Picture>(decodeBmp(file.readAll(kMaxBitmapFileBytes)));
+}
+
+void writeBitmapFile(const Picture& picture, const std::string& fileName)
+{
+    const std::vector<std::uint8_t> bytes = encodeBmp(picture);
+    writeFileAtomically(fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                        "SavePicture");
 }
 
 } // namespace trelvo

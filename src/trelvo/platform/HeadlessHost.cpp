@@ -1,9 +1,7 @@
 #include "trelvo/platform/HeadlessHost.h"
 
-#include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
-#include "trelvo/platform/InputFile.h"
 #include "trelvo/platform/PixelBuffer.h"
 #include "trelvo/platform/RecordingDevice.h"
 
@@ -211,18 +209,12 @@ Printer& HeadlessHost::defaultPrinter()
 
 std::shared_ptr<const Picture> HeadlessHost::loadPicture(const std::string& fileName)
 {
-    if (fileName.empty())
-        return nullptr;
-    // Only a regular file, and never more than the decoder takes, whatever its size says.
-    InputFile file(fileName, ErrorCategory::InvalidPicture, "LoadPicture");
-    return std::make_shared<Picture>(decodeBmp(file.readAll(kMaxBitmapFileBytes)));
+    return readBitmapFile(fileName);
 }
 
 void HeadlessHost::savePicture(const Picture& picture, const std::string& fileName)
 {
-    std::vector<std::uint8_t> bytes = encodeBmp(picture);
-    writeFileAtomically(fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                        "SavePicture");
+    writeBitmapFile(picture, fileName);
 }
 
 Picture HeadlessHost::grabDeviceArea(SurfaceWindow& window, bool clientArea, int left, int top, int width,

@@ -1,5 +1,7 @@
 #include "trelvo/platform/InputFile.h"
 
+#include "trelvo/platform/PathCalls.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -79,11 +81,11 @@ InputFile::InputFile(const std::string& path, ErrorCategory refused, const char*
     struct stat st {};
     // A device is not even opened (an open may act on it); the check after
     // the open covers a file replaced in between.
-    if (::stat(path.c_str(), &st) != 0)
+    if (statPath(path, st) != 0)
         failOpen(errno);
     if (!S_ISREG(st.st_mode))
         fail(m_refused, "open", notAFile(st));
-    m_fd = ::open(path.c_str(), O_RDONLY | kBinary | kNoWait | kCloseOnExec);
+    m_fd = openPath(path, O_RDONLY | kBinary | kNoWait | kCloseOnExec);
     if (m_fd < 0)
         failOpen(errno);
     if (::fstat(m_fd, &st) != 0) {

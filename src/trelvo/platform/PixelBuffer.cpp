@@ -83,23 +83,27 @@ PixelBuffer::~PixelBuffer()
 void fillPixelRun(std::uint32_t* p, std::size_t n, std::uint32_t rgb)
 {
     const std::uint32_t value = 0xFF000000u | rgb;
+    // Short runs (the rows of a pen) are cheaper stored one by one than set up for a call.
+    if (n < 64) {
+        for (; n > 0; --n)
+            *p++ = value;
+        return;
+    }
     const std::uint32_t low = value & 0xFFu;
     if (value == low * 0x01010101u) {
         std::memset(p, static_cast<int>(low), n * sizeof(std::uint32_t));
         return;
     }
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-    if (n >= 64) {
-        // The string store fills as fast as memset does; its start-up only pays on longer runs.
-        asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(value) : "memory");
-        return;
-    }
-#endif
+    // The string store fills as fast as memset does.
+    asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(value) : "memory");
+#else
     for (; n >= 16; n -= 16, p += 16)
         for (int i = 0; i < 16; ++i)
             p[i] = value;
     for (; n > 0; --n)
         *p++ = value;
+#endif
 }
 
 void fillPixels(const PixelView& view, std::uint32_t rgb)

@@ -50,6 +50,7 @@ void RasterDevice::resize(int width, int height, Rgb fill)
         m_window = PixelView{};
         m_image = PixelView{};
         m_border = b;
+        forgetDrawn();
         bufferReplaced();
         try {
             throw;
@@ -64,6 +65,7 @@ void RasterDevice::resize(int width, int height, Rgb fill)
     m_window = window;
     m_image = image;
     m_border = b;
+    forgetDrawn();
     drawBorder(m_window, m_border);
     fillImage(fill);
     for (int y = 0; y < kept.height; ++y)
@@ -92,12 +94,74 @@ void RasterDevice::fillImage(Rgb color)
     }
 }
 
+void RasterDevice::setEraseDrawnOnly(bool on)
+{
+    m_eraseDrawnOnly = on;
+    if (!on)
+        forgetDrawn();
+}
+
+void RasterDevice::forgetDrawn()
+{
+    m_drawn.known = false;
+    m_drawn.budget = 0;
+    m_drawn.spans.clear();
+    m_drawn.lines.clear();
+}
+
+inline void RasterDevice::note(int y, int x0, int x1)
+{
+    m_drawn.budget -= x1 - x0 + 1;
+    if (m_drawn.budget < 0)
+        forgetDrawn();
+    else
+        m_drawn.spans.push_back({y, x0, x1});
+}
+
+void RasterDevice::noteLine(int x1, int y1, int x2, int y2)
+{
+    const std::int64_t longer = std::max(std::abs(std::int64_t{x2} - x1), std::abs(std::int64_t{y2} - y1));
+    m_drawn.budget -= std::min<std::int64_t>(longer, m_image.width + m_image.height) + 1;
+    if (m_drawn.budget < 0)
+        forgetDrawn();
+    else
+        m_drawn.lines.push_back({x1, y1, x2, y2});
+}
+
+void RasterDevice::eraseDrawn()
+{
+    const std::uint32_t color = m_drawn.color, value = kOpaque | color;
+    m_drawn.known = false; // drawing the lines again must not note them again
+    for (const Span& s : m_drawn.spans) {
+        std::uint32_t* p = m_image.row(s.y) + s.x0;
+        const int n = s.x1 - s.x0 + 1;
+        if (n < 64) {
+            for (int i = 0; i < n; ++i)
+                p[i] = value;
+        } else {
+            fillPixelRun(p, static_cast<std::size_t>(n), color);
+        }
+    }
+    for (const ThinLine& l : m_drawn.lines)
+        bresenham<false>(l.x1, l.y1, l.x2, l.y2, color);
+}
+
 void RasterDevice::clear(Rgb color, const Picture* background)
 {
     if (m_image.width == 0 || m_image.height == 0)
         return;
-    fillImage(color);
-    if (background && background->width > 0 && background->height > 0) {
+    const bool plain = !background || background->width <= 0 || background->height <= 0;
+    if (plain && m_drawn.known && m_drawn.color == color)
+        eraseDrawn();
+    else
+        fillImage(color);
+    forgetDrawn();
+    m_drawn.known = plain && m_eraseDrawnOnly;
+    m_drawn.color = color;
+    // Beyond an eighth of the image, putting pixels back one run at a time
+    // costs more than a fill of the whole: the next clear fills it.
+    m_drawn.budget = static_cast<std::int64_t>(m_image.width) * m_image.height / 8;
+    if (!plain) {
         const int w = std::min(background->width, m_image.width);
         const int h = std::min(background->height, m_image.height);
         for (int y = 0; y < h; ++y)
@@ -139,6 +203,8 @@ void RasterDevice::fill(int y, int x0, int x1, std::uint32_t color)
     x1 = std::min(x1, m_image.width - 1);
     if (x0 > x1)
         return;
+    if (m_drawn.known)
+        note(y, x0, x1);
     std::uint32_t* p = m_image.row(y) + x0;
     std::uint32_t* end = p + (x1 - x0 + 1);
     if (!NotXor) {
@@ -187,6 +253,10 @@ void RasterDevice::capsule(double ax, double ay, double bx, double by, int width
         if (lo < hi && hi > reachLo && lo < reachHi) {
             // Held to the image's reach, the span needs no further cut.
             const int i0 = firstInside(std::max(lo, reachLo)), i1 = lastInside(std::min(hi, reachHi));
+            if (i0 > i1)
+                return;
+            if (m_drawn.known)
+                note(y, i0, i1);
             std::uint32_t* row = m_image.row(y);
             for (int x = i0; x <= i1; ++x)
                 plot<NotXor>(row[x], color);
@@ -291,6 +361,8 @@ void RasterDevice::bandRows(double ax, double ay, double bx, double by, int widt
             c1 -= stepX;
         }
         const int x0 = std::max(i0, 0), x1 = std::min(i1, w - 1);
+        if (m_drawn.known && x0 <= x1)
+            note(y, x0, x1);
         std::uint32_t* row = m_image.row(y);
         for (int x = x0; x <= x1; ++x)
             plot<NotXor>(row[x], color);
@@ -346,6 +418,8 @@ void RasterDevice::line(int x1, int y1, int x2, int y2, int width, Rgb color, Pe
 template <bool NotXor>
 void RasterDevice::bresenham(int x1, int y1, int x2, int y2, std::uint32_t color)
 {
+    if (m_drawn.known)
+        noteLine(x1, y1, x2, y2);
     // Both ends included.
     const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
@@ -428,6 +502,8 @@ void RasterDevice::text(int x, int y, std::string_view text, Rgb color)
         const std::int64_t x0 = std::max<std::int64_t>(left, 0), x1 = std::min<std::int64_t>(left + g.width, m_image.width);
         const std::int64_t y0 = std::max<std::int64_t>(top, 0), y1 = std::min<std::int64_t>(top + g.height, m_image.height);
         for (std::int64_t py = y0; py < y1; ++py) {
+            if (m_drawn.known && x0 < x1)
+                note(static_cast<int>(py), static_cast<int>(x0), static_cast<int>(x1 - 1));
             const std::uint8_t* cover = atlas.coverage + g.offset + (py - top) * g.width;
             std::uint32_t* row = m_image.row(static_cast<int>(py));
             for (std::int64_t px = x0; px < x1; ++px) {

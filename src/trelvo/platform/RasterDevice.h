@@ -15,6 +15,12 @@ namespace trelvo {
 /// pixel becomes NOT (pixel XOR colour)) restores the picture when a figure
 /// is drawn twice. Text comes from the library's glyph atlas, laid over the
 /// picture by each pixel's coverage. Every platform shows these same pixels.
+///
+/// A clear puts the clear colour back only on the pixels drawn since the
+/// image was last cleared whole, when that is the same colour with no
+/// background picture and the drawing was small; the pixels are the same as
+/// a fill of the whole image. So drawing changes the pixels only through the
+/// device's own calls; the views are for reading.
 class RasterDevice : public PixelDevice {
 public:
     /// The buffer comes from `factory`, or from PixelBuffer::allocate.
@@ -39,12 +45,21 @@ public:
     /// The buffer behind both views; it lives as long as someone holds it.
     const std::shared_ptr<PixelBuffer>& buffer() const { return m_buffer; }
 
+    /// Whether a clear may put back only what was drawn (true, the default)
+    /// or always fills the whole image.
+    void setEraseDrawnOnly(bool on);
+    bool eraseDrawnOnly() const { return m_eraseDrawnOnly; }
+
 protected:
     /// A resize replaced the buffer; views of the old one are gone.
     virtual void bufferReplaced() {}
 
 private:
     void fillImage(Rgb color);
+    void note(int y, int x0, int x1);
+    void noteLine(int x1, int y1, int x2, int y2);
+    void forgetDrawn();
+    void eraseDrawn();
     void span(int y, int x0, int x1, std::uint32_t color, PenMode mode);
     template <bool NotXor>
     void fill(int y, int x0, int x1, std::uint32_t color);
@@ -63,7 +78,26 @@ private:
         std::vector<std::pair<int, int>> rows;
     };
 
+    struct Span {
+        int y, x0, x1;
+    };
+    struct ThinLine {
+        int x1, y1, x2, y2;
+    };
+    /// What the image holds beyond its clear colour since it was last cleared
+    /// whole: rows of pixels, and 1-pixel lines, which are drawn again to erase them.
+    struct Drawn {
+        bool known = false;
+        Rgb color = 0;
+        std::int64_t budget = 0; // pixels that may still be noted
+
+        std::vector<Span> spans;
+        std::vector<ThinLine> lines;
+    };
+
     PixelBufferFactory m_factory;
+    Drawn m_drawn;
+    bool m_eraseDrawnOnly = true;
     std::shared_ptr<PixelBuffer> m_buffer;
     PixelView m_window;
     PixelView m_image;
