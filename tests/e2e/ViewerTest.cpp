@@ -458,6 +458,32 @@ TEST_F(ViewerPicture, SmoothLinesAreSmoothAndTheMarksOverThemComeAwayExactly)
     EXPECT_TRUE(shows(exact)) << "switched off, the exact picture comes back";
 }
 
+// The README's pictures of the viewer: with TRELVO_UPDATE_DOC_SCREENSHOTS set, they are written to docs/.
+TEST_F(ViewerPicture, TheEditorAndASmoothChartAsTheReadmeShowsThem)
+{
+    open("house.txt");
+    auto* dock = window->findChild<QDockWidget*>(QStringLiteral("figureDock"));
+    ASSERT_TRUE(dock);
+    dock->raise();
+    action("smoothLines")->trigger();
+    window->figureEditor().points().selectRow(8);
+    settle();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    // The tables on screen: the dock shows the rows' text, not an empty panel.
+    const QRect tables(dock->mapTo(window.get(), QPoint(0, 0)), dock->size());
+    int dark = 0;
+    for (int y = tables.top(); y <= tables.bottom(); ++y)
+        for (int x = tables.left(); x <= tables.right(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 2000) << keepForInspection(QStringLiteral("editor"), shot).toStdString();
+    EXPECT_EQ(window->figureEditor().points().rowCount(), 10);
+    const QImage smooth = chartOnScreen();
+    if (qEnvironmentVariableIsSet("TRELVO_UPDATE_DOC_SCREENSHOTS")) {
+        ASSERT_TRUE(shot.save(QStringLiteral(TRELVO_SOURCE_DIR "/docs/editor.png")));
+        ASSERT_TRUE(smooth.save(QStringLiteral(TRELVO_SOURCE_DIR "/docs/smooth-lines.png")));
+    }
+}
+
 TEST_F(ViewerPicture, SaveImageDialogStartsInTheFiguresFolder)
 {
     open("house.txt");
@@ -573,7 +599,10 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     EXPECT_EQ(angle1->value(), -30);
     EXPECT_TRUE(viewText().contains(QStringLiteral("Angle 1: -30°"))) << viewText().toStdString();
 
-    // Hold past the 300 ms gate, then drag left: the first move starts the preview, each next one adds 3.
+    // The control's own rule, without the viewer's turn by distance: hold past the 300 ms gate,
+    // then drag left: the first move starts the preview, each next one adds 3.
+    action("turnDegreesPerPixel")->trigger();
+    ASSERT_EQ(chart().turnDegreesPerPixel(), 0);
     const QPoint start(100, 6);
     press(start);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !control().Timer3DMouseMoved().enabled(); }, 10000))
@@ -866,6 +895,57 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     type(segments, 0, 0, QStringLiteral("99"));
     EXPECT_TRUE(text.contains(QLatin1String("points 1 to 7"))) << text.toStdString();
     EXPECT_EQ(segments.item(0, 0)->text(), QString::number(full.segments[0].p1));
+}
+
+TEST_F(ViewerInput, TurnByDistanceGenerousAimAndAFocusThatStaysPut)
+{
+    open("house.txt");
+    // Turn by distance: half a degree a pixel, however many events the move comes in.
+    ASSERT_EQ(chart().turnDegreesPerPixel(), 0.5);
+    const QPoint start(100, 6);
+    press(start);
+    QTest::qWait(450);
+    hover(start - QPoint(2, 0)); // starts the preview
+    hover(start - QPoint(12, 0));
+    hover(start - QPoint(42, 0));
+    release(start - QPoint(42, 0));
+    settle();
+    // Measured from the press, as the control measures its first step: 42 pixels in all.
+    EXPECT_NEAR(chart().angle1(), -35 + 0.5 * 42, 1e-3);
+    expectColours(chartOnScreen(), "turned-by-distance", {{kBoxGrey, 300}, {kHouseWalls, 100}});
+    action("resetView")->trigger();
+
+    // Generous aim: four pixels off point 9, which ends three segments, the point is found and a drag starts there.
+    ASSERT_EQ(chart().pickTolerance(), 6);
+    const QPoint near9 = pixelOf(9) + QPoint(4, 3);
+    hover(near9);
+    EXPECT_TRUE(hoverText().startsWith(QLatin1String("Point 9"))) << hoverText().toStdString();
+    press(near9);
+    EXPECT_NE(control().drag().m_connecting, 0);
+    const QPoint to = pixelOf(10) + QPoint(-3, 4);
+    for (int k = 1; k <= 8; ++k)
+        hover(near9 + (to - near9) * k / 8);
+    release(to);
+    settle();
+    ASSERT_EQ(control().tables().lineCount(), 16);
+    EXPECT_EQ(control().tables().line(16).p1, 9);
+    EXPECT_EQ(control().tables().line(16).p2, 10);
+    action("pickTolerance")->trigger();
+    hover(QPoint(3, 3));
+    hover(near9);
+    EXPECT_FALSE(hoverText().startsWith(QLatin1String("Point"))) << "the control's own box is two pixels";
+
+    // Passing over the chart leaves the focus where it was; switched back, the chart takes it.
+    QDoubleSpinBox* xmin = window->propertiesPanel().numberField(QStringLiteral("Xmin"));
+    xmin->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xmin->hasFocus(); }, 3000));
+    hover(QPoint(20, 20));
+    hover(QPoint(30, 25));
+    EXPECT_TRUE(xmin->hasFocus()) << "the chart took the focus";
+    action("focusFollowsPointer")->trigger();
+    EXPECT_TRUE(chart().focusFollowsPointer());
+    hover(QPoint(40, 30));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow().hasFocus(); }, 3000));
 }
 
 TEST_F(ViewerInput, PanelDrivesTheControl)
