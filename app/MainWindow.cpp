@@ -889,22 +889,25 @@ void MainWindow::saveImageDialog()
 void MainWindow::printDialog()
 {
     QPrinter printer;
-    if (const auto name = QtHost::systemDefaultPrinter())
-        printer.setPrinterName(*name);
-    preparePrinter(printer, chartImage());
+    setUpPrinter(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("Print Chart"));
     if (dialog.exec() == QDialog::Accepted)
         printOn(printer);
 }
 
+void MainWindow::setUpPrinter(QPrinter& printer) const
+{
+    if (const auto name = QtHost::systemDefaultPrinter())
+        printer.setPrinterName(*name);
+    preparePrinter(printer, chartImage());
+}
+
 void MainWindow::printPreviewDialog()
 {
     QPrinter printer;
-    if (const auto name = QtHost::systemDefaultPrinter())
-        printer.setPrinterName(*name);
+    setUpPrinter(printer);
     const ChartDrawing drawing = recordChart(m_widget->control());
-    preparePrinter(printer, chartImage());
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("printPreviewDialog"));
     dialog.setWindowTitle(tr("Print Preview"));

@@ -691,18 +691,15 @@ TEST_F(ViewerInput, CtrlAltAndMetaChordsNeverReachTheChartsLetterCommands)
     EXPECT_EQ(keyDowns, 1);
 }
 
-TEST_F(ViewerInput, DeleteAndSaveAsHaveTheirKeys)
+TEST_F(ViewerInput, DeleteMarkedAndSaveAsHaveTheirItemsAndKeys)
 {
     open("house.txt");
-    action("SelectLineByMouse")->trigger();
-    hover(pixelOf(10));
-    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 10"))) << hoverText().toStdString();
-    // Del reaches the Edit menu's item (its shortcut), which removes what is marked.
-    QTest::keyClick(&chartWindow(), Qt::Key_Delete);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control().tables().pointCount() == 9; }, 5000));
-    settle();
-    EXPECT_EQ(control().tables().lineCount(), 12);
-    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Delete"));
+    // Edit > Delete Marked removes what is marked, as the chart's Delete key does (which
+    // reaches it through the item's shortcut: ViewerInput.DeleteKeyRemoves...).
+    ASSERT_TRUE(hoverSegment(4, 1)) << hoverText().toStdString();
+    action("delete")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control().tables().lineCount() == 14; }, 5000));
+    EXPECT_EQ(control().tables().pointCount(), 10);
 
     QString title;
     answerNextModal([&](QWidget* modal) {
