@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "Angles.h"
+#include "ChartDrawing.h"
+#include "FigureEditor.h"
 #include "FigureHistory.h"
 #include "HelpWindow.h"
 #include "ImageFile.h"
@@ -40,6 +42,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -117,6 +120,18 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     dock->setWidget(m_panel);
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     addDockWidget(Qt::RightDockWidgetArea, dock);
+
+    m_editor = new FigureEditor(*m_widget, *m_history, this);
+    auto* figureDock = new QDockWidget(tr("Figure"), this);
+    figureDock->setObjectName(QStringLiteral("figureDock"));
+    figureDock->setWidget(m_editor);
+    figureDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    addDockWidget(Qt::RightDockWidgetArea, figureDock);
+    tabifyDockWidget(dock, figureDock);
+    dock->raise();
+    connect(m_editor, &FigureEditor::edited, this, &MainWindow::refreshActions);
+    connect(m_editor, &FigureEditor::failed, this,
+            [this](const QString& what, const QString& message) { showError(what, message); });
     connect(m_panel, &PropertiesPanel::failed, this,
             [this](const QString& what, const QString& message) { showError(what, message); });
     connect(m_panel, &PropertiesPanel::edited, this, &MainWindow::refreshActions);
@@ -133,6 +148,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
                    qint32& color) { onLineSelected(x1, y1, z1, x2, y2, z2, width, color); });
     // The undo history records what the control reports as a figure change.
     connect(m_widget, &TrelvoWidget::figureChanged, this, &MainWindow::onFigureChanged);
+    // The tables follow every change of the figure, whoever made it.
+    connect(m_widget, &TrelvoWidget::figureChanged, m_editor, &FigureEditor::refresh);
     // While a connect drag runs, whether a target is marked: its release adds the segment, if there is room.
     connect(m_widget, &TrelvoWidget::MouseMove, this, [this](qint16&, qint16&, float&, float&) {
         const Trelvoctl& c = m_widget->control();
@@ -175,6 +192,7 @@ MainWindow::~MainWindow()
     disconnect(m_widget, nullptr, this, nullptr);
     disconnect(&m_widget->chartWindow(), nullptr, this, nullptr);
     disconnect(&m_widget->host(), nullptr, this, nullptr);
+    disconnect(m_widget, nullptr, m_editor, nullptr);
 }
 
 QString MainWindow::propertiesFile()
@@ -223,7 +241,8 @@ void MainWindow::saveProperties()
 void MainWindow::createMenus()
 {
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->addAction(tr("&New"), QKeySequence::New, this, [this] { newFigure(); });
+    file->addAction(tr("&New"), QKeySequence::New, this, [this] { newFigure(); })
+        ->setObjectName(QStringLiteral("newFigure"));
     file->addAction(tr("&Open…"), QKeySequence::Open, this, &MainWindow::openDialog);
     m_recentMenu = file->addMenu(tr("Open &Recent"));
     m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
@@ -301,8 +320,9 @@ void MainWindow::createMenus()
     view->addSeparator();
     createOptionsMenu(view->addMenu(tr("&Chart Behaviour")));
     view->addSeparator();
-    if (auto* dock = findChild<QDockWidget*>(QStringLiteral("propertiesDock")))
-        view->addAction(dock->toggleViewAction());
+    for (const char* name : {"figureDock", "propertiesDock"})
+        if (auto* dock = findChild<QDockWidget*>(QLatin1String(name)))
+            view->addAction(dock->toggleViewAction());
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     QAction* keys = help->addAction(tr("&Keys and Gestures"), QKeySequence::HelpContents, this, &MainWindow::showHelp);
@@ -343,25 +363,29 @@ void MainWindow::createOptionsMenu(QMenu* menu)
     struct Option {
         const char* property;
         const char* text;
+        QVariant on, off; ///< the property's value with the item checked and unchecked
     };
     static const Option kOptions[] = {
-        {"modifiedKeysToHost", QT_TRANSLATE_NOOP("MainWindow", "Ctrl, Alt and Meta Keys Go to the &Menus")},
-        {"wheelZoom", QT_TRANSLATE_NOOP("MainWindow", "Mouse &Wheel Zooms")},
-        {"ctrlDragPans", QT_TRANSLATE_NOOP("MainWindow", "Ctrl+Drag &Pans")},
+        {"modifiedKeysToHost", QT_TRANSLATE_NOOP("MainWindow", "Ctrl, Alt and Meta Keys Go to the &Menus"), true, false},
+        {"wheelZoom", QT_TRANSLATE_NOOP("MainWindow", "Mouse &Wheel Zooms"), true, false},
+        {"ctrlDragPans", QT_TRANSLATE_NOOP("MainWindow", "Ctrl+Drag &Pans"), true, false},
+        {"smoothLines", QT_TRANSLATE_NOOP("MainWindow", "&Smooth Lines"), true, false},
+        {"pickTolerance", QT_TRANSLATE_NOOP("MainWindow", "&Generous Aim (6 Pixels)"), 6.0, 0.0},
+        {"turnDegreesPerPixel", QT_TRANSLATE_NOOP("MainWindow", "&Turn by Distance (½° a Pixel)"), 0.5, 0.0},
+        {"focusFollowsPointer", QT_TRANSLATE_NOOP("MainWindow", "&Keep the Keyboard Focus Where It Is"), false, true},
     };
     QSettings settings;
     for (const Option& o : kOptions) {
         const QString key = QStringLiteral("chart/") + QLatin1String(o.property);
         // The viewer turns every comfort on unless the user has switched it off.
         const bool on = settings.value(key, true).toBool();
-        m_widget->setProperty(o.property, on);
+        m_widget->setProperty(o.property, on ? o.on : o.off);
         QAction* a = menu->addAction(tr(o.text));
         a->setObjectName(QLatin1String(o.property));
         a->setCheckable(true);
         a->setChecked(on);
-        const char* property = o.property;
-        connect(a, &QAction::toggled, this, [this, property, key](bool checked) {
-            m_widget->setProperty(property, checked);
+        connect(a, &QAction::toggled, this, [this, &o, key](bool checked) {
+            m_widget->setProperty(o.property, checked ? o.on : o.off);
             QSettings().setValue(key, checked);
         });
     }
@@ -648,11 +672,17 @@ QImage MainWindow::chartImage() const
 bool MainWindow::saveImage(const QString& fileName)
 {
     try {
-        // Bitmaps are the control's own SaveImage; other formats are encoded from the same capture.
-        if (imageFormatFor(fileName) == "bmp")
+        // Bitmaps are the control's own SaveImage; other formats are encoded from the same capture,
+        // vectors from the same drawing.
+        if (!vectorFormatFor(fileName).isEmpty())
+            saveVectorFile(recordChart(m_widget->control()), fileName);
+        else if (imageFormatFor(fileName) == "bmp")
             m_widget->SaveImage(fileName);
-        else
+        else if (!imageFormatFor(fileName).isEmpty())
             saveImageFile(chartImage(), fileName);
+        else
+            throw Error(ErrorCategory::InvalidArgument, "the name must end in " + imageExtensions().toStdString()
+                                                            + ", .svg or .pdf");
     } catch (const Error& e) {
         showError(tr("Cannot Save Image"),
                   tr("%1 cannot be written:\n%2").arg(QDir::toNativeSeparators(fileName), e.what()));
@@ -662,19 +692,17 @@ bool MainWindow::saveImage(const QString& fileName)
     return true;
 }
 
-void MainWindow::paintChartOn(QPrinter& printer, const QImage& image)
+void MainWindow::paintChartOn(QPrinter& printer, const ChartDrawing& drawing)
 {
     QPainter painter;
-    if (image.isNull() || !painter.begin(&printer))
+    if (drawing.width <= 0 || drawing.height <= 0 || !painter.begin(&printer))
         throw Error(ErrorCategory::PrinterError, "the printer cannot start a document");
-    // The whole chart on the page, as large as the printable area lets it be, centred.
+    // The whole chart on the page, as large as the printable area lets it be, centred, its lines as lines.
     const QRectF page(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size());
-    const double scale = std::min(page.width() / image.width(), page.height() / image.height());
-    QSizeF size(image.width() * scale, image.height() * scale);
-    QRectF target(QPointF(0, 0), size);
-    target.moveCenter(page.center());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, image);
+    const double scale = std::min(page.width() / drawing.width, page.height() / drawing.height);
+    painter.translate(page.center() - QPointF(drawing.width, drawing.height) * scale / 2);
+    painter.scale(scale, scale);
+    paintDrawing(painter, drawing);
     if (!painter.end())
         throw Error(ErrorCategory::PrinterError, "the printer did not take the page");
 }
@@ -706,9 +734,9 @@ void MainWindow::rememberPageSetup(const QPrinter& printer)
 bool MainWindow::printOn(QPrinter& printer)
 {
     try {
-        const QImage image = chartImage();
-        printer.setPageOrientation(image.width() > image.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-        paintChartOn(printer, image);
+        const ChartDrawing drawing = recordChart(m_widget->control());
+        printer.setPageOrientation(drawing.width > drawing.height ? QPageLayout::Landscape : QPageLayout::Portrait);
+        paintChartOn(printer, drawing);
     } catch (const Error& e) {
         showError(tr("Cannot Print"), QString::fromUtf8(e.what()));
         return false;
@@ -728,6 +756,12 @@ void MainWindow::newFigure()
     setCurrentFile(QString());
     m_history->markSaved();
     refreshActions();
+    // A new figure is made in the figure's tables.
+    if (auto* dock = findChild<QDockWidget*>(QStringLiteral("figureDock"))) {
+        dock->show();
+        dock->raise();
+    }
+    m_editor->points().setFocus();
 }
 
 void MainWindow::clearFigure(bool segmentsOnly)
@@ -839,12 +873,15 @@ void MainWindow::saveImageDialog()
     const QString base = m_fileName.isEmpty() ? QStringLiteral("chart") : QFileInfo(m_fileName).completeBaseName();
     QString f = QFileDialog::getSaveFileName(
         this, tr("Save Chart Image"), dialogFolder() + QLatin1Char('/') + base + QStringLiteral(".png"),
-        tr("PNG image (*.png);;Windows bitmap (*.bmp);;JPEG image (*.jpg *.jpeg)"), &selected);
+        tr("PNG image (*.png);;Windows bitmap (*.bmp);;JPEG image (*.jpg *.jpeg);;SVG drawing (*.svg);;PDF document (*.pdf)"),
+        &selected);
     if (f.isEmpty())
         return;
     if (QFileInfo(f).suffix().isEmpty())
-        f += selected.contains(QLatin1String("bmp")) ? QStringLiteral(".bmp")
+        f += selected.contains(QLatin1String("bmp"))   ? QStringLiteral(".bmp")
              : selected.contains(QLatin1String("jpg")) ? QStringLiteral(".jpg")
+             : selected.contains(QLatin1String("svg")) ? QStringLiteral(".svg")
+             : selected.contains(QLatin1String("pdf")) ? QStringLiteral(".pdf")
                                                         : QStringLiteral(".png");
     saveImage(f);
 }
@@ -852,29 +889,32 @@ void MainWindow::saveImageDialog()
 void MainWindow::printDialog()
 {
     QPrinter printer;
-    if (const auto name = QtHost::systemDefaultPrinter())
-        printer.setPrinterName(*name);
-    preparePrinter(printer, chartImage());
+    setUpPrinter(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("Print Chart"));
     if (dialog.exec() == QDialog::Accepted)
         printOn(printer);
 }
 
+void MainWindow::setUpPrinter(QPrinter& printer) const
+{
+    if (const auto name = QtHost::systemDefaultPrinter())
+        printer.setPrinterName(*name);
+    preparePrinter(printer, chartImage());
+}
+
 void MainWindow::printPreviewDialog()
 {
     QPrinter printer;
-    if (const auto name = QtHost::systemDefaultPrinter())
-        printer.setPrinterName(*name);
-    const QImage image = chartImage();
-    preparePrinter(printer, image);
+    setUpPrinter(printer);
+    const ChartDrawing drawing = recordChart(m_widget->control());
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("printPreviewDialog"));
     dialog.setWindowTitle(tr("Print Preview"));
     QString problem;
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* p) {
         try {
-            paintChartOn(*p, image);
+            paintChartOn(*p, drawing);
         } catch (const Error& e) {
             problem = QString::fromUtf8(e.what());
         }
@@ -903,6 +943,15 @@ void MainWindow::copyChart()
 
 void MainWindow::deleteMarked()
 {
+    // In the figure's tables, Del deletes their chosen rows.
+    if (m_editor->points().hasFocus()) {
+        m_editor->deleteSelectedPoints();
+        return;
+    }
+    if (m_editor->segments().hasFocus()) {
+        m_editor->deleteSelectedSegments();
+        return;
+    }
     // The chart's own Delete key: its shortcut here would otherwise keep the key from the chart.
     std::int16_t code = 46, shift = 0;
     try {

@@ -16,6 +16,8 @@ class TrelvoWidget;
 
 namespace trelvo::app {
 
+struct ChartDrawing;
+class FigureEditor;
 class FigureHistory;
 class HelpWindow;
 class PropertiesPanel;
@@ -32,6 +34,7 @@ public:
 
     TrelvoWidget& chart() const { return *m_widget; }
     PropertiesPanel& propertiesPanel() const { return *m_panel; }
+    FigureEditor& figureEditor() const { return *m_editor; }
     FigureHistory& history() const { return *m_history; }
 
     /// Replaces the figure with the file's, taking its ranges. A file that
@@ -43,8 +46,8 @@ public:
     /// Writes the figure to the file, which becomes the window's file.
     bool saveFile(const QString& fileName);
     /// Saves the chart image in the format its extension names (.bmp, .png,
-    /// .jpg); any other extension is refused. A failed save is reported and
-    /// leaves an earlier file as it was.
+    /// .jpg, or the vectors of .svg and .pdf); any other extension is
+    /// refused. A failed save is reported and leaves an earlier file as it was.
     bool saveImage(const QString& fileName);
     /// What the chart window shows, border included.
     QImage chartImage() const;
@@ -113,16 +116,19 @@ private:
     QString dialogFolder() const;
     void saveImageDialog();
     void printDialog();
+    /// The default printer with the remembered page set-up.
+    void setUpPrinter(QPrinter& printer) const;
     void printPreviewDialog();
     void pageSetupDialog();
     void rememberPageSetup(const QPrinter& printer);
-    static void paintChartOn(QPrinter& printer, const QImage& image);
+    static void paintChartOn(QPrinter& printer, const ChartDrawing& drawing);
     void copyChart();
     void deleteMarked();
     void clearFigure(bool segmentsOnly);
 
     TrelvoWidget* m_widget = nullptr;
     PropertiesPanel* m_panel = nullptr;
+    FigureEditor* m_editor = nullptr;
     std::unique_ptr<FigureHistory> m_history;
     HelpWindow* m_help = nullptr;
 

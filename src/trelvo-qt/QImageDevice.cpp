@@ -1,5 +1,8 @@
 #include "trelvo-qt/QImageDevice.h"
 
+#include "trelvo-qt/DevicePrimitives.h"
+
+#include <QPainter>
 #include <algorithm>
 
 namespace trelvo {
@@ -8,6 +11,41 @@ void QImageDevice::bufferReplaced()
 {
     m_image = wrapPixels(buffer(), pixels());
     m_windowImage = wrapPixels(buffer(), windowPixels());
+}
+
+template <typename F>
+void QImageDevice::paintSmooth(F&& paint)
+{
+    const PixelView& view = pixels();
+    if (!view.bits || view.width <= 0 || view.height <= 0)
+        return;
+    // A view of its own over the pixels, so the painting never lands in a detached copy.
+    QImage target(reinterpret_cast<uchar*>(view.bits), view.width, view.height,
+                  static_cast<qsizetype>(view.stride * sizeof(std::uint32_t)), QImage::Format_RGB32);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    paint(painter);
+}
+
+void QImageDevice::dot(int x, int y, int diameter, Rgb color, PenMode mode)
+{
+    if (!m_smooth || mode != PenMode::Copy || diameter <= 1)
+        return RasterDevice::dot(x, y, diameter, color, mode);
+    paintSmooth([&](QPainter& p) { paintDeviceDot(p, x, y, diameter, color); });
+}
+
+void QImageDevice::line(int x1, int y1, int x2, int y2, int width, Rgb color, PenMode mode)
+{
+    if (!m_smooth || mode != PenMode::Copy)
+        return RasterDevice::line(x1, y1, x2, y2, width, color, mode);
+    paintSmooth([&](QPainter& p) { paintDeviceLine(p, x1, y1, x2, y2, width, color); });
+}
+
+void QImageDevice::rectangle(int x1, int y1, int x2, int y2, int width, Rgb color, PenMode mode)
+{
+    if (!m_smooth || mode != PenMode::Copy)
+        return RasterDevice::rectangle(x1, y1, x2, y2, width, color, mode);
+    paintSmooth([&](QPainter& p) { paintDeviceRectangle(p, x1, y1, x2, y2, width, color); });
 }
 
 QImage wrapPixels(const std::shared_ptr<PixelBuffer>& buffer, const PixelView& view)

@@ -17,12 +17,31 @@ public:
     /// What the window shows: the image and its border, over the same pixels.
     const QImage& windowImage() const { return m_windowImage; }
 
+    /// Dots, lines and rectangles of the copy pen antialiased; the not-xor
+    /// pen (marks, rubber band, rotation preview) stays exact, so what it
+    /// draws over the smooth picture comes away exactly. Off by default.
+    void setSmoothLines(bool on)
+    {
+        m_smooth = on;
+        // Smoothed edges are not the rasteriser's to put back: each clear fills the whole image.
+        setEraseDrawnOnly(!on);
+    }
+    bool smoothLines() const { return m_smooth; }
+
+    void dot(int x, int y, int diameter, Rgb color, PenMode mode) override;
+    void line(int x1, int y1, int x2, int y2, int width, Rgb color, PenMode mode) override;
+    void rectangle(int x1, int y1, int x2, int y2, int width, Rgb color, PenMode mode) override;
+
 protected:
     void bufferReplaced() override;
 
 private:
+    template <typename F>
+    void paintSmooth(F&& paint);
+
     QImage m_image;
     QImage m_windowImage;
+    bool m_smooth = false;
 };
 
 /// A view of pixels as a QImage over the same memory, which it keeps alive.

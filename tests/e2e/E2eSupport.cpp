@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -127,6 +129,90 @@ void FullDisk::fill()
         while (::write(fd, block.constData(), static_cast<std::size_t>(size)) == size) {
         }
     ::close(fd);
+}
+
+SvgShapes readSvgShapes(const QString& fileName)
+{
+    SvgShapes shapes;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return shapes;
+    QXmlStreamReader xml(&f);
+    QStringList strokes{QStringLiteral("#000000")}; // the stroke in force, by group depth
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("g") && strokes.size() > 1)
+            strokes.removeLast();
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == QLatin1String("svg")) {
+            const QStringList box = a.value(QLatin1String("viewBox")).toString().split(QLatin1Char(' '));
+            if (box.size() == 4)
+                shapes.size = QSize(box[2].toInt(), box[3].toInt());
+        } else if (xml.name() == QLatin1String("g")) {
+            strokes << (a.hasAttribute(QLatin1String("stroke")) ? a.value(QLatin1String("stroke")).toString()
+                                                                 : strokes.last());
+        } else if (xml.name() == QLatin1String("polyline") || xml.name() == QLatin1String("line")) {
+            QList<QPointF> points;
+            if (xml.name() == QLatin1String("line")) {
+                auto v = [&](const char* n) { return a.value(QLatin1String(n)).toDouble(); };
+                points = {QPointF(v("x1"), v("y1")), QPointF(v("x2"), v("y2"))};
+            } else {
+                for (const QString& pair : a.value(QLatin1String("points")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                    const QStringList xy = pair.split(QLatin1Char(','));
+                    if (xy.size() == 2)
+                        points << QPointF(xy[0].toDouble(), xy[1].toDouble());
+                }
+            }
+            if (points.size() == 2) {
+                shapes.lines << QLineF(points[0], points[1]);
+                shapes.lineColours << strokes.last();
+            }
+        } else if (xml.name() == QLatin1String("circle") || xml.name() == QLatin1String("ellipse")) {
+            ++shapes.circles;
+        }
+    }
+    return shapes;
+}
+
+QImage renderPdfPage(const QString& fileName, int dpi, QString* problem)
+{
+    QTemporaryDir dir;
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                                QStringLiteral("-singlefile"), fileName,
+                                                dir.filePath(QStringLiteral("page"))});
+    if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitStatus() != QProcess::NormalExit || pdftoppm.exitCode() != 0) {
+        if (problem)
+            *problem = QStringLiteral("pdftoppm (poppler-utils) failed: ") + pdftoppm.errorString() + QLatin1Char(' ')
+                       + QString::fromLocal8Bit(pdftoppm.readAllStandardError());
+        return {};
+    }
+    return QImage(dir.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
+}
+
+double inkCoveredBy(const QImage& a, const QImage& b, int radius)
+{
+    // Strict for the pixels to be found, lenient for where they are looked for (a smoothed line is lighter).
+    const auto ink = [](QRgb c) { return qRed(c) < 200 || qGreen(c) < 200 || qBlue(c) < 200; };
+    const auto faint = [](QRgb c) { return qRed(c) < 245 || qGreen(c) < 245 || qBlue(c) < 245; };
+    const QImage ia = a.convertToFormat(QImage::Format_RGB32), ib = b.convertToFormat(QImage::Format_RGB32);
+    int inked = 0, covered = 0;
+    for (int y = 0; y < ia.height(); ++y)
+        for (int x = 0; x < ia.width(); ++x) {
+            if (!ink(ia.pixel(x, y)))
+                continue;
+            ++inked;
+            bool found = false;
+            for (int dy = -radius; dy <= radius && !found; ++dy)
+                for (int dx = -radius; dx <= radius && !found; ++dx) {
+                    const int bx = x + dx, by = y + dy;
+                    found = bx >= 0 && by >= 0 && bx < ib.width() && by < ib.height() && faint(ib.pixel(bx, by));
+                }
+            covered += found;
+        }
+    return inked == 0 ? 1.0 : static_cast<double>(covered) / inked;
 }
 
 QByteArray fileContent(const QString& fileName)

@@ -2,6 +2,8 @@
 #include "../support/ColorCount.h"
 
 #include <QImage>
+#include <QLineF>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -59,6 +61,25 @@ private:
     bool m_mounted = false;
     QString m_why;
 };
+
+/// The shapes of an SVG file as it reads back: its size, the straight lines
+/// (two-point polylines and line elements) and the circles.
+struct SvgShapes {
+    QSize size;
+    QList<QLineF> lines;
+    QStringList lineColours; ///< the stroke of each line, "#rrggbb"
+    int circles = 0;
+};
+SvgShapes readSvgShapes(const QString& fileName);
+
+/// The first page of a PDF file rendered by pdftoppm at `dpi`; a null image
+/// (and the reason in `problem`) when that fails.
+QImage renderPdfPage(const QString& fileName, int dpi, QString* problem);
+
+/// Of the pixels of `a` darker than light grey, the share that have a pixel
+/// off white in `b` within `radius` pixels: 1 when every line of `a` is also
+/// in `b`, whether or not `b` smooths it.
+double inkCoveredBy(const QImage& a, const QImage& b, int radius);
 
 /// The whole content of a file (empty when it cannot be read).
 QByteArray fileContent(const QString& fileName);

@@ -1,8 +1,11 @@
 // The viewer as a user meets it: the real MainWindow on an X display
 // (Xvfb), driven by Qt's own input events, its picture taken from the screen.
 #include "E2eSupport.h"
+
 #include "../core/SpecialFiles.h"
 
+#include "ChartDrawing.h"
+#include "FigureEditor.h"
 #include "FigureHistory.h"
 #include "MainWindow.h"
 #include "PropertiesPanel.h"
@@ -39,6 +42,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <QTableWidget>
 #include <QStatusBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -51,6 +55,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace trelvo;
 using namespace trelvo::app;
@@ -129,6 +134,8 @@ protected:
         // Every test starts as a first run: no remembered properties, no recent files.
         QFile::remove(MainWindow::propertiesFile());
         QSettings().clear();
+        // Exact pixels unless a test asks for smooth ones.
+        QSettings().setValue(QStringLiteral("chart/smoothLines"), false);
         // Keep the real pointer off the chart, so that only the test's input hovers.
         QCursor::setPos(0, 0);
         window = std::make_unique<MainWindow>();
@@ -369,6 +376,114 @@ TEST_F(ViewerPicture, SavedImagesAreWhatTheScreenShowsInTheFormatTheirNameAsks)
     EXPECT_FALSE(QFileInfo::exists(gif));
 }
 
+TEST_F(ViewerPicture, SvgAndPdfExportsAreTheChartsOwnPrimitivesAsVectors)
+{
+    open("house.txt");
+    const QImage shown = chartOnScreen();
+    const ChartDrawing drawing = recordChart(control());
+    QList<QLineF> drawn;
+    int dots = 0;
+    for (const RecordingDevice::Call& c : drawing.calls) {
+        if (c.op == RecordingDevice::Op::Line)
+            drawn << QLineF(c.x1 + 0.5, c.y1 + 0.5, c.x2 + 0.5, c.y2 + 0.5);
+        dots += c.op == RecordingDevice::Op::Dot && c.width > 1; // one-pixel dots are pixels
+    }
+    ASSERT_EQ(drawn.size(), 4 + 12 + 3 + 15) << "plane, box, axes and the house's segments";
+
+    QTemporaryDir dir;
+    const QString svg = dir.filePath(QStringLiteral("chart.svg"));
+    ASSERT_TRUE(window->saveImage(svg));
+    const SvgShapes shapes = readSvgShapes(svg);
+    EXPECT_EQ(shapes.size, shown.size());
+    EXPECT_EQ(shapes.lines.size(), drawn.size() + 0) << "each line a line element";
+    for (const QLineF& l : drawn)
+        EXPECT_TRUE(shapes.lines.contains(l)) << "no line element from " << l.x1() << "," << l.y1() << " to " << l.x2()
+                                              << "," << l.y2();
+    EXPECT_EQ(shapes.circles, dots) << "each dot a circle";
+    EXPECT_EQ(dots, 10);
+    for (const char* colour : {"#404040", "#804020", "#ff0000", "#c0c0c0", "#800080"})
+        EXPECT_TRUE(shapes.lineColours.contains(QLatin1String(colour))) << colour;
+
+    const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    ASSERT_TRUE(window->saveImage(pdf));
+    QString problem;
+    const QImage page = renderPdfPage(pdf, 96, &problem);
+    ASSERT_FALSE(page.isNull()) << problem.toStdString();
+    EXPECT_LE(std::abs(page.width() - shown.width()), 1);
+    EXPECT_LE(std::abs(page.height() - shown.height()), 1);
+    const double rasterInPdf = inkCoveredBy(shown, page, 1), pdfInRaster = inkCoveredBy(page, shown, 1);
+    EXPECT_GT(rasterInPdf, 0.99) << keepForInspection(QStringLiteral("pdf-vs-screen"), page, shown).toStdString();
+    EXPECT_GT(pdfInRaster, 0.99) << keepForInspection(QStringLiteral("pdf-vs-screen"), page, shown).toStdString();
+}
+
+TEST_F(ViewerPicture, SmoothLinesAreSmoothAndTheMarksOverThemComeAwayExactly)
+{
+    open("house.txt");
+    action("SelectLineByMouse")->trigger();
+    const QImage exact = chartOnScreen();
+    // Pixels of none of the chart's own colours: the soft edges of smoothed lines.
+    auto blended = [](const QImage& img) {
+        const std::set<std::uint32_t> own{0xFFFFFF, kBoxGrey, kPlanePurple, kAxisBlue, kAxisGreen, kRed, kHouseWalls,
+                                          kHouseEaves, 0x000000};
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += !own.count(img.pixel(x, y) & 0xFFFFFFu);
+        return n;
+    };
+    EXPECT_EQ(blended(exact), 0);
+
+    QAction* smooth = action("smoothLines");
+    ASSERT_TRUE(smooth && !smooth->isChecked());
+    smooth->trigger();
+    EXPECT_TRUE(chart().smoothLines());
+    const QImage smoothed = chartOnScreen();
+    EXPECT_GT(blended(smoothed), 500) << keepForInspection(QStringLiteral("smooth"), smoothed).toStdString();
+    expectColours(smoothed, "smooth", {{kBoxGrey, 50}, {kHouseWalls, 30}, {kRed, 30}});
+
+    // The hover mark is drawn exactly over the smooth picture and taken away exactly.
+    hover(pixelOf(9));
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 9"))) << hoverText().toStdString();
+    EXPECT_GT(compareImages(chartOnScreen(), smoothed).differing, 8) << "no mark";
+    hover(QPoint(3, 3));
+    // The screen follows the chart's image when the window is next painted.
+    const auto shows = [&](const QImage& expected) {
+        return QTest::qWaitFor([&] { return compareImages(chartOnScreen(), expected).differing == 0; }, 5000);
+    };
+    EXPECT_TRUE(shows(smoothed)) << keepForInspection(QStringLiteral("smooth-unmarked"), chartOnScreen(), smoothed,
+                                                      compareImages(chartOnScreen(), smoothed).diff)
+                                        .toStdString();
+
+    smooth->trigger();
+    EXPECT_TRUE(shows(exact)) << "switched off, the exact picture comes back";
+}
+
+// The README's pictures of the viewer: with TRELVO_UPDATE_DOC_SCREENSHOTS set, they are written to docs/.
+TEST_F(ViewerPicture, TheEditorAndASmoothChartAsTheReadmeShowsThem)
+{
+    open("house.txt");
+    auto* dock = window->findChild<QDockWidget*>(QStringLiteral("figureDock"));
+    ASSERT_TRUE(dock);
+    dock->raise();
+    action("smoothLines")->trigger();
+    window->figureEditor().points().selectRow(8);
+    settle();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    // The tables on screen: the dock shows the rows' text, not an empty panel.
+    const QRect tables(dock->mapTo(window.get(), QPoint(0, 0)), dock->size());
+    int dark = 0;
+    for (int y = tables.top(); y <= tables.bottom(); ++y)
+        for (int x = tables.left(); x <= tables.right(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 2000) << keepForInspection(QStringLiteral("editor"), shot).toStdString();
+    EXPECT_EQ(window->figureEditor().points().rowCount(), 10);
+    const QImage smooth = chartOnScreen();
+    if (qEnvironmentVariableIsSet("TRELVO_UPDATE_DOC_SCREENSHOTS")) {
+        ASSERT_TRUE(shot.save(QStringLiteral(TRELVO_SOURCE_DIR "/docs/editor.png")));
+        ASSERT_TRUE(smooth.save(QStringLiteral(TRELVO_SOURCE_DIR "/docs/smooth-lines.png")));
+    }
+}
+
 TEST_F(ViewerPicture, SaveImageDialogStartsInTheFiguresFolder)
 {
     open("house.txt");
@@ -484,7 +599,10 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     EXPECT_EQ(angle1->value(), -30);
     EXPECT_TRUE(viewText().contains(QStringLiteral("Angle 1: -30°"))) << viewText().toStdString();
 
-    // Hold past the 300 ms gate, then drag left: the first move starts the preview, each next one adds 3.
+    // The control's own rule, without the viewer's turn by distance: hold past the 300 ms gate,
+    // then drag left: the first move starts the preview, each next one adds 3.
+    action("turnDegreesPerPixel")->trigger();
+    ASSERT_EQ(chart().turnDegreesPerPixel(), 0);
     const QPoint start(100, 6);
     press(start);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !control().Timer3DMouseMoved().enabled(); }, 10000))
@@ -573,18 +691,15 @@ TEST_F(ViewerInput, CtrlAltAndMetaChordsNeverReachTheChartsLetterCommands)
     EXPECT_EQ(keyDowns, 1);
 }
 
-TEST_F(ViewerInput, DeleteAndSaveAsHaveTheirKeys)
+TEST_F(ViewerInput, DeleteMarkedAndSaveAsHaveTheirItemsAndKeys)
 {
     open("house.txt");
-    action("SelectLineByMouse")->trigger();
-    hover(pixelOf(10));
-    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 10"))) << hoverText().toStdString();
-    // Del reaches the Edit menu's item (its shortcut), which removes what is marked.
-    QTest::keyClick(&chartWindow(), Qt::Key_Delete);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control().tables().pointCount() == 9; }, 5000));
-    settle();
-    EXPECT_EQ(control().tables().lineCount(), 12);
-    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Delete"));
+    // Edit > Delete Marked removes what is marked, as the chart's Delete key does (which
+    // reaches it through the item's shortcut: ViewerInput.DeleteKeyRemoves...).
+    ASSERT_TRUE(hoverSegment(4, 1)) << hoverText().toStdString();
+    action("delete")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control().tables().lineCount() == 14; }, 5000));
+    EXPECT_EQ(control().tables().pointCount(), 10);
 
     QString title;
     answerNextModal([&](QWidget* modal) {
@@ -676,6 +791,158 @@ TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
     EXPECT_DOUBLE_EQ(chart().Ymin(), -5.2);
     EXPECT_DOUBLE_EQ(chart().Zmin(), -1.2);
     expectColours(chartOnScreen(), "fitted", {{kBoxGrey, 300}, {kHouseWalls, 100}});
+}
+
+TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
+{
+    FigureEditor& editor = window->figureEditor();
+    QTableWidget& points = editor.points();
+    QTableWidget& segments = editor.segments();
+    auto* dock = window->findChild<QDockWidget*>(QStringLiteral("figureDock"));
+    ASSERT_TRUE(dock);
+    // File > New leads to the tables.
+    action("newFigure")->trigger();
+    settle();
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(points.hasFocus());
+    EXPECT_EQ(points.rowCount(), 0);
+
+    auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
+    auto* addSegment = editor.findChild<QAbstractButton*>(QStringLiteral("addSegment"));
+    ASSERT_TRUE(addPoint && addSegment);
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(addPoint, Qt::LeftButton);
+    ASSERT_EQ(control().tables().pointCount(), 3);
+    ASSERT_EQ(points.rowCount(), 3);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Add Point"));
+
+    // Typed into the table: point 2 to x = 5, point 3 to y = -4.5.
+    const QImage before = chartOnScreen();
+    auto type = [&](QTableWidget& t, int row, int column, const QString& text) {
+        t.setFocus();
+        t.setCurrentCell(row, column);
+        QTest::keyClick(&t, Qt::Key_F2);
+        QWidget* field = QApplication::focusWidget();
+        ASSERT_TRUE(field && field != &t) << "no editor opened in the cell";
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    };
+    type(points, 1, 0, QStringLiteral("5"));
+    type(points, 2, 1, QStringLiteral("-4.5"));
+    EXPECT_EQ(control().tables().point(2).x, 5);
+    EXPECT_EQ(control().tables().point(3).y, -4.5);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Edit Point"));
+    EXPECT_GT(compareImages(chartOnScreen(), before).differing, 10) << "the chart did not follow the table";
+
+    // A segment between the two points chosen in the table.
+    points.clearSelection();
+    points.selectRow(1);
+    points.setSelectionMode(QAbstractItemView::MultiSelection);
+    points.selectRow(2);
+    points.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QTest::mouseClick(addSegment, Qt::LeftButton);
+    ASSERT_EQ(control().tables().lineCount(), 1);
+    EXPECT_EQ(control().tables().line(1).p1, 2);
+    EXPECT_EQ(control().tables().line(1).p2, 3);
+    EXPECT_EQ(segments.rowCount(), 1);
+    EXPECT_EQ(segments.item(0, 1)->text(), QStringLiteral("3"));
+    expectColours(chartOnScreen(), "edited-figure", {{0x000000, 20}});
+
+    // Undo and redo, the tables with them.
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(control().tables().lineCount(), 0);
+    EXPECT_EQ(segments.rowCount(), 0);
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(segments.rowCount(), 1);
+
+    // The tables follow the chart: a key that moves the figure, a Delete on the chart, an append.
+    hover(QPoint(3, 3));
+    QTest::keyClick(&chartWindow(), Qt::Key_A, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(points.item(1, 0)->text(), QStringLiteral("6"));
+    hover(pixelOf(1));
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
+    QTest::keyClick(&chartWindow(), Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return points.rowCount() == 2; }, 5000)) << points.rowCount();
+    ASSERT_TRUE(window->appendFile(sample("pyramid.txt")));
+    EXPECT_EQ(points.rowCount(), 2 + 5);
+    EXPECT_EQ(segments.rowCount(), 1 + 8);
+
+    // Rows deleted in the table take their segments with them; undo brings both back.
+    const FigureSnapshot full = takeSnapshot(control());
+    points.setFocus();
+    points.clearSelection();
+    points.selectRow(0);
+    QTest::keyClick(&points, Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(points.rowCount(), 6);
+    EXPECT_EQ(segments.rowCount(), 8) << "the segment of the deleted point goes with it";
+    action("undo")->trigger();
+    settle();
+    EXPECT_EQ(takeSnapshot(control()), full);
+    EXPECT_EQ(points.rowCount(), 7);
+
+    // A value the figure cannot take is refused with a message, and the cell shows the figure again.
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    type(segments, 0, 0, QStringLiteral("99"));
+    EXPECT_TRUE(text.contains(QLatin1String("points 1 to 7"))) << text.toStdString();
+    EXPECT_EQ(segments.item(0, 0)->text(), QString::number(full.segments[0].p1));
+}
+
+TEST_F(ViewerInput, TurnByDistanceGenerousAimAndAFocusThatStaysPut)
+{
+    open("house.txt");
+    // Turn by distance: half a degree a pixel, however many events the move comes in.
+    ASSERT_EQ(chart().turnDegreesPerPixel(), 0.5);
+    const QPoint start(100, 6);
+    press(start);
+    QTest::qWait(450);
+    hover(start - QPoint(2, 0)); // starts the preview
+    hover(start - QPoint(12, 0));
+    hover(start - QPoint(42, 0));
+    release(start - QPoint(42, 0));
+    settle();
+    // Measured from the press, as the control measures its first step: 42 pixels in all.
+    EXPECT_NEAR(chart().angle1(), -35 + 0.5 * 42, 1e-3);
+    expectColours(chartOnScreen(), "turned-by-distance", {{kBoxGrey, 300}, {kHouseWalls, 100}});
+    action("resetView")->trigger();
+
+    // Generous aim: four pixels off point 9, which ends three segments, the point is found and a drag starts there.
+    ASSERT_EQ(chart().pickTolerance(), 6);
+    const QPoint near9 = pixelOf(9) + QPoint(4, 3);
+    hover(near9);
+    EXPECT_TRUE(hoverText().startsWith(QLatin1String("Point 9"))) << hoverText().toStdString();
+    press(near9);
+    EXPECT_NE(control().drag().m_connecting, 0);
+    const QPoint to = pixelOf(10) + QPoint(-3, 4);
+    for (int k = 1; k <= 8; ++k)
+        hover(near9 + (to - near9) * k / 8);
+    release(to);
+    settle();
+    ASSERT_EQ(control().tables().lineCount(), 16);
+    EXPECT_EQ(control().tables().line(16).p1, 9);
+    EXPECT_EQ(control().tables().line(16).p2, 10);
+    action("pickTolerance")->trigger();
+    hover(QPoint(3, 3));
+    hover(near9);
+    EXPECT_FALSE(hoverText().startsWith(QLatin1String("Point"))) << "the control's own box is two pixels";
+
+    // Passing over the chart leaves the focus where it was; switched back, the chart takes it.
+    QDoubleSpinBox* xmin = window->propertiesPanel().numberField(QStringLiteral("Xmin"));
+    xmin->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xmin->hasFocus(); }, 3000));
+    hover(QPoint(20, 20));
+    hover(QPoint(30, 25));
+    EXPECT_TRUE(xmin->hasFocus()) << "the chart took the focus";
+    action("focusFollowsPointer")->trigger();
+    EXPECT_TRUE(chart().focusFollowsPointer());
+    hover(QPoint(40, 30));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow().hasFocus(); }, 3000));
 }
 
 TEST_F(ViewerInput, PanelDrivesTheControl)
@@ -1061,9 +1328,32 @@ TEST(ViewerProgram, StartsOnTheBundledSampleAndShowsIt)
     ASSERT_FALSE(img.isNull()) << run.describe().toStdString();
     EXPECT_GE(img.width(), 640);
     EXPECT_GE(img.height(), 480);
+    // The viewer starts with smooth lines: a line's pixels are its colour or that colour faded towards white.
+    auto tinted = [&](std::uint32_t rgb) {
+        const int c[3] = {int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF};
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                const int q[3] = {qRed(p), qGreen(p), qBlue(p)};
+                // How far towards white, from the channel that moves most.
+                int k = 0;
+                for (int i = 1; i < 3; ++i)
+                    if (255 - c[i] > 255 - c[k])
+                        k = i;
+                if (c[k] == 255)
+                    continue;
+                const double t = double(q[k] - c[k]) / (255 - c[k]);
+                bool match = t >= -0.02 && t <= 0.6;
+                for (int i = 0; i < 3 && match; ++i)
+                    match = std::abs(q[i] - (c[i] + t * (255 - c[i]))) <= 10;
+                n += match;
+            }
+        return n;
+    };
     for (const std::uint32_t rgb : {kBoxGrey, kPlanePurple, kHouseWalls, kHouseEaves})
-        EXPECT_GT(countColor(img, rgb), 30) << std::hex << rgb << "\n"
-                                             << keepForInspection(QStringLiteral("program"), img).toStdString();
+        EXPECT_GT(tinted(rgb), 30) << std::hex << rgb << "\n"
+                                   << keepForInspection(QStringLiteral("program"), img).toStdString();
 }
 
 TEST(ViewerProgram, FailsClearlyOnAFileItCannotOpenAndOnAnUnknownOption)

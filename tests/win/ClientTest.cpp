@@ -106,6 +106,16 @@ WIN_TEST(TheFileExportsFourOrdinalsAndCarriesItsResources)
     CHECK_EQ(std::string(reinterpret_cast<const char*>(base + exports->Name)), std::string("Trelvo.ocx"));
     CHECK_EQ(exports->Base, 1u);
     CHECK_EQ(exports->NumberOfFunctions, 4u);
+    // It imports Windows' own libraries only: the C and C++ runtimes are linked in.
+    const IMAGE_DATA_DIRECTORY& importDir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + importDir.VirtualAddress); d->Name; ++d) {
+        const std::string dll = reinterpret_cast<const char*>(base + d->Name);
+        bool system = false;
+        for (const char* known : {"advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll",
+                                  "oleaut32.dll", "user32.dll", "winspool.drv"})
+            system = system || lstrcmpiA(dll.c_str(), known) == 0;
+        trelvo::wintest::check(system, "imports only system libraries", __FILE__, __LINE__, dll);
+    }
 
     // The type library as resource 1 of type TYPELIB, as the core describes it.
     CHECK(FindResourceW(h, MAKEINTRESOURCEW(1), L"TYPELIB") != nullptr);

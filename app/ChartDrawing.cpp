@@ -1,0 +1,168 @@
+#include "ChartDrawing.h"
+
+#include "trelvo-qt/DevicePrimitives.h"
+#include "trelvo-qt/QImageDevice.h"
+#include "trelvo-qt/QtHost.h"
+#include "trelvo/control/Trelvoctl.h"
+#include "trelvo/platform/AtomicFile.h"
+#include "trelvo/platform/Error.h"
+#include "trelvo/platform/HeadlessHost.h"
+#include "trelvo/platform/PropertyBag.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QFont>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+namespace trelvo::app {
+
+ChartDrawing drawingOf(const RecordingDevice& device, int border)
+{
+    ChartDrawing d;
+    d.width = device.width() + 2 * border;
+    d.height = device.height() + 2 * border;
+    d.border = border;
+    d.calls = device.calls;
+    return d;
+}
+
+ChartDrawing recordChart(Trelvoctl& source)
+{
+    Surface& chart = source.PictWChart();
+    const int inner = chart.innerWidthPixels(), innerHeight = chart.innerHeightPixels();
+    const int border = source.BorderStyle() != 0 ? 1 : 0;
+
+    RecordingDevice* device = nullptr;
+    HeadlessHost host([&device](SurfaceRole role) -> std::unique_ptr<PixelDevice> {
+        if (role != SurfaceRole::Chart)
+            return std::make_unique<RecordingDevice>();
+        auto d = std::make_unique<RecordingDevice>();
+        device = d.get();
+        return d;
+    });
+    host.setControlSize((inner + 2 * border) * host.twipsPerPixelX(), (innerHeight + 2 * border) * host.twipsPerPixelY());
+    Trelvoctl copy(host);
+    MemoryPropertyBag bag;
+    source.WriteProperties(bag);
+    copy.ReadProperties(bag);
+    copy.Show();
+    copy.Resize();
+    // Stored only by a restore; as their host, apply them.
+    copy.setBackColor(source.BackColor());
+    const FigureTables& t = source.tables();
+    for (int i = 1; i <= t.pointCount(); ++i) {
+        const Point3D& p = t.point(i);
+        copy.AddPoint3D(p.x, p.y, p.z, p.width, p.color);
+    }
+    for (int i = 1; i <= t.lineCount(); ++i) {
+        const Segment3D& s = t.line(i);
+        copy.AddLine3DbyPoints(s.p1, s.p2, s.width, s.color);
+    }
+    copy.Zoom(source.geometry().m_zoom);
+    copy.showVector(source.geometry().m_panX, source.geometry().m_panY);
+    device->calls.clear();
+    copy.Show3D(kTrue);
+
+    ChartDrawing d = drawingOf(*device, border);
+    if (const auto& picture = chart.picture())
+        d.background = toQImage(*picture);
+    return d;
+}
+
+void paintDrawing(QPainter& painter, const ChartDrawing& drawing)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (drawing.border > 0) {
+        painter.setPen(QPen(Qt::black, drawing.border, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        const double b = drawing.border / 2.0;
+        painter.drawRect(QRectF(b, b, drawing.width - drawing.border, drawing.height - drawing.border));
+    }
+    painter.translate(drawing.border, drawing.border);
+    const QRectF inner(0, 0, drawing.width - 2 * drawing.border, drawing.height - 2 * drawing.border);
+    painter.setClipRect(inner);
+    for (const RecordingDevice::Call& c : drawing.calls) {
+        switch (c.op) {
+        case RecordingDevice::Op::Resize:
+            break;
+        case RecordingDevice::Op::Clear:
+            painter.fillRect(inner, toQColor(c.color));
+            if (!drawing.background.isNull())
+                painter.drawImage(QPointF(0, 0), drawing.background);
+            break;
+        case RecordingDevice::Op::Dot: paintDeviceDot(painter, c.x1, c.y1, c.width, c.color); break;
+        case RecordingDevice::Op::Line: paintDeviceLine(painter, c.x1, c.y1, c.x2, c.y2, c.width, c.color); break;
+        case RecordingDevice::Op::Rectangle:
+            paintDeviceRectangle(painter, c.x1, c.y1, c.x2, c.y2, c.width, c.color);
+            break;
+        case RecordingDevice::Op::Text: paintDeviceText(painter, c.x1, c.y1, c.text, c.color); break;
+        }
+    }
+    painter.restore();
+}
+
+QByteArray vectorFormatFor(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("svg"))
+        return "svg";
+    if (suffix == QLatin1String("pdf"))
+        return "pdf";
+    return {};
+}
+
+QByteArray encodeVectorFile(const ChartDrawing& drawing, const QByteArray& format, const std::string& name)
+{
+    // One unit a pixel, at the screen resolution the pixels are meant for.
+    constexpr int kDotsPerInch = 96;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool painted = false;
+    if (format == "svg") {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(QSize(drawing.width, drawing.height));
+        svg.setViewBox(QRect(0, 0, drawing.width, drawing.height));
+        svg.setResolution(kDotsPerInch);
+        svg.setTitle(QFileInfo(QString::fromStdString(name)).completeBaseName());
+        QPainter painter;
+        if ((painted = painter.begin(&svg))) {
+            paintDrawing(painter, drawing);
+            painted = painter.end();
+        }
+    } else {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(kDotsPerInch);
+        pdf.setPageSize(QPageSize(QSizeF(drawing.width, drawing.height) * 72.0 / kDotsPerInch, QPageSize::Point,
+                                  QString(), QPageSize::ExactMatch));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setTitle(QFileInfo(QString::fromStdString(name)).completeBaseName());
+        pdf.setCreator(QStringLiteral("Trelvo"));
+        QPainter painter;
+        if ((painted = painter.begin(&pdf))) {
+            paintDrawing(painter, drawing);
+            painted = painter.end();
+        }
+    }
+    if (!painted || bytes.isEmpty())
+        throw Error(ErrorCategory::IoError, "cannot encode '" + name + "' as " + format.toStdString());
+    return bytes;
+}
+
+void saveVectorFile(const ChartDrawing& drawing, const QString& fileName)
+{
+    const QByteArray format = vectorFormatFor(fileName);
+    const std::string name = QtHost::toFileName(fileName);
+    if (format.isEmpty())
+        throw Error(ErrorCategory::InvalidArgument, "cannot write '" + name + "': the name must end in .svg or .pdf");
+    const QByteArray bytes = encodeVectorFile(drawing, format, name);
+    writeFileAtomically(name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                        "save image");
+}
+
+} // namespace trelvo::app
