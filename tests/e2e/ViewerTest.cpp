@@ -1062,6 +1062,19 @@ TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
     EXPECT_EQ(again.chart().show3DaxesNames(), kFalse);
 }
 
+TEST_F(ViewerFiles, OpeningAFifoIsRefusedAtOnce)
+{
+    open("house.txt");
+    const FigureSnapshot before = takeSnapshot(control());
+    trelvo::testing::FifoWithNoWriter fifo;
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    EXPECT_FALSE(window->openFile(QString::fromStdString(fifo.path())));
+    EXPECT_TRUE(text.contains(QLatin1String("it is a pipe, not a file"))) << text.toStdString();
+    EXPECT_EQ(takeSnapshot(control()), before);
+    EXPECT_FALSE(fifo.watchdogFired()) << "the viewer waited for a writer";
+}
+
 TEST_F(ViewerFiles, ASavedBackgroundPictureThatIsNoFileIsRefusedAtOnce)
 {
     // A device that never ends and a FIFO that nobody writes to would abort or hold every start.
