@@ -554,6 +554,7 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
 
     ASSERT_EQ(control().tables().lineCount(), 9);
     EXPECT_EQ(control().tables().line(9), (Segment3D{1, 3, 1, 0}));
+    EXPECT_EQ(window->figureEditor().segments().rowCount(), 9) << "the Figure panel follows the drag";
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Add Segment"));
 
