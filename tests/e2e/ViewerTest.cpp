@@ -554,6 +554,7 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
 
     ASSERT_EQ(control().tables().lineCount(), 9);
     EXPECT_EQ(control().tables().line(9), (Segment3D{1, 3, 1, 0}));
+    EXPECT_EQ(window->figureEditor().segments().rowCount(), 9) << "the Figure panel follows the drag";
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Add Segment"));
 
@@ -1290,6 +1291,7 @@ TEST_F(ViewerFiles, ARecentFileThatNoLongerOpensLeavesTheList)
     item->trigger();
     EXPECT_TRUE(text.contains(QLatin1String("gone.txt"))) << text.toStdString();
     EXPECT_FALSE(window->recentFiles().contains(QFileInfo(gone).absoluteFilePath()));
+    expectColours(chartOnScreen(), "still-the-house", {{kHouseWalls, 100}, {kHouseEaves, 50}});
     EXPECT_EQ(window->recentFiles().value(0), QFileInfo(sample("house.txt")).absoluteFilePath());
     EXPECT_EQ(window->currentFile(), sample("house.txt"));
 }
@@ -1307,6 +1309,8 @@ TEST_F(ViewerFiles, DroppingFigureFilesOpensTheFirstAndAppendsTheRest)
     QApplication::sendEvent(window.get(), &drop);
     EXPECT_EQ(window->currentFile(), sample("pyramid.txt"));
     EXPECT_EQ(control().tables().pointCount(), 5 + 6);
+    // The pyramid's blue base and the octahedron's segments on the screen.
+    expectColours(chartOnScreen(), "dropped", {{kBoxGrey, 300}, {kAxisBlue, 150}});
 
     QMimeData text;
     text.setText(QStringLiteral("not a file"));
