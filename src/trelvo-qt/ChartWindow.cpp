@@ -79,12 +79,17 @@ std::int32_t ChartWindow::deviceContextHandle() const
 
 void ChartWindow::imageChanged()
 {
-    // One request per paint: a redraw changes the image some seventy times,
-    // and each update() would map and merge the whole window's rectangle again.
-    if (m_updateRequested)
+    // Only the rectangle the device changed is painted again. A redraw
+    // changes the image some seventy times, mostly inside what its first
+    // change (the erase) already asked for: ask Qt again only when the change
+    // reaches beyond what has been asked.
+    const RasterDevice::Rect d = m_device.takeDamage();
+    const QRect changed(d.left, d.top, d.right - d.left, d.bottom - d.top);
+    if (changed.isEmpty() || m_requested.contains(changed))
         return;
-    m_updateRequested = true;
-    update();
+    // The whole of what has been asked, so that Qt's region stays one rectangle.
+    m_requested = m_requested.united(changed);
+    update(m_requested);
 }
 
 QColor ChartWindow::borderColor()
@@ -109,16 +114,18 @@ void ChartWindow::paintContent(QPainter& painter, bool withBorder) const
 
 void ChartWindow::paintEvent(QPaintEvent* event)
 {
-    m_updateRequested = false;
+    m_requested = QRect();
     QPainter painter(this);
     const QImage& image = m_device.windowImage();
+    const QRect shown(QPoint(0, 0), image.size());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRect part = event->rect().intersected(shown);
+    if (!part.isEmpty())
+        painter.drawImage(part.topLeft(), image, part);
     // Whatever the image does not cover (only between a resize and the image's
     // own resize) shows the window colour.
-    QRegion rest(event->rect());
-    rest -= QRect(QPoint(0, 0), image.size());
-    for (const QRect& r : rest)
+    for (const QRect& r : event->region() - QRegion(shown))
         painter.fillRect(r, palette().window());
-    paintContent(painter, true);
 }
 
 template <typename F>

@@ -81,7 +81,8 @@ private:
     bool m_focusReported = false;
     std::int16_t m_lastKeyAscii = 0;
     std::int32_t m_dcHandle;
-    bool m_updateRequested = false;
+    /// What has been asked of Qt to paint again since the last paint.
+    QRect m_requested;
 };
 
 } // namespace trelvo

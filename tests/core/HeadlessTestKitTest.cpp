@@ -1,8 +1,7 @@
 // The headless host as a host's test kit: input at window pixels in the order
 // a real window sends it, the canvas and pixel mapping, the colours shown,
 // and errors from input handlers and ticks kept in its error channel.
-#include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/HeadlessHost.h"
+#include "ControlFixture.h"
 #include "trelvo/platform/RasterDevice.h"
 
 #include <gtest/gtest.h>
@@ -48,22 +47,12 @@ struct Recorder : SurfaceEvents {
     }
 };
 
-struct Kit : ::testing::Test {
-    HeadlessHost host{[](SurfaceRole) { return std::make_unique<RasterDevice>(); }};
+struct Kit : ::testing::Test, trelvo::testing::ShownControl {
     Recorder recorder;
-    std::unique_ptr<Trelvoctl> control;
 
-    Kit()
-    {
-        host.setControlSize(300 * 15, 200 * 15);
-        control = std::make_unique<Trelvoctl>(host);
-        control->InitProperties();
-        control->Show();
-        control->Resize();
-    }
+    Kit() : ShownControl(300, 200, [](SurfaceRole) { return std::make_unique<RasterDevice>(); }) {}
     /// The window's events to the recorder instead of the control.
     void record() { chart().setEvents(&recorder); }
-    Surface& chart() { return control->PictWChart(); }
     std::string at(int x, int y)
     {
         const HeadlessHost::CanvasPoint p = HeadlessHost::canvasPoint(chart(), x, y);

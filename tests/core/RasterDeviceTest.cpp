@@ -2,7 +2,8 @@
 // shows (the image inside its border), aligned, kept or handed over from a
 // platform's own memory; drawing stays inside the border; an image that
 // cannot be had is an error, never a crash or a picture of the wrong size.
-#include "trelvo/control/Trelvoctl.h"
+#include "ControlFixture.h"
+#include "../support/ColorCount.h"
 #include "trelvo/control/TrelvoctlDispatch.h"
 #include "trelvo/control/TrelvoctlObject.h"
 #include "trelvo/platform/Error.h"
@@ -20,19 +21,11 @@
 #include <vector>
 
 using namespace trelvo;
+using trelvo::test::countColor;
 
 namespace {
 
 constexpr Rgb kGround = 0x102030, kInk = 0xE0C0A0;
-
-int countOf(const PixelView& v, Rgb rgb)
-{
-    int n = 0;
-    for (int y = 0; y < v.height; ++y)
-        for (int x = 0; x < v.width; ++x)
-            n += v.row(y)[x] == (0xFF000000u | rgb);
-    return n;
-}
 
 bool ringIsBorder(const PixelView& window)
 {
@@ -82,7 +75,7 @@ TEST(RasterWindow, TheWindowPixelsHoldTheImageInsideItsBorder)
     EXPECT_EQ(d.windowPixels().height, 22);
     EXPECT_EQ(d.pixels().bits, d.windowPixels().row(1) + 1);
     EXPECT_TRUE(ringIsBorder(d.windowPixels()));
-    EXPECT_EQ(countOf(d.pixels(), kGround), 30 * 20);
+    EXPECT_EQ(countColor(d.pixels(), kGround), 30 * 20);
     // The image starts a cache line, where a fill runs fastest.
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(d.pixels().bits) % 64, 0u);
 
@@ -93,7 +86,7 @@ TEST(RasterWindow, TheWindowPixelsHoldTheImageInsideItsBorder)
     d.rectangle(-3, -3, 32, 22, 3, kInk, PenMode::Copy);
     d.clear(kInk, nullptr);
     EXPECT_TRUE(ringIsBorder(d.windowPixels()));
-    EXPECT_EQ(countOf(d.pixels(), kInk), 30 * 20);
+    EXPECT_EQ(countColor(d.pixels(), kInk), 30 * 20);
 
     const Picture shown = d.snapshot();
     EXPECT_EQ(shown.width, 32);
@@ -111,9 +104,9 @@ TEST(RasterWindow, AResizeKeepsWhatFitsAndTheBorderFollows)
     d.resize(8, 8, 0x0000FF);
     EXPECT_TRUE(ringIsBorder(d.windowPixels()));
     EXPECT_EQ(d.pixels().row(2)[2], 0xFF000000u | kInk) << "kept at the image's top-left";
-    EXPECT_EQ(countOf(d.pixels(), kInk), 1) << "what no longer fits is gone";
+    EXPECT_EQ(countColor(d.pixels(), kInk), 1) << "what no longer fits is gone";
     d.resize(12, 9, 0x0000FF);
-    EXPECT_EQ(countOf(d.pixels(), 0x0000FF), 12 * 9 - 8 * 8) << "new room is filled";
+    EXPECT_EQ(countColor(d.pixels(), 0x0000FF), 12 * 9 - 8 * 8) << "new room is filled";
     d.setBorder(0);
     d.resize(12, 9, 0x0000FF);
     EXPECT_EQ(d.windowPixels().width, 12);
@@ -158,16 +151,13 @@ TEST(RasterWindow, DrawsIntoMemoryAPlatformHandsIt)
 
 TEST(RasterWindow, HeadlessHostDrawsRealPixelsWithIt)
 {
-    HeadlessHost host([](SurfaceRole) { return std::make_unique<RasterDevice>(); });
-    host.setControlSize(200 * 15, 150 * 15);
-    Trelvoctl control(host);
-    control.InitProperties();
-    control.Show();
-    control.Resize();
+    trelvo::testing::ShownControl f(200, 150, [](SurfaceRole) { return std::make_unique<RasterDevice>(); });
+    HeadlessHost& host = f.host;
+    Trelvoctl& control = f.c();
     control.AddPoint3D(0, 0, 0, 5, 0x00FF00FF);
     const auto& d = static_cast<const RasterDevice&>(control.PictWChart().device());
-    EXPECT_EQ(countOf(d.pixels(), 0xFF00FF), 21) << "a dot 5 pixels across";
-    EXPECT_GT(countOf(d.pixels(), 0xC0C0C0), 100) << "the box in light grey";
+    EXPECT_EQ(countColor(d.pixels(), 0xFF00FF), 21) << "a dot 5 pixels across";
+    EXPECT_GT(countColor(d.pixels(), 0xC0C0C0), 100) << "the box in light grey";
     EXPECT_TRUE(ringIsBorder(d.windowPixels()));
     const Picture whole = host.grabDeviceArea(control.PictWChart().window(), false, 0, 0, 200, 150);
     const Picture client = host.grabDeviceArea(control.PictWChart().window(), true, 0, 0, 198, 148);
@@ -205,7 +195,7 @@ TEST(RasterWindow, AnImageThatCannotBeHadLeavesNothingShownAndSaysSo)
     EXPECT_EQ(d.snapshot().width, 0);
     fail = false;
     d.resize(4000, 3000, kGround);
-    EXPECT_EQ(countOf(d.pixels(), kGround), 4000 * 3000) << "the next resize tries again";
+    EXPECT_EQ(countColor(d.pixels(), kGround), 4000 * 3000) << "the next resize tries again";
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -247,4 +248,85 @@ TEST(RedrawErase, RandomFiguresViewsAndCallsGiveTheSamePixelsAsFills)
             ASSERT_TRUE(samePixels(a.device(), b.device())) << "run " << run << ", step " << step << " (" << what << ")";
         }
     }
+}
+
+namespace {
+
+/// The damage as a set of window pixels.
+std::vector<bool> damagedPixels(RasterDevice& d)
+{
+    const int w = d.windowPixels().width, h = d.windowPixels().height;
+    std::vector<bool> out(static_cast<std::size_t>(w) * h, false);
+    const RasterDevice::Rect r = d.takeDamage();
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            out[static_cast<std::size_t>(y) * w + x] = true;
+    return out;
+}
+
+int countOf(const std::vector<bool>& v)
+{
+    return static_cast<int>(std::count(v.begin(), v.end(), true));
+}
+
+} // namespace
+
+TEST(RedrawErase, TheDamageHoldsEveryChangedPixel)
+{
+    RasterDevice d;
+    d.setBorder(1);
+    d.resize(400, 300, 0xFFFFFF);
+    EXPECT_EQ(countOf(damagedPixels(d)), 402 * 302) << "a new buffer: the whole window";
+    EXPECT_FALSE(d.damaged());
+    d.clear(0xFFFFFF, nullptr);
+    EXPECT_EQ(countOf(damagedPixels(d)), 400 * 300) << "a fill: the whole image, inside the border";
+    d.clear(0xFFFFFF, nullptr);
+    EXPECT_FALSE(d.damaged()) << "nothing drawn, nothing erased";
+    d.line(-500, -500, -400, -400, 3, 0x0000FF, PenMode::Copy);
+    EXPECT_FALSE(d.damaged()) << "off the image";
+
+    // Random drawing and clears: every pixel that changed is damaged.
+    std::mt19937 rng(8);
+    auto pick = [&](int lo, int hi) { return static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)) + lo; };
+    for (int step = 0; step < 800; ++step) {
+        const Picture before = d.snapshot();
+        const int op = pick(0, 9);
+        const PenMode mode = pick(0, 2) == 0 ? PenMode::NotXor : PenMode::Copy;
+        const int a = pick(-50, 450), b = pick(-50, 350), c = pick(-50, 450), e = pick(-50, 350), pen = pick(1, 9);
+        std::string what;
+        if (op < 2) {
+            what = "clear";
+            d.clear(pen < 7 ? 0xFFFFFF : 0x00FF00, nullptr);
+        } else if (op < 6) {
+            what = "line " + std::to_string(a) + "," + std::to_string(b) + " to " + std::to_string(c) + ","
+                 + std::to_string(e) + " width " + std::to_string(pen);
+            d.line(a, b, c, e, pen, 0x0000FF, mode);
+        } else if (op < 8) {
+            what = "dot";
+            d.dot(a, b, pen, 0xFF0000, mode);
+        } else if (op < 9) {
+            what = "rectangle";
+            d.rectangle(a, b, c, e, pen % 4 + 1, 0x123456, mode);
+        } else {
+            what = "text";
+            d.text(a, b, " x", 0x000000);
+        }
+        const Picture after = d.snapshot();
+        const std::vector<bool> damaged = damagedPixels(d);
+        for (std::size_t i = 0; i < after.pixels.size(); ++i) {
+            if (after.pixels[i] != before.pixels[i]) {
+                ASSERT_TRUE(damaged[i]) << "step " << step << " (" << what << "): pixel " << i % after.width << ","
+                                        << i / after.width;
+            }
+        }
+    }
+    // A clear after a small drawing damages where that drawing was, no more.
+    d.clear(0xFFFFFF, nullptr);
+    d.clear(0xFFFFFF, nullptr);
+    d.takeDamage();
+    d.dot(100, 100, 5, 0x0000FF, PenMode::Copy);
+    d.dot(120, 110, 5, 0x0000FF, PenMode::Copy);
+    const RasterDevice::Rect drawn = d.takeDamage();
+    d.clear(0xFFFFFF, nullptr);
+    EXPECT_EQ(d.takeDamage(), drawn);
 }

@@ -31,6 +31,11 @@ struct MemberEntry;
 /// host and runs Initialize; the host then calls InitProperties (a new
 /// instance) or ReadProperties (a stored one), and Show, Resize and Paint as
 /// they occur. Everything runs on one thread.
+///
+/// The control is the composition of its parts (the figure, the view, the
+/// interaction, the chart surface) and the members of its automation
+/// interface. It pushes change notices to the listener its host registers,
+/// so a host never has to poll its properties or its figure.
 class Trelvoctl {
 public:
     explicit Trelvoctl(Host& host);
@@ -174,6 +179,8 @@ public:
     const Timer& TimerRedim3Dlines() const { return *m_timerLines; }
     const Timer& Timer3DMouseMoved() const { return *m_timerMouse; }
     Flag16 hasFocus() const { return m_interaction.hasFocus(); }
+    /// The host's comforts of the chart's input (none by default).
+    InteractionOptions& interactionOptions() { return m_interaction.options(); }
     /// The width of the last segment stored; a connect drag gives its segment this width.
     std::int16_t lineWidth() const { return m_figure.lineWidth(); }
     /// The point and the segment the hover marks name; 0 for none.

@@ -51,6 +51,8 @@ void RasterDevice::resize(int width, int height, Rgb fill)
         m_image = PixelView{};
         m_border = b;
         forgetDrawn();
+        m_damage = Rect{};
+        m_wholeWindowDamaged = true;
         bufferReplaced();
         try {
             throw;
@@ -66,6 +68,8 @@ void RasterDevice::resize(int width, int height, Rgb fill)
     m_image = image;
     m_border = b;
     forgetDrawn();
+    m_damage = Rect{};
+    m_wholeWindowDamaged = true;
     drawBorder(m_window, m_border);
     fillImage(fill);
     for (int y = 0; y < kept.height; ++y)
@@ -105,6 +109,7 @@ void RasterDevice::forgetDrawn()
 {
     m_drawn.known = false;
     m_drawn.budget = 0;
+    m_drawn.bounds = Rect{};
     m_drawn.spans.clear();
     m_drawn.lines.clear();
 }
@@ -146,15 +151,54 @@ void RasterDevice::eraseDrawn()
         bresenham<false>(l.x1, l.y1, l.x2, l.y2, color);
 }
 
+void RasterDevice::touched(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1)
+{
+    const int l = static_cast<int>(std::max<std::int64_t>(x0, 0));
+    const int t = static_cast<int>(std::max<std::int64_t>(y0, 0));
+    const int r = static_cast<int>(std::min<std::int64_t>(x1 + 1, m_image.width));
+    const int b = static_cast<int>(std::min<std::int64_t>(y1 + 1, m_image.height));
+    if (r <= l || b <= t)
+        return;
+    auto grow = [&](Rect& into) {
+        if (into.empty()) {
+            into = {l, t, r, b};
+            return;
+        }
+        into.left = std::min(into.left, l);
+        into.top = std::min(into.top, t);
+        into.right = std::max(into.right, r);
+        into.bottom = std::max(into.bottom, b);
+    };
+    grow(m_damage);
+    grow(m_drawn.bounds);
+}
+
+RasterDevice::Rect RasterDevice::takeDamage()
+{
+    Rect d;
+    if (m_wholeWindowDamaged)
+        d = {0, 0, m_window.width, m_window.height};
+    else if (!m_damage.empty())
+        d = {m_damage.left + m_border, m_damage.top + m_border, m_damage.right + m_border, m_damage.bottom + m_border};
+    m_damage = Rect{};
+    m_wholeWindowDamaged = false;
+    return d;
+}
+
 void RasterDevice::clear(Rgb color, const Picture* background)
 {
     if (m_image.width == 0 || m_image.height == 0)
         return;
     const bool plain = !background || background->width <= 0 || background->height <= 0;
-    if (plain && m_drawn.known && m_drawn.color == color)
+    if (plain && m_drawn.known && m_drawn.color == color) {
+        const Rect erased = m_drawn.bounds;
         eraseDrawn();
-    else
+        if (!erased.empty())
+            touched(erased.left, erased.top, erased.right - 1, erased.bottom - 1);
+    } else {
         fillImage(color);
+        touched(0, 0, m_image.width - 1, m_image.height - 1);
+    }
     forgetDrawn();
     m_drawn.known = plain && m_eraseDrawnOnly;
     m_drawn.color = color;
@@ -377,6 +421,8 @@ void RasterDevice::dot(int x, int y, int diameter, Rgb color, PenMode mode)
 {
     if (m_image.width == 0 || m_image.height == 0)
         return;
+    touched(std::int64_t{x} - diameter, std::int64_t{y} - diameter, std::int64_t{x} + diameter,
+            std::int64_t{y} + diameter);
     if (diameter <= 1) {
         span(y, x, x, color, mode);
         return;
@@ -405,6 +451,8 @@ void RasterDevice::line(int x1, int y1, int x2, int y2, int width, Rgb color, Pe
 {
     if (m_image.width == 0 || m_image.height == 0)
         return;
+    touched(std::int64_t{std::min(x1, x2)} - width, std::int64_t{std::min(y1, y2)} - width,
+            std::int64_t{std::max(x1, x2)} + width, std::int64_t{std::max(y1, y2)} + width);
     if (width > 1) {
         capsule(x1, y1, x2, y2, width, color, mode);
         return;
@@ -474,6 +522,7 @@ void RasterDevice::rectangle(int x1, int y1, int x2, int y2, int width, Rgb colo
     const int left = std::min(x1, x2), right = std::max(x1, x2);
     const int top = std::min(y1, y2), bottom = std::max(y1, y2);
     const int lo = penLow(width), hi = penHigh(width);
+    touched(std::int64_t{left} + lo, std::int64_t{top} + lo, std::int64_t{right} + hi, std::int64_t{bottom} + hi);
     // The band between the outer and the inner rectangle, each pixel once.
     const int outerL = left + lo, outerR = right + hi, outerT = top + lo, outerB = bottom + hi;
     const int innerL = left + hi, innerR = right + lo, innerT = top + hi, innerB = bottom + lo;
@@ -501,6 +550,7 @@ void RasterDevice::text(int x, int y, std::string_view text, Rgb color)
         pen += g.advance;
         const std::int64_t x0 = std::max<std::int64_t>(left, 0), x1 = std::min<std::int64_t>(left + g.width, m_image.width);
         const std::int64_t y0 = std::max<std::int64_t>(top, 0), y1 = std::min<std::int64_t>(top + g.height, m_image.height);
+        touched(x0, y0, x1 - 1, y1 - 1);
         for (std::int64_t py = y0; py < y1; ++py) {
             if (m_drawn.known && x0 < x1)
                 note(static_cast<int>(py), static_cast<int>(x0), static_cast<int>(x1 - 1));

@@ -45,6 +45,19 @@ public:
     /// The buffer behind both views; it lives as long as someone holds it.
     const std::shared_ptr<PixelBuffer>& buffer() const { return m_buffer; }
 
+    /// A rectangle of the window's pixels, right and bottom excluded.
+    struct Rect {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool empty() const { return right <= left || bottom <= top; }
+        bool operator==(const Rect&) const = default;
+    };
+    /// Whether the window's pixels changed since the last takeDamage().
+    bool damaged() const { return m_wholeWindowDamaged || !m_damage.empty(); }
+    /// The rectangle of the window's pixels that changed since the last
+    /// takeDamage(): what was erased and what was drawn. Empty when nothing
+    /// changed; the damage starts again from nothing.
+    Rect takeDamage();
+
     /// Whether a clear may put back only what was drawn (true, the default)
     /// or always fills the whole image.
     void setEraseDrawnOnly(bool on);
@@ -60,6 +73,8 @@ private:
     void noteLine(int x1, int y1, int x2, int y2);
     void forgetDrawn();
     void eraseDrawn();
+    /// Pixels from (x0, y0) to (x1, y1) of the image, both included, may have changed.
+    void touched(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
     void span(int y, int x0, int x1, std::uint32_t color, PenMode mode);
     template <bool NotXor>
     void fill(int y, int x0, int x1, std::uint32_t color);
@@ -90,6 +105,7 @@ private:
         bool known = false;
         Rgb color = 0;
         std::int64_t budget = 0; // pixels that may still be noted
+        Rect bounds;             // of where it was drawn, in the image
 
         std::vector<Span> spans;
         std::vector<ThinLine> lines;
@@ -98,6 +114,8 @@ private:
     PixelBufferFactory m_factory;
     Drawn m_drawn;
     bool m_eraseDrawnOnly = true;
+    Rect m_damage; // in the image
+    bool m_wholeWindowDamaged = true; // a new buffer: border and all
     std::shared_ptr<PixelBuffer> m_buffer;
     PixelView m_window;
     PixelView m_image;
