@@ -115,12 +115,8 @@ QByteArray vectorFormatFor(const QString& fileName)
     return {};
 }
 
-void saveVectorFile(const ChartDrawing& drawing, const QString& fileName)
+QByteArray encodeVectorFile(const ChartDrawing& drawing, const QByteArray& format, const std::string& name)
 {
-    const QByteArray format = vectorFormatFor(fileName);
-    const std::string name = QtHost::toFileName(fileName);
-    if (format.isEmpty())
-        throw Error(ErrorCategory::InvalidArgument, "cannot write '" + name + "': the name must end in .svg or .pdf");
     // One unit a pixel, at the screen resolution the pixels are meant for.
     constexpr int kDotsPerInch = 96;
     QByteArray bytes;
@@ -133,7 +129,7 @@ void saveVectorFile(const ChartDrawing& drawing, const QString& fileName)
         svg.setSize(QSize(drawing.width, drawing.height));
         svg.setViewBox(QRect(0, 0, drawing.width, drawing.height));
         svg.setResolution(kDotsPerInch);
-        svg.setTitle(QFileInfo(fileName).completeBaseName());
+        svg.setTitle(QFileInfo(QString::fromStdString(name)).completeBaseName());
         QPainter painter;
         if ((painted = painter.begin(&svg))) {
             paintDrawing(painter, drawing);
@@ -145,7 +141,7 @@ void saveVectorFile(const ChartDrawing& drawing, const QString& fileName)
         pdf.setPageSize(QPageSize(QSizeF(drawing.width, drawing.height) * 72.0 / kDotsPerInch, QPageSize::Point,
                                   QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setTitle(QFileInfo(fileName).completeBaseName());
+        pdf.setTitle(QFileInfo(QString::fromStdString(name)).completeBaseName());
         pdf.setCreator(QStringLiteral("Trelvo"));
         QPainter painter;
         if ((painted = painter.begin(&pdf))) {
@@ -155,6 +151,16 @@ void saveVectorFile(const ChartDrawing& drawing, const QString& fileName)
     }
     if (!painted || bytes.isEmpty())
         throw Error(ErrorCategory::IoError, "cannot encode '" + name + "' as " + format.toStdString());
+    return bytes;
+}
+
+void saveVectorFile(const ChartDrawing& drawing, const QString& fileName)
+{
+    const QByteArray format = vectorFormatFor(fileName);
+    const std::string name = QtHost::toFileName(fileName);
+    if (format.isEmpty())
+        throw Error(ErrorCategory::InvalidArgument, "cannot write '" + name + "': the name must end in .svg or .pdf");
+    const QByteArray bytes = encodeVectorFile(drawing, format, name);
     writeFileAtomically(name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                         "save image");
 }

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QString>
+#include <string>
 #include <vector>
 
 class QPainter;
@@ -39,6 +40,10 @@ void paintDrawing(QPainter& painter, const ChartDrawing& drawing);
 
 /// Whether the name asks for a vector file: "svg", "pdf", or empty.
 QByteArray vectorFormatFor(const QString& fileName);
+
+/// The drawing as the bytes of an SVG or PDF file (`format` "svg" or "pdf"),
+/// one unit a pixel. Throws trelvo::Error naming the file `name`.
+QByteArray encodeVectorFile(const ChartDrawing& drawing, const QByteArray& format, const std::string& name);
 
 /// Writes the drawing as SVG or PDF by the extension, one unit a pixel,
 /// through the atomic save. Throws trelvo::Error naming the file.

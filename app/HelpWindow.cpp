@@ -35,7 +35,8 @@ up and down change angle 2, 3 degrees a step. Only the frame is drawn while drag
 with the line colour and the width of the last segment added. Over a point that ends segments, the segment
 takes the mark: switch off View &gt; Select Segments by Hovering, or point just beside the segments.</td></tr>
 </table>
-<p>Every mouse button does the same. The chart takes the keyboard focus when the pointer moves over it.</p>
+<p>Every mouse button does the same. Click the chart to give it the keys (with View &gt; Chart Behaviour &gt;
+Keep the Keyboard Focus Where It Is off, the chart takes them whenever the pointer moves over it).</p>
 <h3>Keys</h3>
 <table cellspacing="4">
 <tr><td><b>Left, Right</b> (keypad 4, 6)</td><td>Angle 1 up or down by 5 degrees.</td></tr>
@@ -63,9 +64,15 @@ moves and turns, opening, appending and clearing.</td></tr>
 <tr><td><b>Ctrl+S</b>, <b>Ctrl+Shift+S</b>, <b>Ctrl+E</b></td><td>Save, save as, save the chart image
 (.png, .bmp or .jpg).</td></tr>
 </table>
-<p>Keys with Ctrl, Alt or Meta are the viewer's: they never reach the chart's letter commands. The wheel,
-Ctrl+drag and this rule can be switched off in View &gt; Chart Behaviour, which gives the chart the
-control's own behaviour.</p>
+<p>Keys with Ctrl, Alt or Meta are the viewer's: they never reach the chart's letter commands.
+The viewer also aims generously (a point is found 6 pixels off, and wins over the segments it ends),
+turns the view by the distance dragged (half a degree a pixel), leaves the keyboard focus where it is
+when the pointer crosses the chart (click the chart to type to it), and draws smooth lines.
+Each of these can be switched off in View &gt; Chart Behaviour, which gives the chart the control's
+own behaviour.</p>
+<h3>Figure panel</h3>
+<p>The points and segments as tables: add and delete rows, type into cells, double-click a colour to
+choose it. Every change can be undone; the tables follow the chart.</p>
 )");
 }
 

@@ -28,16 +28,10 @@ QString imageExtensions()
     return QStringLiteral(".bmp, .png, .jpg");
 }
 
-void saveImageFile(const QImage& image, const QString& fileName)
+QByteArray encodeImage(const QImage& image, const QByteArray& format, const std::string& name)
 {
-    const QByteArray format = imageFormatFor(fileName);
-    const std::string name = QtHost::toFileName(fileName);
-    if (format.isEmpty())
-        throw Error(ErrorCategory::InvalidArgument,
-                    "cannot write '" + name + "': the name must end in " + imageExtensions().toStdString());
     if (image.isNull())
         throw Error(ErrorCategory::InvalidPicture, "cannot write '" + name + "': there is no image");
-    // Encoded in memory first: the file itself is only ever replaced whole.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -48,6 +42,18 @@ void saveImageFile(const QImage& image, const QString& fileName)
         throw Error(ErrorCategory::InvalidPicture,
                     "cannot encode '" + name + "' as " + format.toStdString() + ": "
                         + writer.errorString().toStdString());
+    return bytes;
+}
+
+void saveImageFile(const QImage& image, const QString& fileName)
+{
+    const QByteArray format = imageFormatFor(fileName);
+    const std::string name = QtHost::toFileName(fileName);
+    if (format.isEmpty())
+        throw Error(ErrorCategory::InvalidArgument,
+                    "cannot write '" + name + "': the name must end in " + imageExtensions().toStdString());
+    // Encoded in memory first: the file itself is only ever replaced whole.
+    const QByteArray bytes = encodeImage(image, format, name);
     writeFileAtomically(name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                         "save image");
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <string>
 
 class QImage;
 
@@ -12,6 +13,10 @@ QByteArray imageFormatFor(const QString& fileName);
 
 /// The extensions imageFormatFor() accepts, for messages: ".bmp, .png, .jpg".
 QString imageExtensions();
+
+/// The image as the bytes of a file in `format` ("bmp", "png", "jpeg").
+/// Throws trelvo::Error naming the file `name` when it cannot be encoded.
+QByteArray encodeImage(const QImage& image, const QByteArray& format, const std::string& name);
 
 /// Encodes the image in the format its name asks for and writes it with the
 /// atomic save, so a failed write leaves an earlier file as it was. Throws

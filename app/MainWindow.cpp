@@ -363,26 +363,29 @@ void MainWindow::createOptionsMenu(QMenu* menu)
     struct Option {
         const char* property;
         const char* text;
+        QVariant on, off; ///< the property's value with the item checked and unchecked
     };
     static const Option kOptions[] = {
-        {"modifiedKeysToHost", QT_TRANSLATE_NOOP("MainWindow", "Ctrl, Alt and Meta Keys Go to the &Menus")},
-        {"wheelZoom", QT_TRANSLATE_NOOP("MainWindow", "Mouse &Wheel Zooms")},
-        {"ctrlDragPans", QT_TRANSLATE_NOOP("MainWindow", "Ctrl+Drag &Pans")},
-        {"smoothLines", QT_TRANSLATE_NOOP("MainWindow", "&Smooth Lines")},
+        {"modifiedKeysToHost", QT_TRANSLATE_NOOP("MainWindow", "Ctrl, Alt and Meta Keys Go to the &Menus"), true, false},
+        {"wheelZoom", QT_TRANSLATE_NOOP("MainWindow", "Mouse &Wheel Zooms"), true, false},
+        {"ctrlDragPans", QT_TRANSLATE_NOOP("MainWindow", "Ctrl+Drag &Pans"), true, false},
+        {"smoothLines", QT_TRANSLATE_NOOP("MainWindow", "&Smooth Lines"), true, false},
+        {"pickTolerance", QT_TRANSLATE_NOOP("MainWindow", "&Generous Aim (6 Pixels)"), 6.0, 0.0},
+        {"turnDegreesPerPixel", QT_TRANSLATE_NOOP("MainWindow", "&Turn by Distance (½° a Pixel)"), 0.5, 0.0},
+        {"focusFollowsPointer", QT_TRANSLATE_NOOP("MainWindow", "&Keep the Keyboard Focus Where It Is"), false, true},
     };
     QSettings settings;
     for (const Option& o : kOptions) {
         const QString key = QStringLiteral("chart/") + QLatin1String(o.property);
         // The viewer turns every comfort on unless the user has switched it off.
         const bool on = settings.value(key, true).toBool();
-        m_widget->setProperty(o.property, on);
+        m_widget->setProperty(o.property, on ? o.on : o.off);
         QAction* a = menu->addAction(tr(o.text));
         a->setObjectName(QLatin1String(o.property));
         a->setCheckable(true);
         a->setChecked(on);
-        const char* property = o.property;
-        connect(a, &QAction::toggled, this, [this, property, key](bool checked) {
-            m_widget->setProperty(property, checked);
+        connect(a, &QAction::toggled, this, [this, &o, key](bool checked) {
+            m_widget->setProperty(o.property, checked ? o.on : o.off);
             QSettings().setValue(key, checked);
         });
     }
@@ -886,22 +889,25 @@ void MainWindow::saveImageDialog()
 void MainWindow::printDialog()
 {
     QPrinter printer;
-    if (const auto name = QtHost::systemDefaultPrinter())
-        printer.setPrinterName(*name);
-    preparePrinter(printer, chartImage());
+    setUpPrinter(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("Print Chart"));
     if (dialog.exec() == QDialog::Accepted)
         printOn(printer);
 }
 
+void MainWindow::setUpPrinter(QPrinter& printer) const
+{
+    if (const auto name = QtHost::systemDefaultPrinter())
+        printer.setPrinterName(*name);
+    preparePrinter(printer, chartImage());
+}
+
 void MainWindow::printPreviewDialog()
 {
     QPrinter printer;
-    if (const auto name = QtHost::systemDefaultPrinter())
-        printer.setPrinterName(*name);
+    setUpPrinter(printer);
     const ChartDrawing drawing = recordChart(m_widget->control());
-    preparePrinter(printer, chartImage());
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("printPreviewDialog"));
     dialog.setWindowTitle(tr("Print Preview"));

@@ -116,6 +116,8 @@ private:
     QString dialogFolder() const;
     void saveImageDialog();
     void printDialog();
+    /// The default printer with the remembered page set-up.
+    void setUpPrinter(QPrinter& printer) const;
     void printPreviewDialog();
     void pageSetupDialog();
     void rememberPageSetup(const QPrinter& printer);

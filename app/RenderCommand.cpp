@@ -1,35 +1,61 @@
 #include "RenderCommand.h"
 
-#include "ChartDrawing.h"
-#include "ImageFile.h"
+#include "BackgroundSaves.h"
 #include "LoadCounts.h"
+#include "PngFile.h"
 
-#include "trelvo-qt/QImageDevice.h"
 #include "trelvo/control/Trelvoctl.h"
+#include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/HeadlessHost.h"
 #include "trelvo/platform/PixelBuffer.h"
+#include "trelvo/platform/RasterDevice.h"
 
-#include <QByteArray>
-#include <QFileInfo>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <functional>
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
+#include <set>
 
 namespace trelvo::app {
 
 namespace {
 
+// Each side of an image, in pixels; together they stay within the largest image a chart may have.
+constexpr int kMaxSide = 16384;
+static_assert(std::int64_t{kMaxSide} * kMaxSide <= PixelBuffer::kMaxImagePixels);
+constexpr int kMaxFrames = 100000;
+// The saves of a sequence at once, and the bytes of images waiting for them.
+constexpr std::size_t kSavingThreads = 8;
+constexpr std::size_t kMaxQueuedBytes = std::size_t{16} << 20;
+
+/// A command line or a run that cannot go on: the exit status and what to
+/// say, which runRender prefixes once with the command's name.
+struct Refusal {
+    int status;
+    std::string message;
+    bool withUsage = false;
+};
+
+using Setting = std::function<void(Trelvoctl&)>;
+
 struct Options {
-    std::string figure;
-    std::string output;
+    std::vector<std::string> figures;
+    std::vector<std::string> outputs;
     int width = 640;
     int height = 480;
-    std::vector<std::function<void(Trelvoctl&)>> settings;
-    std::vector<std::function<void(Trelvoctl&)>> view;
+    int frames = 1;
+    std::optional<double> turn;
+    bool border = false;
+    bool fileRanges = true;
+    std::vector<Setting> settings;
+    std::vector<Setting> view;
 };
 
 bool parseDouble(const std::string& s, double& v)
@@ -42,47 +68,135 @@ bool parseDouble(const std::string& s, double& v)
     return ec == std::errc() && p == e && std::isfinite(v);
 }
 
-// Each side of an image, in pixels; together they stay within the largest image a chart may have.
-constexpr int kMaxSide = 16384;
-static_assert(std::int64_t{kMaxSide} * kMaxSide <= PixelBuffer::kMaxImagePixels);
+bool parseInt(const std::string& s, int& v)
+{
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
 
 bool parseSize(const std::string& s, int& w, int& h)
 {
     const auto x = s.find('x');
-    if (x == std::string::npos)
-        return false;
-    const std::string a = s.substr(0, x), b = s.substr(x + 1);
-    auto [p1, e1] = std::from_chars(a.data(), a.data() + a.size(), w);
-    auto [p2, e2] = std::from_chars(b.data(), b.data() + b.size(), h);
-    return e1 == std::errc() && e2 == std::errc() && p1 == a.data() + a.size() && p2 == b.data() + b.size()
-        && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
+    return x != std::string::npos && parseInt(s.substr(0, x), w) && parseInt(s.substr(x + 1), h) && w > 0 && h > 0
+        && w <= kMaxSide && h <= kMaxSide;
 }
 
-using Setter = void (Trelvoctl::*)(double);
-using FlagSetter = void (Trelvoctl::*)(Flag16);
-
-} // namespace
-
-std::string renderUsage()
+std::string lowerExtension(const std::string& fileName)
 {
-    return "usage: trelvo render FIGURE -o OUT.{bmp,png,jpg,svg,pdf} [options]\n"
-           "  --size WxH            image size in pixels (default 640x480; each side 1 to 16384,\n"
-           "                        at least 3 with --border)\n"
-           "  --angle1 DEG          first view angle (default -35)\n"
-           "  --angle2 DEG          second view angle (default 65)\n"
-           "  --distanceO D         eye distance (default 120)\n"
-           "  --distanceP D         image-plane distance (default 100)\n"
-           "  --perspective         perspective projection (default parallel)\n"
-           "  --zoom F              zoom factor; above 1 shows the figure smaller\n"
-           "  --pan X,Y             pan offset in canvas units\n"
-           "  --no-plane --no-box --no-axes --axis-names --stretch --border\n"
-           "  --file-ranges / --keep-ranges   take the file's ranges (default) or keep -10..10\n";
+    const std::string name = std::filesystem::path(fileName).filename().string();
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    std::string e = name.substr(dot + 1);
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return e;
 }
 
-int runRender(const std::vector<std::string>& args, std::string& out, std::string& err)
+const std::vector<std::string>& ownImageExtensions()
 {
-    Options o;
-    bool fileRanges = true;
+    static const std::vector<std::string> extensions{"bmp", "png"};
+    return extensions;
+}
+
+bool isOneOf(const std::string& e, const std::vector<std::string>& list)
+{
+    return std::find(list.begin(), list.end(), e) != list.end();
+}
+
+std::string extensionList()
+{
+    std::string s;
+    for (const auto* list : {&ownImageExtensions(), &viewerImageExtensions()})
+        for (const std::string& e : *list)
+            s += (s.empty() ? "." : ", .") + e;
+    return s;
+}
+
+const RasterDevice& chartDevice(Trelvoctl& control)
+{
+    // The render's host gives every surface a raster device.
+    return static_cast<const RasterDevice&>(control.PictWChart().device());
+}
+
+std::string bmpFile(Trelvoctl& control, const std::string&)
+{
+    const std::vector<std::uint8_t> bytes = encodeBmp(chartDevice(control).snapshot());
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::string pngFile(Trelvoctl& control, const std::string&)
+{
+    return encodePng(chartDevice(control).windowPixels());
+}
+
+// The length of the field of an output name that starts at pattern[i], a
+// per cent sign: %f, %d, %0Nd or %%; 0 for none.
+std::size_t fieldLength(const std::string& pattern, std::size_t i)
+{
+    auto at = [&](std::size_t k) { return k < pattern.size() ? pattern[k] : '\0'; };
+    const char c = at(i + 1);
+    if (c == 'f' || c == 'd' || c == '%')
+        return 2;
+    if (c == '0' && at(i + 2) >= '1' && at(i + 2) <= '9' && at(i + 3) == 'd')
+        return 4;
+    return 0;
+}
+
+/// The fields of an output name that stands for several images.
+struct Pattern {
+    bool figure = false; // %f
+    bool frame = false;  // %d, %0Nd
+};
+
+Pattern fieldsOf(const std::string& pattern)
+{
+    Pattern p;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%')
+            continue;
+        const std::size_t n = fieldLength(pattern, i);
+        if (n == 0)
+            throw Refusal{2, "'" + pattern + "' has '" + pattern.substr(i, 2)
+                                 + "', which is no field of an output name (%f the figure's name, %d or %03d the "
+                                   "frame, %% a per cent sign)"};
+        p.figure = p.figure || pattern[i + 1] == 'f';
+        p.frame = p.frame || pattern[i + n - 1] == 'd';
+        i += n - 1;
+    }
+    return p;
+}
+
+/// The name of one image of a pattern whose fields fieldsOf() has checked:
+/// %f the figure file's name without its folder and extension, %d the frame
+/// counting from 0 (%03d: three digits at least), %% a per cent sign.
+std::string expand(const std::string& pattern, const std::string& figure, int frame)
+{
+    std::string name;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const std::size_t n = pattern[i] == '%' ? fieldLength(pattern, i) : 0;
+        if (n == 0) {
+            name += pattern[i];
+            continue;
+        }
+        const char field = pattern[i + n - 1];
+        if (field == 'f') {
+            name += std::filesystem::path(figure).stem().string();
+        } else if (field == '%') {
+            name += '%';
+        } else {
+            const std::size_t digits = n == 4 ? static_cast<std::size_t>(pattern[i + 2] - '0') : 0;
+            const std::string number = std::to_string(frame);
+            name += std::string(digits > number.size() ? digits - number.size() : 0, '0') + number;
+        }
+        i += n - 1;
+    }
+    return name;
+}
+
+Options parse(const std::vector<std::string>& args, bool& help)
+{
+    using Setter = void (Trelvoctl::*)(double);
+    using FlagSetter = void (Trelvoctl::*)(Flag16);
     const std::map<std::string, Setter> numeric{
         {"--angle1", &Trelvoctl::setAngle1},
         {"--angle2", &Trelvoctl::setAngle2},
@@ -97,158 +211,243 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
         {"--axis-names", {&Trelvoctl::setShow3DaxesNames, kTrue}},
         {"--stretch", {&Trelvoctl::setDrawXYZproportional2Ranges, kFalse}},
     };
-    bool border = false;
+    Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) {
-                err = "trelvo render: " + a + " needs a value\n" + renderUsage();
-                return false;
-            }
-            v = args[++i];
-            return true;
+        auto value = [&] {
+            if (i + 1 >= args.size())
+                throw Refusal{2, a + " needs a value", true};
+            return args[++i];
         };
-        std::string v;
+        auto number = [&](const std::string& what) {
+            const std::string v = value();
+            double d = 0;
+            if (!parseDouble(v, d))
+                throw Refusal{2, a + " takes " + what + ", not '" + v + "'"};
+            return d;
+        };
         if (a == "-o" || a == "--output") {
-            if (!value(o.output))
-                return 2;
+            o.outputs.push_back(value());
         } else if (a == "--size") {
-            if (!value(v))
-                return 2;
-            if (!parseSize(v, o.width, o.height)) {
-                err = "trelvo render: --size takes WIDTHxHEIGHT in pixels, each side 1 to " + std::to_string(kMaxSide)
-                    + ", not '" + v + "'\n";
-                return 2;
-            }
+            const std::string v = value();
+            if (!parseSize(v, o.width, o.height))
+                throw Refusal{2, "--size takes WIDTHxHEIGHT in pixels, each side 1 to " + std::to_string(kMaxSide)
+                                     + ", not '" + v + "'"};
         } else if (numeric.count(a)) {
-            if (!value(v))
-                return 2;
-            double d = 0;
-            if (!parseDouble(v, d)) {
-                err = "trelvo render: " + a + " takes a number, not '" + v + "'\n";
-                return 2;
-            }
-            Setter s = numeric.at(a);
-            o.settings.push_back([s, d](Trelvoctl& c) { (c.*s)(d); });
+            const double d = number("a number");
+            o.settings.push_back([s = numeric.at(a), d](Trelvoctl& c) { (c.*s)(d); });
         } else if (switches.count(a)) {
-            auto [s, f] = switches.at(a);
-            o.settings.push_back([s = s, f = f](Trelvoctl& c) { (c.*s)(f); });
+            o.settings.push_back([s = switches.at(a)](Trelvoctl& c) { (c.*s.first)(s.second); });
         } else if (a == "--border") {
-            border = true;
+            o.border = true;
         } else if (a == "--zoom") {
-            if (!value(v))
-                return 2;
-            double d = 0;
-            if (!parseDouble(v, d) || d <= 0) {
-                err = "trelvo render: --zoom takes a number above 0, not '" + v + "'\n";
-                return 2;
-            }
+            const double d = number("a number above 0");
+            if (d <= 0)
+                throw Refusal{2, "--zoom takes a number above 0, not '" + args[i] + "'"};
             o.view.push_back([d](Trelvoctl& c) { c.Zoom(d); });
         } else if (a == "--pan") {
-            if (!value(v))
-                return 2;
+            const std::string v = value();
             const auto comma = v.find(',');
             double x = 0, y = 0;
-            if (comma == std::string::npos || !parseDouble(v.substr(0, comma), x) || !parseDouble(v.substr(comma + 1), y)) {
-                err = "trelvo render: --pan takes X,Y, not '" + v + "'\n";
-                return 2;
-            }
+            if (comma == std::string::npos || !parseDouble(v.substr(0, comma), x) || !parseDouble(v.substr(comma + 1), y))
+                throw Refusal{2, "--pan takes X,Y, not '" + v + "'"};
             o.view.push_back([x, y](Trelvoctl& c) { c.showVector(x, y); });
+        } else if (a == "--frames") {
+            const std::string v = value();
+            if (!parseInt(v, o.frames) || o.frames < 1 || o.frames > kMaxFrames)
+                throw Refusal{2, "--frames takes a whole number 1 to " + std::to_string(kMaxFrames) + ", not '" + v + "'"};
+        } else if (a == "--turn") {
+            o.turn = number("degrees");
         } else if (a == "--file-ranges") {
-            fileRanges = true;
+            o.fileRanges = true;
         } else if (a == "--keep-ranges") {
-            fileRanges = false;
+            o.fileRanges = false;
         } else if (a == "-h" || a == "--help") {
+            help = true;
+            return o;
+        } else if (!a.empty() && a[0] == '-') {
+            throw Refusal{2, "unknown option '" + a + "'", true};
+        } else {
+            o.figures.push_back(a);
+        }
+    }
+    return o;
+}
+
+void check(const Options& o, const ImageEncoders& encoders)
+{
+    if (o.border && (o.width < 3 || o.height < 3))
+        throw Refusal{2, "--border needs a size of at least 3x3, to leave room for the chart inside it, not "
+                             + std::to_string(o.width) + "x" + std::to_string(o.height)};
+    if (o.figures.empty() || o.outputs.empty())
+        throw Refusal{2, "a figure file and -o OUT are needed", true};
+    if (o.outputs.size() != 1 && o.outputs.size() != o.figures.size())
+        throw Refusal{2, std::to_string(o.figures.size()) + " figures and " + std::to_string(o.outputs.size())
+                             + " outputs: give one -o for each figure, or one name with %f for them all"};
+    if (o.turn && o.frames == 1)
+        throw Refusal{2, "--turn turns the view from one frame to the next: give --frames N too"};
+    for (const std::string& output : o.outputs) {
+        const std::string e = lowerExtension(output);
+        if (!encoders.count(e))
+            throw Refusal{2, "the output must end in " + extensionList() + ": '" + output + "'"};
+    }
+    // Every image gets a name of its own.
+    const bool shared = o.outputs.size() == 1 && o.figures.size() > 1;
+    std::map<std::string, std::string> taken;
+    for (std::size_t f = 0; f < o.figures.size(); ++f) {
+        const std::string& output = o.outputs[shared ? 0 : f];
+        if (shared || o.frames > 1) {
+            const Pattern p = fieldsOf(output);
+            if (o.frames > 1 && !p.frame)
+                throw Refusal{2, "--frames " + std::to_string(o.frames) + " makes several images of a figure: the "
+                                     "output name needs %d or %03d for the frame, not '" + output + "'"};
+            if (shared && !p.figure)
+                throw Refusal{2, "several figures and one output: the name needs %f for the figure's name, or give "
+                                 "one -o for each figure, not '" + output + "'"};
+        }
+        for (int k = 0; k < o.frames; ++k) {
+            const std::string name = shared || o.frames > 1 ? expand(output, o.figures[f], k) : output;
+            auto [at, fresh] = taken.emplace(name, o.figures[f]);
+            if (!fresh)
+                throw Refusal{2, "'" + at->second + "' and '" + o.figures[f] + "' would both be written to '" + name
+                                     + "'"};
+        }
+    }
+    for (const std::string& figure : o.figures) {
+        std::error_code ec;
+        if (!std::filesystem::exists(figure, ec))
+            throw Refusal{1, "cannot open '" + figure + "': no such file"};
+    }
+}
+
+/// Draws one figure in each of its views and writes every image; returns
+/// what it wrote, in a line, and adds to `warnings` what it had to leave out.
+std::string render(const Options& o, const std::string& figure, const std::string& output, bool pattern,
+                   const ImageEncoders& encoders, BackgroundSaves* saves, std::string& warnings)
+{
+    HeadlessHost host([](SurfaceRole) { return std::make_unique<RasterDevice>(); });
+    host.setControlSize(o.width * host.twipsPerPixelX(), o.height * host.twipsPerPixelY());
+    Trelvoctl control(host);
+    control.InitProperties();
+    if (!o.border)
+        control.setBorderStyle(0);
+    control.Show();
+    control.Resize();
+    const std::string problem = control.loadFigureReport(figure, o.fileRanges ? kTrue : kFalse);
+    if (!problem.empty())
+        throw Refusal{1, figure + ": " + problem};
+    // The picture is still made of what fits; the warning says what did not.
+    if (const LoadCounts counts = countLoad(figure, control, 0, 0); counts.droppedAny())
+        warnings += "trelvo render: warning: " + figure + ": " + counts.describe() + "\n";
+    for (const Setting& s : o.settings)
+        s(control);
+    for (const Setting& v : o.view)
+        v(control);
+    const ImageEncoder& encode = encoders.at(lowerExtension(output));
+    // The turntable: angle 1 moves on by the turn from one frame to the next.
+    const double first = control.angle1();
+    const double turn = o.turn.value_or(360.0 / o.frames);
+    std::string firstName, name;
+    for (int k = 0; k < o.frames; ++k) {
+        if (k > 0)
+            control.setAngle1(first + k * turn);
+        control.Show3D(kTrue);
+        const PixelView& shown = chartDevice(control).windowPixels();
+        if (shown.width != o.width || shown.height != o.height)
+            throw PixelBuffer::outOfMemory(o.width, o.height, "was not drawn");
+        name = pattern ? expand(output, figure, k) : output;
+        if (saves)
+            saves->save(name, encode(control, name), "save image");
+        else
+            writeFileAtomically(name, encode(control, name), "save image");
+        if (k == 0)
+            firstName = name;
+    }
+    if (saves)
+        saves->finish();
+    const std::string size = " (" + std::to_string(o.width) + "x" + std::to_string(o.height) + ")";
+    if (o.frames == 1)
+        return "wrote " + name + size + "\n";
+    return "wrote " + std::to_string(o.frames) + " images, " + firstName + " to " + name + size + "\n";
+}
+
+} // namespace
+
+const std::vector<std::string>& viewerImageExtensions()
+{
+    static const std::vector<std::string> extensions{"jpg", "jpeg", "svg", "pdf"};
+    return extensions;
+}
+
+bool renderNeedsViewer(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if ((args[i] == "-o" || args[i] == "--output") && isOneOf(lowerExtension(args[i + 1]), viewerImageExtensions()))
+            return true;
+    return false;
+}
+
+std::string renderUsage()
+{
+    return "usage: trelvo render FIGURE... -o OUT [options]\n"
+           "  -o, --output OUT      the image: " + extensionList() + " by its name; one for each figure, or\n"
+           "                        one pattern for them all, where %f is the figure's name (no folder,\n"
+           "                        no extension), %d or %03d the frame (from 0) and %% a per cent sign\n"
+           "  --size WxH            image size in pixels (default 640x480; each side 1 to "
+        + std::to_string(kMaxSide) + ",\n"
+           "                        at least 3 with --border)\n"
+           "  --frames N            N images of each figure, the view turned from one to the next\n"
+           "  --turn DEG            the turn of angle 1 between frames (default 360/N)\n"
+           "  --angle1 DEG          first view angle (default -35)\n"
+           "  --angle2 DEG          second view angle (default 65)\n"
+           "  --distanceO D         eye distance (default 120)\n"
+           "  --distanceP D         image-plane distance (default 100)\n"
+           "  --perspective         perspective projection (default parallel)\n"
+           "  --zoom F              zoom factor; above 1 shows the figure smaller\n"
+           "  --pan X,Y             pan offset in canvas units\n"
+           "  --no-plane --no-box --no-axes --axis-names --stretch --border\n"
+           "  --file-ranges / --keep-ranges   take the file's ranges (default) or keep -10..10\n";
+}
+
+int runRender(const std::vector<std::string>& args, std::string& out, std::string& err, const ImageEncoders& more)
+{
+    ImageEncoders encoders = more;
+    encoders["bmp"] = bmpFile;
+    encoders["png"] = pngFile;
+    Options o;
+    try {
+        bool help = false;
+        o = parse(args, help);
+        if (help) {
             out = renderUsage();
             return 0;
-        } else if (!a.empty() && a[0] == '-') {
-            err = "trelvo render: unknown option '" + a + "'\n" + renderUsage();
-            return 2;
-        } else if (o.figure.empty()) {
-            o.figure = a;
-        } else {
-            err = "trelvo render: more than one figure file given ('" + o.figure + "', '" + a + "')\n";
-            return 2;
         }
-    }
-    if (border && (o.width < 3 || o.height < 3)) {
-        err = "trelvo render: --border needs a size of at least 3x3, to leave room for the chart inside it, not "
-            + std::to_string(o.width) + "x" + std::to_string(o.height) + "\n";
-        return 2;
-    }
-    if (o.figure.empty() || o.output.empty()) {
-        err = "trelvo render: a figure file and -o OUT are needed\n" + renderUsage();
-        return 2;
-    }
-    const QByteArray vector = vectorFormatFor(QString::fromStdString(o.output));
-    const QByteArray format = vector.isEmpty() ? imageFormatFor(QString::fromStdString(o.output)) : vector;
-    if (format.isEmpty()) {
-        err = "trelvo render: the output must end in " + imageExtensions().toStdString() + ", .svg or .pdf: '"
-            + o.output + "'\n";
-        return 2;
-    }
-    if (!QFileInfo::exists(QString::fromStdString(o.figure))) {
-        err = "trelvo render: cannot open '" + o.figure + "': no such file\n";
-        return 1;
-    }
-
-    // An image too large for memory fails as the control's surface is laid
-    // out or copied: that is an error of this run, never a crash.
-    try {
-        // Vectors are the primitives the raster device would draw, kept instead of drawn.
-        HeadlessHost host([&vector](SurfaceRole) -> std::unique_ptr<PixelDevice> {
-            if (!vector.isEmpty())
-                return std::make_unique<RecordingDevice>();
-            return std::make_unique<QImageDevice>();
-        });
-        host.setControlSize(o.width * host.twipsPerPixelX(), o.height * host.twipsPerPixelY());
-        Trelvoctl control(host);
-        control.InitProperties();
-        if (!border)
-            control.setBorderStyle(0);
-        control.Show();
-        control.Resize();
-        const std::string problem = control.loadFigureReport(o.figure, fileRanges ? kTrue : kFalse);
-        if (!problem.empty()) {
-            err = "trelvo render: " + o.figure + ": " + problem + "\n";
-            return 1;
-        }
-        // The picture is still made of what fits; the warning says what did not.
-        if (const LoadCounts counts = countLoad(o.figure, control, 0, 0); counts.droppedAny())
-            err += "trelvo render: warning: " + o.figure + ": " + counts.describe() + "\n";
-        for (auto& s : o.settings)
-            s(control);
-        for (auto& v : o.view)
-            v(control);
-        if (!vector.isEmpty()) {
-            auto& recording = static_cast<RecordingDevice&>(control.PictWChart().device());
-            recording.calls.clear();
-            control.Show3D(kTrue);
-            saveVectorFile(drawingOf(recording, border ? 1 : 0), QString::fromStdString(o.output));
-            out = "wrote " + o.output + " (" + std::to_string(o.width) + "x" + std::to_string(o.height) + ")\n";
-            return 0;
-        }
-        control.Show3D(kTrue);
-
-        // What the chart window shows: its image inside the single-line border when there is one.
-        const auto& device = static_cast<const QImageDevice&>(control.PictWChart().device());
-        const QImage& image = device.windowImage();
-        if (image.width() != o.width || image.height() != o.height)
-            throw PixelBuffer::outOfMemory(o.width, o.height, "was not drawn");
-        if (format == "bmp")
-            host.savePicture(device.snapshot(), o.output);
-        else
-            saveImageFile(image, QString::fromStdString(o.output));
+        check(o, encoders);
+        // A sequence is saved on threads of its own: each file's flush to
+        // disk waits on the disk, not on the drawing of the next.
+        const std::size_t images = o.figures.size() * static_cast<std::size_t>(o.frames);
+        std::optional<BackgroundSaves> saves;
+        if (images > 1)
+            saves.emplace(static_cast<int>(std::min<std::size_t>(images, kSavingThreads)), kMaxQueuedBytes);
+        // One figure after the other; the first that fails ends the run, and
+        // what was written before it stays.
+        const bool shared = o.outputs.size() == 1;
+        for (std::size_t f = 0; f < o.figures.size(); ++f)
+            out += render(o, o.figures[f], o.outputs[shared ? 0 : f], (shared && o.figures.size() > 1) || o.frames > 1,
+                          encoders, saves ? &*saves : nullptr, err);
+        return 0;
+    } catch (const Refusal& r) {
+        err += "trelvo render: " + r.message + "\n" + (r.withUsage ? renderUsage() : "");
+        return r.status;
     } catch (const Error& e) {
-        err = std::string("trelvo render: ") + e.what() + "\n";
-        return 1;
+        // An image too large for memory fails as the control's surface is laid
+        // out or copied: that is an error of this run, never a crash.
+        err += std::string("trelvo render: ") + e.what() + "\n";
     } catch (const std::bad_alloc&) {
-        err = "trelvo render: out of memory for an image of " + std::to_string(o.width) + " x " + std::to_string(o.height)
-            + " pixels\n";
-        return 1;
+        err += "trelvo render: out of memory for an image of " + std::to_string(o.width) + " x "
+            + std::to_string(o.height) + " pixels\n";
     }
-    out = "wrote " + o.output + " (" + std::to_string(o.width) + "x" + std::to_string(o.height) + ")\n";
-    return 0;
+    return 1;
 }
 
 } // namespace trelvo::app

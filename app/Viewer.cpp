@@ -2,6 +2,7 @@
 
 #include "ImageFile.h"
 #include "MainWindow.h"
+#include "ProgramUsage.h"
 
 #include "trelvo/Version.h"
 #include "trelvo/platform/Error.h"
@@ -22,11 +23,6 @@
 namespace trelvo::app {
 
 namespace {
-
-const char* const kUsage =
-    "usage: trelvo [FIGURE...]                  open the viewer (the first file, then the others appended)\n"
-    "       trelvo --screenshot OUT.png [FIGURE...]   show the viewer, save a screenshot of it and quit\n"
-    "       trelvo render FIGURE -o OUT [options]     render without a display (trelvo render --help)\n";
 
 /// The sample figure the viewer opens with: installed beside the program, else the source tree's.
 QString bundledSample()
@@ -97,15 +93,15 @@ int runViewer(QApplication& app)
         const QString& a = args[i];
         if (a == QLatin1String("--screenshot")) {
             if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "trelvo: --screenshot needs a file name\n%s", kUsage);
+                std::fprintf(stderr, "trelvo: --screenshot needs a file name\n%s", kProgramUsage);
                 return 2;
             }
             screenshot = args[++i];
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-            std::fputs(kUsage, stdout);
+            std::fputs(kProgramUsage, stdout);
             return 0;
         } else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
-            std::fprintf(stderr, "trelvo: unknown option '%s'\n%s", qPrintable(a), kUsage);
+            std::fprintf(stderr, "trelvo: unknown option '%s'\n%s", qPrintable(a), kProgramUsage);
             return 2;
         } else {
             files << a;

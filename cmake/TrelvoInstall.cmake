@@ -86,9 +86,14 @@ endif()
 string(REPLACE ";" "\n" _internal_lines "${TRELVO_INTERNAL_HEADERS}")
 file(WRITE "${PROJECT_BINARY_DIR}/package/internal-headers.txt" "${_internal_lines}\n")
 
+# The trelvo program and, beside it, the viewer program it starts.
+foreach(_program trelvo-front trelvo-viewer)
+  if(TARGET ${_program})
+    trelvo_install_rpath(${_program} "${CMAKE_INSTALL_BINDIR}")
+    install(TARGETS ${_program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
+  endif()
+endforeach()
 if(TARGET trelvo-viewer)
-  trelvo_install_rpath(trelvo-viewer "${CMAKE_INSTALL_BINDIR}")
-  install(TARGETS trelvo-viewer RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
   install(FILES "${PROJECT_SOURCE_DIR}/app/trelvo.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
     COMPONENT Runtime)
   install(FILES "${PROJECT_SOURCE_DIR}/app/trelvo.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"

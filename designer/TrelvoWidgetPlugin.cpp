@@ -1,6 +1,6 @@
 #include "TrelvoWidgetPlugin.h"
 
-#include "Int16PropertySheet.h"
+#include "ChartPropertySheet.h"
 
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo/control/ToolboxBitmap.h"
@@ -62,7 +62,7 @@ void TrelvoWidgetPlugin::initialize(QDesignerFormEditorInterface* core)
         return;
     m_core = core;
     QExtensionManager* manager = core->extensionManager();
-    manager->registerExtensions(new Int16PropertySheetFactory(manager), Q_TYPEID(QDesignerPropertySheetExtension));
+    manager->registerExtensions(new ChartPropertySheetFactory(manager), Q_TYPEID(QDesignerPropertySheetExtension));
 }
 
 QString TrelvoWidgetPlugin::domXml() const

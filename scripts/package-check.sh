@@ -41,7 +41,7 @@ for f in "$lib/libtrelvo.so" "$lib/libtrelvo-qt.so.1.0.0" "$lib/libtrelvo-qt.so"
          "$lib/cmake/Trelvo/TrelvoConfig.cmake" "$lib/cmake/Trelvo/TrelvoConfigVersion.cmake" \
          "$lib/pkgconfig/trelvo.pc" "$lib/pkgconfig/trelvo-qt.pc" \
          "$stage/include/trelvo/control/Trelvoctl.h" "$stage/include/trelvo-qt/TrelvoWidget.h" \
-         "$stage/bin/trelvo" "$stage/share/applications/trelvo.desktop" \
+         "$stage/bin/trelvo" "$stage/bin/trelvo-viewer" "$stage/share/applications/trelvo.desktop" \
          "$stage/share/icons/hicolor/scalable/apps/trelvo.svg"; do
   [ -e "$f" ] || fail "missing from the install: ${f#"$stage"/}"
 done
@@ -59,7 +59,7 @@ done
 
 # Installed binaries must find the staged libraries by themselves.
 unresolved() { ldd "$1" | grep -E "not found|libtrelvo" | grep -v "=> $stage/" || true; }
-binaries=("$stage/bin/trelvo")
+binaries=("$stage/bin/trelvo" "$stage/bin/trelvo-viewer")
 plugin="$(find "$stage" -name libtrelvo-designer.so | head -n1)"
 if [ "$(cache TRELVO_DESIGNER_PLUGIN)" = "ON" ] && [ -z "$plugin_dir" ]; then
   [ -n "$plugin" ] || fail "the Designer plugin is not installed"
@@ -69,6 +69,16 @@ for b in "${binaries[@]}"; do
   bad="$(unresolved "$b")"
   [ -z "$bad" ] || fail "${b#"$stage"/} does not find the staged libraries:"$'\n'"$bad"
 done
+
+echo "-- the installed trelvo program"
+[ "$("$stage/bin/trelvo" --version)" = "trelvo $(cache CMAKE_PROJECT_VERSION)" ] || fail "trelvo --version is wrong"
+"$stage/bin/trelvo" render "$stage/share/trelvo/samples/house.txt" -o "$work/house.png" >/dev/null \
+  || fail "the installed trelvo render failed"
+[ "$(head -c 4 "$work/house.png" | od -An -c | tr -d ' ')" = "211PNG" ] || fail "trelvo render wrote no PNG file"
+if ldd "$stage/bin/trelvo" | grep -q -i 'libQt'; then fail "the trelvo program links Qt"; fi
+# The front starts the viewer installed beside it, which says that it has no display.
+viewer="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$stage/bin/trelvo" 2>&1 || true)"
+[[ "$viewer" == *"no display"* ]] || fail "the trelvo program does not start the installed viewer: $viewer"
 
 # Sanitized libraries need the runtime in whatever links them.
 flags=()

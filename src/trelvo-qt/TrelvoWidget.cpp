@@ -432,6 +432,30 @@ void TrelvoWidget::setSmoothLines(bool on)
         call([&] { m_control->Show3D(kTrue); });
 }
 
+double TrelvoWidget::pickTolerance() const { return m_control->interactionOptions().pickTolerance; }
+double TrelvoWidget::turnDegreesPerPixel() const { return m_control->interactionOptions().turnDegreesPerPixel; }
+bool TrelvoWidget::focusFollowsPointer() const { return m_control->interactionOptions().focusFollowsPointer; }
+
+void TrelvoWidget::setPickTolerance(double pixels)
+{
+    // Not a number, negative or absurdly large: the control's own box.
+    m_control->interactionOptions().pickTolerance = std::isfinite(pixels) && pixels > 0 ? std::min(pixels, 1000.0) : 0;
+    emitIfChanged(staticMetaObject.indexOfProperty("pickTolerance"));
+}
+
+void TrelvoWidget::setTurnDegreesPerPixel(double degrees)
+{
+    m_control->interactionOptions().turnDegreesPerPixel =
+        std::isfinite(degrees) && degrees > 0 ? std::min(degrees, 360.0) : 0;
+    emitIfChanged(staticMetaObject.indexOfProperty("turnDegreesPerPixel"));
+}
+
+void TrelvoWidget::setFocusFollowsPointer(bool on)
+{
+    m_control->interactionOptions().focusFollowsPointer = on;
+    emitIfChanged(staticMetaObject.indexOfProperty("focusFollowsPointer"));
+}
+
 void TrelvoWidget::fitToFigure()
 {
     const FigureTables& t = m_control->tables();

@@ -86,6 +86,11 @@ class TrelvoWidget : public QWidget {
     Q_PROPERTY(bool wheelZoom READ wheelZoom WRITE setWheelZoom NOTIFY wheelZoomChanged)
     Q_PROPERTY(bool ctrlDragPans READ ctrlDragPans WRITE setCtrlDragPans NOTIFY ctrlDragPansChanged)
     Q_PROPERTY(bool smoothLines READ smoothLines WRITE setSmoothLines NOTIFY smoothLinesChanged)
+    Q_PROPERTY(double pickTolerance READ pickTolerance WRITE setPickTolerance NOTIFY pickToleranceChanged)
+    Q_PROPERTY(double turnDegreesPerPixel READ turnDegreesPerPixel WRITE setTurnDegreesPerPixel
+                   NOTIFY turnDegreesPerPixelChanged)
+    Q_PROPERTY(bool focusFollowsPointer READ focusFollowsPointer WRITE setFocusFollowsPointer
+                   NOTIFY focusFollowsPointerChanged)
 
 public:
     explicit TrelvoWidget(QWidget* parent = nullptr);
@@ -173,6 +178,19 @@ public:
     /// band and the rotation preview stay exact over them. Switching redraws.
     bool smoothLines() const;
     void setSmoothLines(bool on);
+    /// The half-size in pixels of the box in which hovering finds a point
+    /// (and a press on it starts a connect drag); 0, the default, is the
+    /// control's two-pixel box. Above 0 a point found wins over a segment.
+    double pickTolerance() const;
+    void setPickTolerance(double pixels);
+    /// Above 0, a drag turns the view by this many degrees a pixel moved
+    /// rather than 3 degrees a motion event; 0 is the default.
+    double turnDegreesPerPixel() const;
+    void setTurnDegreesPerPixel(double degrees);
+    /// Moving the pointer over the chart gives it the keyboard focus (true,
+    /// the control's behaviour); off, only a click or the host does.
+    bool focusFollowsPointer() const;
+    void setFocusFollowsPointer(bool on);
 
     /// Sets the six ranges to the figure's bounding box with a margin of a
     /// tenth of its largest extent on each side, takes the zoom back to 1 and
@@ -273,6 +291,9 @@ signals:
     void wheelZoomChanged();
     void ctrlDragPansChanged();
     void smoothLinesChanged();
+    void pickToleranceChanged();
+    void turnDegreesPerPixelChanged();
+    void focusFollowsPointerChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QColor>
 #include <QDir>
+#include <QMap>
 #include <QImage>
 #include <QMetaProperty>
 #include <QTemporaryDir>
@@ -170,6 +172,60 @@ TEST_F(DesignerRoundTrip, EveryDesignableControlPropertyIsEditableAndStored)
             << name.toStdString();
 }
 
+TEST_F(DesignerRoundTrip, SwitchesAreCheckBoxesColoursArePickersAndTheUiKeepsTheControlsNumbers)
+{
+    QDesignerFormWindowInterface* window = newForm(QString::fromLatin1(kEmptyForm));
+    trelvo::TrelvoWidget* chart = placeControl(window);
+    ASSERT_NE(chart, nullptr);
+    auto* sheet = qt_extension<QDesignerPropertySheetExtension*>(core->extensionManager(), chart);
+    ASSERT_NE(sheet, nullptr);
+    auto shown = [&](const char* name) { return sheet->property(sheet->indexOf(QLatin1String(name))); };
+    // Designer picks its editor by the value's type: a check box for a bool, a colour picker for a colour.
+    EXPECT_EQ(shown("show3Daxes").typeId(), QMetaType::Bool);
+    EXPECT_EQ(shown("show3Daxes").toBool(), true);
+    EXPECT_EQ(shown("isPerspective").toBool(), false);
+    EXPECT_EQ(shown("BackColor").typeId(), QMetaType::QColor);
+    EXPECT_EQ(shown("BackColor").value<QColor>(), QColor(255, 255, 255));
+    EXPECT_EQ(shown("BorderStyle").typeId(), QMetaType::Int) << "a number, not a switch";
+
+    // What the check box and the picker hand back reaches the control as its own values.
+    window->cursor()->setWidgetProperty(chart, QStringLiteral("show3Daxes"), false);
+    window->cursor()->setWidgetProperty(chart, QStringLiteral("isPerspective"), true);
+    window->cursor()->setWidgetProperty(chart, QStringLiteral("LineColor"), QColor(255, 0, 0));
+    window->cursor()->setWidgetProperty(chart, QStringLiteral("BackColor"), QColor(0, 0x80, 0xFF));
+    EXPECT_EQ(chart->show3Daxes(), 0);
+    EXPECT_EQ(chart->isPerspective(), -1) << "a switch turned on is the control's True";
+    EXPECT_EQ(chart->LineColor(), 0x0000FF);
+    EXPECT_EQ(chart->BackColor(), 0xFF8000);
+    EXPECT_EQ(shown("isPerspective").toBool(), true);
+
+    // The .ui holds numbers, each once, as a host's form loader and uic expect them.
+    const QByteArray saved = window->contents().toUtf8();
+    const auto stored = trelvo::test::storedWidgets(saved, kClass);
+    ASSERT_EQ(stored.size(), 1) << saved.toStdString();
+    QMap<QString, QVariant> values;
+    for (const auto& [name, value] : stored[0].properties) {
+        EXPECT_FALSE(values.contains(name)) << name.toStdString() << " is stored twice:\n" << saved.toStdString();
+        values[name] = value;
+    }
+    EXPECT_EQ(values.value(QStringLiteral("show3Daxes")).toInt(), 0) << saved.toStdString();
+    EXPECT_EQ(values.value(QStringLiteral("isPerspective")).toInt(), -1) << saved.toStdString();
+    EXPECT_EQ(values.value(QStringLiteral("LineColor")).toInt(), 0x0000FF) << saved.toStdString();
+    EXPECT_EQ(values.value(QStringLiteral("BackColor")).toInt(), 0xFF8000) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("<bool>") || saved.contains("<color>")) << saved.toStdString();
+    EXPECT_EQ(trelvo::test::storedWidgets(window->contents().toUtf8(), kClass)[0].properties, stored[0].properties)
+        << "a second save writes the same";
+
+    // Opened again in Designer, the form has the same switches and colours.
+    QDesignerFormWindowInterface* again = newForm(QString::fromUtf8(saved));
+    auto* reopened = again->mainContainer()->findChild<trelvo::TrelvoWidget*>(QStringLiteral("chart"));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->isPerspective(), -1);
+    EXPECT_EQ(reopened->LineColor(), 0x0000FF);
+    auto* sheetAgain = qt_extension<QDesignerPropertySheetExtension*>(core->extensionManager(), reopened);
+    EXPECT_EQ(sheetAgain->property(sheetAgain->indexOf(QStringLiteral("LineColor"))).value<QColor>(), QColor(255, 0, 0));
+}
+
 TEST_F(DesignerRoundTrip, OpeningTheSampleFormAppliesItsProperties)
 {
     const QByteArray ui = trelvo::test::readFile(QStringLiteral(TRELVO_TEST_DATA "/forms/trelvo-form.ui"));
@@ -182,10 +238,17 @@ TEST_F(DesignerRoundTrip, OpeningTheSampleFormAppliesItsProperties)
         EXPECT_TRUE(trelvo::test::sameStoredValue(chart->property(name.toLatin1().constData()), value))
             << name.toStdString();
 
-    // Saving it again writes the same values.
+    // Saving it again writes the same values (the switches and colours after the others).
     const auto resaved = trelvo::test::storedWidgets(window->contents().toUtf8(), kClass);
     ASSERT_EQ(resaved.size(), 1);
-    EXPECT_EQ(resaved[0].properties, stored[0].properties);
+    auto byName = [](const QList<QPair<QString, QVariant>>& properties) {
+        QMap<QString, QVariant> m;
+        for (const auto& [name, value] : properties)
+            m.insert(name, value);
+        return m;
+    };
+    EXPECT_EQ(resaved[0].properties.size(), stored[0].properties.size());
+    EXPECT_EQ(byName(resaved[0].properties), byName(stored[0].properties));
 }
 
 // Designer's property sheet checked against the control's member table: a
@@ -213,11 +276,12 @@ TEST_F(MemberTable, DesignersPropertySheetOffersEveryReadWritePropertyAtItsDefau
         EXPECT_NE(shown.typeId(), QMetaType::Short) << m.name;
         if (!m.isPersisted())
             continue;
-        // Designer wraps a string in a value type of its own: read strings from the control.
+        // Designer wraps a string in a value type of its own and shows switches and colours as
+        // check boxes and colours: read the values from the control.
         const trelvo::Variant value =
             m.type == trelvo::ValueType::String
                 ? trelvo::Variant(chart->property(m.name).toString().toStdString())
-                : trelvo::Variant(shown.toDouble());
+                : trelvo::Variant(chart->property(m.name).toDouble());
         EXPECT_TRUE(trelvo::equalsDefault(value, m.persistDefault.toVariant()))
             << m.name << ": a placed control shows " << shown.toString().toStdString();
     }

@@ -1,15 +1,18 @@
 // `trelvo render` run as a user runs it: each sample against its reference
-// image, and the ways a command line or a file can be wrong.
+// image, several images in one run, the program's own command line, and the
+// ways a command line or a file can be wrong.
 #include "E2eSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QColor>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <ostream>
 #include <sys/stat.h>
 
@@ -119,6 +122,15 @@ const FailureCase kFailures[] = {
     {"border round no width", {"house.txt", "-o", "{out}", "--size", "2x16384", "--border"}, 2, {"at least 3x3"}},
     {"option without its value", {"house.txt", "-o", "{out}", "--angle1"}, 2, {"--angle1 needs a value"}},
     {"malformed figure file", {"malformed.txt", "-o", "{out}"}, 1, {"malformed.txt", "line 3", "field"}},
+    {"a malformed figure before good ones", {"malformed.txt", "house.txt", "-o", "{dir}/%f.png"}, 1,
+     {"malformed.txt", "line 3"}},
+    {"frames under one name", {"house.txt", "-o", "{out}", "--frames", "3"}, 2, {"--frames 3", "%d", "out.png"}},
+    {"figures under one name", {"house.txt", "pyramid.txt", "-o", "{out}"}, 2, {"%f", "one -o for each figure"}},
+    {"more outputs than figures", {"house.txt", "-o", "{out}", "-o", "{dir}/b.png"}, 2, {"1 figures and 2 outputs"}},
+    {"two figures of one name", {"house.txt", "house.txt", "-o", "{dir}/%f.png"}, 2, {"would both be written", "house.png"}},
+    {"a field that is none", {"house.txt", "pyramid.txt", "-o", "{dir}/%f-%x.png"}, 2, {"'%x'", "%03d"}},
+    {"a turn with no frames", {"house.txt", "-o", "{out}", "--turn", "10"}, 2, {"--frames N"}},
+    {"no frames", {"house.txt", "-o", "{dir}/%d.png", "--frames", "0"}, 2, {"--frames", "1 to 100000", "'0'"}},
     // Never read: a FIFO with no writer would hold the open, a device would never end.
     {"figure file that is a FIFO", {"{dir}/fifo.txt", "-o", "{out}"}, 1, {"fifo.txt", "it is a pipe, not a file"}},
     {"figure file that is a device", {"/dev/zero", "-o", "{out}"}, 1, {"/dev/zero", "it is a device, not a file"}},
@@ -149,21 +161,26 @@ TEST_P(RenderFailureTest, FailsWithAMessageAndWritesNothing)
     QStringList args{QStringLiteral("render")};
     for (QString a : c.args) {
         a.replace(QLatin1String("{out}"), out).replace(QLatin1String("{dir}"), dir.path());
-        if (a == QLatin1String("house.txt"))
-            a = sample("house.txt");
-        else if (a == QLatin1String("malformed.txt"))
+        if (a == QLatin1String("malformed.txt"))
             a = dir.filePath(a);
+        else if (a.endsWith(QLatin1String(".txt")) && !a.contains(QLatin1Char('/')))
+            a = sample(qPrintable(a));
         args << a;
     }
     const ProgramRun run = runTrelvo(args);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.describe().toStdString();
     EXPECT_TRUE(run.err.startsWith(QLatin1String("trelvo render: ")) || run.err.contains(QLatin1String("\ntrelvo render: ")))
         << c.what << "\n" << run.describe().toStdString();
+    EXPECT_EQ(run.err.count(QLatin1String("trelvo render: ")), 1) << c.what << ": one prefix, once\n"
+                                                                  << run.describe().toStdString();
     for (const QString& s : c.says)
         EXPECT_TRUE(run.err.contains(s)) << c.what << ": the message does not say \"" << s.toStdString() << "\"\n"
                                          << run.describe().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(out)) << c.what << ": an image was written";
-    EXPECT_TRUE(run.out.isEmpty()) << c.what;
+    const QStringList images = QDir(dir.path()).entryList({QStringLiteral("*.png"), QStringLiteral("*.bmp")}, QDir::Files);
+    EXPECT_TRUE(images.isEmpty()) << c.what << ": images were written: " << images.join(QLatin1Char(' ')).toStdString();
+    if (c.exitCode == 2) {
+        EXPECT_TRUE(run.out.isEmpty()) << c.what;
+    }
 }
 
 TEST(RenderCommand, AFigurePastTheLimitIsDrawnAsFarAsItFitsWithAWarning)
@@ -327,5 +344,182 @@ TEST(RenderLimits, AnImageTheAddressSpaceCannotHoldIsAnErrorNotACrash)
         EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << what;
         EXPECT_FALSE(run.out.contains(QStringLiteral("wrote"))) << what;
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << what;
+    }
+}
+
+namespace {
+
+/// The image of one figure in one view, from a run of its own.
+QImage renderedAlone(const QString& figure, const QStringList& options)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("alone.png"));
+    const ProgramRun run = runTrelvo(QStringList{QStringLiteral("render"), figure, QStringLiteral("-o"), out} + options);
+    EXPECT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    return QImage(out).convertToFormat(QImage::Format_RGB32);
+}
+
+void expectSameImage(const QString& file, const QImage& expected, const char* what)
+{
+    const QImage actual = QImage(file).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(actual.isNull()) << what << ": no image at " << file.toStdString();
+    const ImageDifference d = compareImages(actual, expected);
+    EXPECT_TRUE(d.sameSize && d.differing == 0)
+        << what << ": " << d.differing << " pixels differ\n"
+        << keepForInspection(QFileInfo(file).baseName(), actual, expected, d.diff).toStdString();
+}
+
+} // namespace
+
+TEST(RenderMany, EachFigureUnderAPatternIsTheImageOfItsOwnRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList options{QStringLiteral("--size"), QStringLiteral("300x200"), QStringLiteral("--axis-names")};
+    const ProgramRun run = runTrelvo(QStringList{QStringLiteral("render"), sample("house.txt"), sample("pyramid.txt"),
+                                                 sample("octahedron.txt"), QStringLiteral("-o"),
+                                                 dir.filePath(QStringLiteral("chart-%f.png"))}
+                                     + options);
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    for (const char* name : {"house", "pyramid", "octahedron"}) {
+        expectSameImage(dir.filePath(QStringLiteral("chart-%1.png").arg(QLatin1String(name))),
+                        renderedAlone(sample(qPrintable(QLatin1String(name) + QStringLiteral(".txt"))), options), name);
+        EXPECT_TRUE(run.out.contains(QStringLiteral("chart-%1.png (300x200)").arg(QLatin1String(name))))
+            << run.out.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST(RenderMany, OneOutputForEachFigureInTurn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("a.bmp")), b = dir.filePath(QStringLiteral("b.png"));
+    const ProgramRun run = runTrelvo({QStringLiteral("render"), sample("pyramid.txt"), QStringLiteral("-o"), a,
+                                      sample("house.txt"), QStringLiteral("-o"), b});
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    expectSameImage(a, renderedAlone(sample("pyramid.txt"), {}), "the first figure, as a bitmap");
+    expectSameImage(b, renderedAlone(sample("house.txt"), {}), "the second");
+}
+
+TEST(RenderMany, FramesTurnTheViewFromOneToTheNext)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList size{QStringLiteral("--size"), QStringLiteral("240x180")};
+    // With a turn of its own, from a first angle of its own; and a whole turn by default.
+    struct Run {
+        QStringList options;
+        QString pattern;
+        QList<double> angles;
+    } const runs[] = {
+        {{QStringLiteral("--frames"), QStringLiteral("3"), QStringLiteral("--turn"), QStringLiteral("25"),
+          QStringLiteral("--angle1"), QStringLiteral("10")},
+         QStringLiteral("turn-%03d.png"), {10, 35, 60}},
+        {{QStringLiteral("--frames"), QStringLiteral("4")}, QStringLiteral("whole%%-%d.png"), {-35, 55, 145, 235}},
+    };
+    for (const Run& r : runs) {
+        const ProgramRun run = runTrelvo(QStringList{QStringLiteral("render"), sample("house.txt"), QStringLiteral("-o"),
+                                                     dir.filePath(r.pattern)}
+                                         + size + r.options);
+        ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+        for (int k = 0; k < r.angles.size(); ++k) {
+            QString name = r.pattern;
+            name.replace(QLatin1String("%03d"), QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0')))
+                .replace(QLatin1String("%d"), QString::number(k))
+                .replace(QLatin1String("%%"), QLatin1String("%"));
+            expectSameImage(dir.filePath(name),
+                            renderedAlone(sample("house.txt"),
+                                          size + QStringList{QStringLiteral("--angle1"), QString::number(r.angles[k])}),
+                            qPrintable(name));
+        }
+        EXPECT_TRUE(run.out.contains(QStringLiteral("wrote %1 images").arg(r.angles.size()))) << run.out.toStdString();
+    }
+}
+
+TEST(RenderMany, AFigureThatFailsEndsTheRunAndKeepsTheImagesBeforeIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bad = dir.filePath(QStringLiteral("bad.txt"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("-10,10,-10,10,-10,10\r\nnone\r\n");
+    }
+    const ProgramRun run = runTrelvo({QStringLiteral("render"), sample("house.txt"), bad, sample("pyramid.txt"),
+                                      QStringLiteral("-o"), dir.filePath(QStringLiteral("%f.png"))});
+    EXPECT_EQ(run.exitCode, 1) << run.describe().toStdString();
+    EXPECT_TRUE(run.err.startsWith(QLatin1String("trelvo render: ") + bad)) << run.describe().toStdString();
+    EXPECT_TRUE(run.out.contains(QLatin1String("house.png"))) << run.describe().toStdString();
+    EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("house.png"))).isNull());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("bad.png"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("pyramid.png"))));
+}
+
+TEST(RenderOutput, PngIsAnEightBitPaletteImageOfTheBitmapsPixels)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("chart.png")), bmp = dir.filePath(QStringLiteral("chart.bmp"));
+    for (const QString& out : {png, bmp}) {
+        const ProgramRun run = runTrelvo({QStringLiteral("render"), sample("house.txt"), QStringLiteral("-o"), out,
+                                          QStringLiteral("--axis-names"), QStringLiteral("--border")});
+        ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    }
+    const QByteArray file = fileContent(png);
+    ASSERT_GT(file.size(), 26);
+    EXPECT_EQ(file.mid(12, 4), QByteArray("IHDR"));
+    EXPECT_EQ(int(static_cast<unsigned char>(file[24])), 8) << "bit depth";
+    EXPECT_EQ(int(static_cast<unsigned char>(file[25])), 3) << "colour type: palette";
+    expectSameImage(png, QImage(bmp).convertToFormat(QImage::Format_RGB32), "the PNG and the bitmap");
+}
+
+TEST(RenderOutput, JpegIsWrittenByTheViewerProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString jpg = dir.filePath(QStringLiteral("chart.JPG"));
+    const ProgramRun run = runTrelvo({QStringLiteral("render"), sample("house.txt"), QStringLiteral("-o"), jpg,
+                                      QStringLiteral("--size"), QStringLiteral("320x240")});
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    EXPECT_EQ(fileContent(jpg).left(3), QByteArray("\xFF\xD8\xFF")) << "a JPEG file";
+    const QImage image(jpg);
+    EXPECT_EQ(image.size(), QSize(320, 240));
+    const QImage png = renderedAlone(sample("house.txt"), {QStringLiteral("--size"), QStringLiteral("320x240")});
+    // Lossy, but the same picture: nearly every pixel within a few steps.
+    int far = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const QColor a = image.pixelColor(x, y), b = png.pixelColor(x, y);
+            far += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 96;
+        }
+    EXPECT_LT(far, 320 * 240 / 50) << "pixels far from the PNG's";
+}
+
+TEST(RenderProgram, LoadsNoQtLibrary)
+{
+    const ProgramRun ldd = runProgram(QStringLiteral("ldd"), {QStringLiteral(TRELVO_PROGRAM)});
+    ASSERT_EQ(ldd.exitCode, 0) << ldd.describe().toStdString();
+    EXPECT_TRUE(ldd.out.contains(QStringLiteral("libtrelvo.so"))) << ldd.out.toStdString();
+    EXPECT_TRUE(ldd.out.contains(QStringLiteral("libpng"))) << ldd.out.toStdString();
+    EXPECT_FALSE(ldd.out.contains(QStringLiteral("Qt"), Qt::CaseInsensitive)) << ldd.out.toStdString();
+}
+
+TEST(ProgramCommandLine, HelpAndVersionNeedNoDisplay)
+{
+    // Both programs, started with nothing that names a display.
+    for (const char* program : {TRELVO_PROGRAM, TRELVO_VIEWER_PROGRAM}) {
+        const QStringList noDisplay{QStringLiteral("-u"), QStringLiteral("DISPLAY"), QStringLiteral("-u"),
+                                    QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("-u"),
+                                    QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(program)};
+        const ProgramRun help = runProgram(QStringLiteral("env"), noDisplay + QStringList{QStringLiteral("--help")});
+        EXPECT_EQ(help.exitCode, 0) << program << "\n" << help.describe().toStdString();
+        EXPECT_TRUE(help.out.startsWith(QLatin1String("usage: trelvo ")) && help.out.contains(QLatin1String("render")))
+            << help.describe().toStdString();
+        EXPECT_TRUE(help.err.isEmpty()) << help.describe().toStdString();
+        const ProgramRun version = runProgram(QStringLiteral("env"), noDisplay + QStringList{QStringLiteral("--version")});
+        EXPECT_EQ(version.exitCode, 0) << version.describe().toStdString();
+        EXPECT_EQ(version.out, QStringLiteral("trelvo " TRELVO_PROJECT_VERSION "\n")) << version.describe().toStdString();
     }
 }

@@ -458,6 +458,32 @@ TEST_F(ViewerPicture, SmoothLinesAreSmoothAndTheMarksOverThemComeAwayExactly)
     EXPECT_TRUE(shows(exact)) << "switched off, the exact picture comes back";
 }
 
+// The README's pictures of the viewer: with TRELVO_UPDATE_DOC_SCREENSHOTS set, they are written to docs/.
+TEST_F(ViewerPicture, TheEditorAndASmoothChartAsTheReadmeShowsThem)
+{
+    open("house.txt");
+    auto* dock = window->findChild<QDockWidget*>(QStringLiteral("figureDock"));
+    ASSERT_TRUE(dock);
+    dock->raise();
+    action("smoothLines")->trigger();
+    window->figureEditor().points().selectRow(8);
+    settle();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    // The tables on screen: the dock shows the rows' text, not an empty panel.
+    const QRect tables(dock->mapTo(window.get(), QPoint(0, 0)), dock->size());
+    int dark = 0;
+    for (int y = tables.top(); y <= tables.bottom(); ++y)
+        for (int x = tables.left(); x <= tables.right(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 2000) << keepForInspection(QStringLiteral("editor"), shot).toStdString();
+    EXPECT_EQ(window->figureEditor().points().rowCount(), 10);
+    const QImage smooth = chartOnScreen();
+    if (qEnvironmentVariableIsSet("TRELVO_UPDATE_DOC_SCREENSHOTS")) {
+        ASSERT_TRUE(shot.save(QStringLiteral(TRELVO_SOURCE_DIR "/docs/editor.png")));
+        ASSERT_TRUE(smooth.save(QStringLiteral(TRELVO_SOURCE_DIR "/docs/smooth-lines.png")));
+    }
+}
+
 TEST_F(ViewerPicture, SaveImageDialogStartsInTheFiguresFolder)
 {
     open("house.txt");
@@ -528,6 +554,7 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
 
     ASSERT_EQ(control().tables().lineCount(), 9);
     EXPECT_EQ(control().tables().line(9), (Segment3D{1, 3, 1, 0}));
+    EXPECT_EQ(window->figureEditor().segments().rowCount(), 9) << "the Figure panel follows the drag";
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Add Segment"));
 
@@ -573,7 +600,10 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     EXPECT_EQ(angle1->value(), -30);
     EXPECT_TRUE(viewText().contains(QStringLiteral("Angle 1: -30°"))) << viewText().toStdString();
 
-    // Hold past the 300 ms gate, then drag left: the first move starts the preview, each next one adds 3.
+    // The control's own rule, without the viewer's turn by distance: hold past the 300 ms gate,
+    // then drag left: the first move starts the preview, each next one adds 3.
+    action("turnDegreesPerPixel")->trigger();
+    ASSERT_EQ(chart().turnDegreesPerPixel(), 0);
     const QPoint start(100, 6);
     press(start);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !control().Timer3DMouseMoved().enabled(); }, 10000))
@@ -662,18 +692,15 @@ TEST_F(ViewerInput, CtrlAltAndMetaChordsNeverReachTheChartsLetterCommands)
     EXPECT_EQ(keyDowns, 1);
 }
 
-TEST_F(ViewerInput, DeleteAndSaveAsHaveTheirKeys)
+TEST_F(ViewerInput, DeleteMarkedAndSaveAsHaveTheirItemsAndKeys)
 {
     open("house.txt");
-    action("SelectLineByMouse")->trigger();
-    hover(pixelOf(10));
-    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 10"))) << hoverText().toStdString();
-    // Del reaches the Edit menu's item (its shortcut), which removes what is marked.
-    QTest::keyClick(&chartWindow(), Qt::Key_Delete);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control().tables().pointCount() == 9; }, 5000));
-    settle();
-    EXPECT_EQ(control().tables().lineCount(), 12);
-    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Delete"));
+    // Edit > Delete Marked removes what is marked, as the chart's Delete key does (which
+    // reaches it through the item's shortcut: ViewerInput.DeleteKeyRemoves...).
+    ASSERT_TRUE(hoverSegment(4, 1)) << hoverText().toStdString();
+    action("delete")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control().tables().lineCount() == 14; }, 5000));
+    EXPECT_EQ(control().tables().pointCount(), 10);
 
     QString title;
     answerNextModal([&](QWidget* modal) {
@@ -868,6 +895,57 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     EXPECT_EQ(segments.item(0, 0)->text(), QString::number(full.segments[0].p1));
 }
 
+TEST_F(ViewerInput, TurnByDistanceGenerousAimAndAFocusThatStaysPut)
+{
+    open("house.txt");
+    // Turn by distance: half a degree a pixel, however many events the move comes in.
+    ASSERT_EQ(chart().turnDegreesPerPixel(), 0.5);
+    const QPoint start(100, 6);
+    press(start);
+    QTest::qWait(450);
+    hover(start - QPoint(2, 0)); // starts the preview
+    hover(start - QPoint(12, 0));
+    hover(start - QPoint(42, 0));
+    release(start - QPoint(42, 0));
+    settle();
+    // Measured from the press, as the control measures its first step: 42 pixels in all.
+    EXPECT_NEAR(chart().angle1(), -35 + 0.5 * 42, 1e-3);
+    expectColours(chartOnScreen(), "turned-by-distance", {{kBoxGrey, 300}, {kHouseWalls, 100}});
+    action("resetView")->trigger();
+
+    // Generous aim: four pixels off point 9, which ends three segments, the point is found and a drag starts there.
+    ASSERT_EQ(chart().pickTolerance(), 6);
+    const QPoint near9 = pixelOf(9) + QPoint(4, 3);
+    hover(near9);
+    EXPECT_TRUE(hoverText().startsWith(QLatin1String("Point 9"))) << hoverText().toStdString();
+    press(near9);
+    EXPECT_NE(control().drag().m_connecting, 0);
+    const QPoint to = pixelOf(10) + QPoint(-3, 4);
+    for (int k = 1; k <= 8; ++k)
+        hover(near9 + (to - near9) * k / 8);
+    release(to);
+    settle();
+    ASSERT_EQ(control().tables().lineCount(), 16);
+    EXPECT_EQ(control().tables().line(16).p1, 9);
+    EXPECT_EQ(control().tables().line(16).p2, 10);
+    action("pickTolerance")->trigger();
+    hover(QPoint(3, 3));
+    hover(near9);
+    EXPECT_FALSE(hoverText().startsWith(QLatin1String("Point"))) << "the control's own box is two pixels";
+
+    // Passing over the chart leaves the focus where it was; switched back, the chart takes it.
+    QDoubleSpinBox* xmin = window->propertiesPanel().numberField(QStringLiteral("Xmin"));
+    xmin->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xmin->hasFocus(); }, 3000));
+    hover(QPoint(20, 20));
+    hover(QPoint(30, 25));
+    EXPECT_TRUE(xmin->hasFocus()) << "the chart took the focus";
+    action("focusFollowsPointer")->trigger();
+    EXPECT_TRUE(chart().focusFollowsPointer());
+    hover(QPoint(40, 30));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow().hasFocus(); }, 3000));
+}
+
 TEST_F(ViewerInput, PanelDrivesTheControl)
 {
     open("pyramid.txt");
@@ -983,6 +1061,19 @@ TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
     MainWindow again;
     EXPECT_EQ(again.chart().angle1(), -35);
     EXPECT_EQ(again.chart().show3DaxesNames(), kFalse);
+}
+
+TEST_F(ViewerFiles, OpeningAFifoIsRefusedAtOnce)
+{
+    open("house.txt");
+    const FigureSnapshot before = takeSnapshot(control());
+    trelvo::testing::FifoWithNoWriter fifo;
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    EXPECT_FALSE(window->openFile(QString::fromStdString(fifo.path())));
+    EXPECT_TRUE(text.contains(QLatin1String("it is a pipe, not a file"))) << text.toStdString();
+    EXPECT_EQ(takeSnapshot(control()), before);
+    EXPECT_FALSE(fifo.watchdogFired()) << "the viewer waited for a writer";
 }
 
 TEST_F(ViewerFiles, ASavedBackgroundPictureThatIsNoFileIsRefusedAtOnce)
@@ -1200,6 +1291,7 @@ TEST_F(ViewerFiles, ARecentFileThatNoLongerOpensLeavesTheList)
     item->trigger();
     EXPECT_TRUE(text.contains(QLatin1String("gone.txt"))) << text.toStdString();
     EXPECT_FALSE(window->recentFiles().contains(QFileInfo(gone).absoluteFilePath()));
+    expectColours(chartOnScreen(), "still-the-house", {{kHouseWalls, 100}, {kHouseEaves, 50}});
     EXPECT_EQ(window->recentFiles().value(0), QFileInfo(sample("house.txt")).absoluteFilePath());
     EXPECT_EQ(window->currentFile(), sample("house.txt"));
 }
@@ -1217,6 +1309,8 @@ TEST_F(ViewerFiles, DroppingFigureFilesOpensTheFirstAndAppendsTheRest)
     QApplication::sendEvent(window.get(), &drop);
     EXPECT_EQ(window->currentFile(), sample("pyramid.txt"));
     EXPECT_EQ(control().tables().pointCount(), 5 + 6);
+    // The pyramid's blue base and the octahedron's segments on the screen.
+    expectColours(chartOnScreen(), "dropped", {{kBoxGrey, 300}, {kAxisBlue, 150}});
 
     QMimeData text;
     text.setText(QStringLiteral("not a file"));

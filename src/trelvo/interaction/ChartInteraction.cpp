@@ -59,7 +59,13 @@ ScreenPoint ChartInteraction::parkedPosition() const
 
 TwoPixelBox ChartInteraction::measureBox() const
 {
-    return TwoPixelBox::measure(m_chart, g_twipsPerPixelX, g_twipsPerPixelY);
+    TwoPixelBox box = TwoPixelBox::measure(m_chart, g_twipsPerPixelX, g_twipsPerPixelY);
+    if (m_options.pickTolerance > 0) {
+        // The box is two pixels each way; the tolerance scales it.
+        box.tolX *= m_options.pickTolerance / 2;
+        box.tolY *= m_options.pickTolerance / 2;
+    }
+    return box;
 }
 
 void ChartInteraction::forgetPointMark()

@@ -48,6 +48,8 @@ public:
     ConnectDragState& drag() { return m_drag; }
     const RotationState& rotation() const { return m_rotation; }
     RotationState& rotation() { return m_rotation; }
+    const InteractionOptions& options() const { return m_options; }
+    InteractionOptions& options() { return m_options; }
 
     // What the handlers share.
     ChartActions& actions() { return m_actions; }
@@ -59,7 +61,7 @@ public:
     ViewGeometry& geometry() { return m_geometry; }
     /// Where positions that are nowhere rest: (ScaleLeft - 10, ScaleTop), read now.
     ScreenPoint parkedPosition() const;
-    /// The two-pixel box measured on the chart now.
+    /// The two-pixel box measured on the chart now (or the pick tolerance's box).
     TwoPixelBox measureBox() const;
 
     // FigureObserver: the marks and the drag's start point follow their elements.
@@ -81,6 +83,7 @@ private:
     Marks m_marks;
     ConnectDragState m_drag;
     RotationState m_rotation;
+    InteractionOptions m_options;
     Flag16 m_hasFocus = kFalse;
 };
 

@@ -43,13 +43,20 @@ void HoverSelection::hoverPass(double x, double y)
     chart.setDrawWidth(kMarkWidth);
     chart.setDrawMode(kNotXorPen);
 
+    bool point = false;
     if (m_chart.actions().SelectPointByMouse() != 0)
-        pointPass(x, y);
-    if (m_chart.actions().SelectLineByMouse() != 0)
-        segmentPass(x, y);
+        point = pointPass(x, y);
+    if (m_chart.actions().SelectLineByMouse() != 0) {
+        // With a pick tolerance a point found keeps its mark over the segments it ends, so a
+        // connect drag can start from it; a segment mark left over goes.
+        if (point && m_chart.options().pickTolerance > 0)
+            unmarkLine(0);
+        else
+            segmentPass(x, y);
+    }
 }
 
-void HoverSelection::pointPass(double x, double y)
+bool HoverSelection::pointPass(double x, double y)
 {
     const TwoPixelBox box = m_chart.measureBox();
     FigureTables& tables = m_chart.figure().tables();
@@ -69,6 +76,7 @@ void HoverSelection::pointPass(double x, double y)
     // After a hit this names the marked point and keeps it; after none it is
     // one past the table and takes a leftover mark away.
     unmarkPoint(static_cast<std::int16_t>(i));
+    return i <= tables.screenCount();
 }
 
 void HoverSelection::segmentPass(double x, double y)

@@ -36,7 +36,8 @@ public:
     void drawSegmentMark(int i);
 
 private:
-    void pointPass(double x, double y);
+    /// True when it found a point.
+    bool pointPass(double x, double y);
     void segmentPass(double x, double y);
     void raisePointSelected(int i);
     void raiseLineSelected(int i);

@@ -23,6 +23,19 @@ struct ConnectDragState {
     std::int16_t m_savedDrawMode = 0;
 };
 
+/// Comforts a host may switch on; the defaults are the control's own behaviour.
+struct InteractionOptions {
+    /// Moving over the chart gives it the keyboard focus.
+    bool focusFollowsPointer = true;
+    /// The half-size in pixels of the box in which the pointer finds a point
+    /// (and a press starts a connect drag); above 0 it replaces the two-pixel
+    /// box, and a point found wins over a segment under the pointer.
+    double pickTolerance = 0;
+    /// Above 0: a drag turns the view by this many degrees a pixel moved,
+    /// instead of 3 degrees a motion event.
+    double turnDegreesPerPixel = 0;
+};
+
 /// The mouse rotation: the held and rotating flags (the redraw reads them
 /// as its RedrawFlags) and the last pointer position.
 struct RotationState : RedrawFlags {

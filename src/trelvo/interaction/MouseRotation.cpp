@@ -53,13 +53,21 @@ void MouseRotation::rotateByMouse(float x, float y)
     actions.draw3Dsystem();
     const ScreenPoint last = m_chart.rotation().m_lastMouse;
     ViewSettings& settings = m_chart.settings();
+    // By distance, slow and fast drags turn alike: degrees for the pixels moved.
+    const double perPixel = m_chart.options().turnDegreesPerPixel;
+    const Surface& chart = m_chart.chart();
+    auto stepFor = [&](double canvasMove, double scaleExtent, int pixels) {
+        if (perPixel <= 0)
+            return kStepDegrees;
+        return checkedValue(perPixel * std::fabs(canvasMove * pixels / scaleExtent), what);
+    };
     if (std::fabs(last.x - x) > std::fabs(last.y - y)) {
-        const double step = x < last.x ? kStepDegrees : -kStepDegrees;
-        settings.m_angle1 = checkedValue(settings.m_angle1 + step, what);
+        const double size = stepFor(x - last.x, chart.ScaleWidth(), chart.innerWidthPixels());
+        settings.m_angle1 = checkedValue(settings.m_angle1 + (x < last.x ? size : -size), what);
     } else {
         // Canvas y grows upwards, so a move up raises angle2; no move at all lowers it.
-        const double step = y > last.y ? kStepDegrees : -kStepDegrees;
-        settings.m_angle2 = checkedValue(settings.m_angle2 + step, what);
+        const double size = stepFor(y - last.y, chart.ScaleHeight(), chart.innerHeightPixels());
+        settings.m_angle2 = checkedValue(settings.m_angle2 + (y > last.y ? size : -size), what);
     }
     actions.viewChanged(ViewValue::Angles);
     actions.setProjection3D();

@@ -32,7 +32,7 @@ void MouseRouter::mouseMove(std::int16_t& Button, std::int16_t& Shift, float& x,
 {
     bool raise = true;
     try {
-        if (m_chart.hasFocus() == kFalse)
+        if (m_chart.hasFocus() == kFalse && m_chart.options().focusFollowsPointer)
             m_chart.chart().SetFocus();
         if (m_chart.drag().m_connecting != 0) {
             ConnectDrag(m_chart).move(x, y);

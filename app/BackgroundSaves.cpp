@@ -1,0 +1,82 @@
+#include "BackgroundSaves.h"
+
+#include "trelvo/platform/AtomicFile.h"
+
+namespace trelvo::app {
+
+BackgroundSaves::BackgroundSaves(int threads, std::size_t maxQueuedBytes) : m_maxQueuedBytes(maxQueuedBytes)
+{
+    for (int i = 0; i < threads; ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+BackgroundSaves::~BackgroundSaves()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_queued.notify_all();
+    for (std::thread& t : m_threads)
+        t.join();
+}
+
+void BackgroundSaves::throwFailure()
+{
+    std::exception_ptr failure = m_failure;
+    std::rethrow_exception(failure);
+}
+
+void BackgroundSaves::save(std::string path, std::string content, const char* operation)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // One file at least may always wait, however large.
+    m_saved.wait(lock, [&] {
+        return m_failure || m_queue.empty() || m_queuedBytes + content.size() <= m_maxQueuedBytes;
+    });
+    if (m_failure)
+        throwFailure();
+    m_queuedBytes += content.size();
+    m_queue.push_back(Job{std::move(path), std::move(content), operation});
+    lock.unlock();
+    m_queued.notify_one();
+}
+
+void BackgroundSaves::finish()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_saved.wait(lock, [&] { return m_failure || (m_queue.empty() && m_busy == 0); });
+    if (m_failure)
+        throwFailure();
+}
+
+void BackgroundSaves::work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_queued.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+        if (m_queue.empty())
+            return;
+        Job job = std::move(m_queue.front());
+        m_queue.pop_front();
+        ++m_busy;
+        // After a failure the rest is dropped: the run ends with its error.
+        const bool dropped = m_failure != nullptr;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            if (!dropped)
+                writeFileAtomically(job.path, job.content, job.operation);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        --m_busy;
+        m_queuedBytes -= job.content.size();
+        if (failure && !m_failure)
+            m_failure = failure;
+        m_saved.notify_one();
+    }
+}
+
+} // namespace trelvo::app

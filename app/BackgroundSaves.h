@@ -1,0 +1,52 @@
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace trelvo::app {
+
+/// Files saved through the atomic save on threads of their own, so that the
+/// flushes to disk of a sequence of images overlap one another and the
+/// drawing of the images after them. The queue holds a bounded number of
+/// files and bytes; save() waits for room.
+class BackgroundSaves {
+public:
+    BackgroundSaves(int threads, std::size_t maxQueuedBytes);
+    /// Waits for the files already queued.
+    ~BackgroundSaves();
+    BackgroundSaves(const BackgroundSaves&) = delete;
+    BackgroundSaves& operator=(const BackgroundSaves&) = delete;
+
+    /// Queues a file. Throws the error of an earlier save that failed
+    /// (trelvo::Error), after which nothing more is queued.
+    void save(std::string path, std::string content, const char* operation);
+    /// Waits until every queued file is saved; throws the first failure.
+    void finish();
+
+private:
+    struct Job {
+        std::string path;
+        std::string content;
+        const char* operation;
+    };
+    void work();
+    void throwFailure();
+
+    std::mutex m_mutex;
+    std::condition_variable m_queued; // for the threads: a file, or the end
+    std::condition_variable m_saved;  // for the caller: room, or all done
+    std::deque<Job> m_queue;
+    std::size_t m_queuedBytes = 0;
+    std::size_t m_maxQueuedBytes;
+    int m_busy = 0;
+    bool m_stopping = false;
+    std::exception_ptr m_failure;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace trelvo::app
