@@ -6,6 +6,8 @@
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/Surface.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 
 namespace trelvo::win {
@@ -14,10 +16,39 @@ namespace {
 
 constexpr const wchar_t* kClassName = L"TrelvoChart";
 
+constexpr WPARAM kAnyButton = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
+
 std::int16_t shiftState()
 {
     return static_cast<std::int16_t>((GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0)
                                      | (GetKeyState(VK_MENU) < 0 ? 4 : 0));
+}
+
+// A mouse message carries Shift and Ctrl; Alt is the keyboard's.
+std::int16_t mouseShiftState(WPARAM keys)
+{
+    return static_cast<std::int16_t>(((keys & MK_SHIFT) ? 1 : 0) | ((keys & MK_CONTROL) ? 2 : 0)
+                                     | (GetKeyState(VK_MENU) < 0 ? 4 : 0));
+}
+
+// The Button bits: 1 left, 2 right, 4 middle.
+std::int16_t heldButtons(WPARAM keys)
+{
+    return static_cast<std::int16_t>(((keys & MK_LBUTTON) ? 1 : 0) | ((keys & MK_RBUTTON) ? 2 : 0)
+                                     | ((keys & MK_MBUTTON) ? 4 : 0));
+}
+
+std::int16_t buttonOf(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: return 1;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK: return 2;
+    default: return 4;
+    }
 }
 
 // A key's character as the ANSI code page has it; 0 for one it cannot show.
@@ -93,6 +124,7 @@ std::int32_t ChartWindow::deviceContextHandle() const
 void ChartWindow::imageChanged()
 {
     InvalidateRect(m_hwnd, nullptr, FALSE);
+    m_host.surfaceChanged();
 }
 
 template <typename F>
@@ -120,6 +152,75 @@ LRESULT ChartWindow::key(UINT message, WPARAM wParam)
     else
         deliver([&](SurfaceEvents& e) { e.KeyUp(code, shift); });
     return 0;
+}
+
+void ChartWindow::toCanvas(LPARAM lParam, float& x, float& y) const
+{
+    const int b = m_border ? 1 : 0;
+    const double px = GET_X_LPARAM(lParam) - b;
+    const double py = GET_Y_LPARAM(lParam) - b;
+    x = static_cast<float>(m_surface ? m_surface->canvasX(px + 0.5) : px);
+    y = static_cast<float>(m_surface ? m_surface->canvasY(py + 0.5) : py);
+}
+
+void ChartWindow::mouse(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    float x = 0, y = 0;
+    toCanvas(lParam, x, y);
+    std::int16_t shift = mouseShiftState(wParam);
+    if (message == WM_MOUSEMOVE) {
+        std::int16_t buttons = heldButtons(wParam);
+        deliver([&](SurfaceEvents& e) { e.MouseMove(buttons, shift, x, y); });
+        return;
+    }
+    std::int16_t button = buttonOf(message);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        SetCapture(m_hwnd);
+        m_clickArmed = true;
+        deliver([&](SurfaceEvents& e) { e.MouseDown(button, shift, x, y); });
+        return;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+        // The second press of a double click is the double click alone; its release raises MouseUp.
+        SetCapture(m_hwnd);
+        m_clickArmed = false;
+        deliver([](SurfaceEvents& e) { e.DblClick(); });
+        return;
+    default: {
+        // The window may go with the handlers: settle its own state first.
+        bool click = false;
+        if ((wParam & kAnyButton) == 0) {
+            RECT r{};
+            GetClientRect(m_hwnd, &r);
+            const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            click = m_clickArmed && PtInRect(&r, at);
+            m_clickArmed = false;
+            ReleaseCapture();
+        }
+        deliver([&](SurfaceEvents& e) {
+            e.MouseUp(button, shift, x, y);
+            if (click)
+                e.Click();
+        });
+    }
+    }
+}
+
+void ChartWindow::focus(bool gained)
+{
+    m_host.runMessage([&] {
+        if (m_surface && m_surface->events()) {
+            if (gained)
+                m_surface->events()->GotFocus();
+            else
+                m_surface->events()->LostFocus();
+        }
+        m_host.chartFocusChanged(gained);
+    });
 }
 
 void ChartWindow::paint(HDC dc, const RECT& area)
@@ -161,14 +262,42 @@ LRESULT CALLBACK ChartWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam,
         self->paint(reinterpret_cast<HDC>(wParam), all);
         return 0;
     }
-    case WM_SETFOCUS: self->deliver([](SurfaceEvents& e) { e.GotFocus(); }); return 0;
-    case WM_KILLFOCUS: self->deliver([](SurfaceEvents& e) { e.LostFocus(); }); return 0;
+    case WM_SETFOCUS: self->focus(true); return 0;
+    case WM_KILLFOCUS: self->focus(false); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    default: break;
+    }
+    // Input is the container's in its design mode.
+    if (!self->m_host.userMode())
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    switch (message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR: return self->key(message, wParam);
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        // Alt combinations reach the chart too; the system still gets its keys (menus, closing).
+        self->key(message == WM_SYSKEYDOWN ? WM_KEYDOWN : WM_KEYUP, wParam);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK: self->mouse(message, wParam, lParam); return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+            SetCursor(self->m_host.cursor());
+            return TRUE;
+        }
+        break;
+    default: break;
     }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 } // namespace trelvo::win

@@ -14,10 +14,18 @@ class WinHost;
 
 /// The window of a drawing surface: a child of the control's window that
 /// shows the surface's persistent image (border included) and reports its
-/// focus and keys to the surface: WM_KEYDOWN and WM_KEYUP with the virtual
-/// key code and the Shift state, WM_CHAR as the character's ANSI code.
+/// focus, keys and mouse to the surface: WM_KEYDOWN and WM_KEYUP (also their
+/// system forms) with the virtual key code and the Shift state, WM_CHAR as
+/// the character's ANSI code, the buttons' presses, releases and double
+/// clicks and the pointer's moves with the button and Shift bits and the
+/// position in the surface's user scale (the centre of the pixel under the
+/// pointer), Click after a press and release over the window. A pressed
+/// button captures the mouse until every button is up. Over the window the
+/// pointer is the host's mouse pointer.
+///
 /// WM_CHAR answers with the code the chart took after the surface's
 /// handlers (a host's KeyPress handler may change it; 0 when it cancelled it).
+/// In the container's design mode the mouse and the keys are left to the container.
 class ChartWindow final : public SurfaceWindow {
 public:
     ChartWindow(WinHost& host, DibDevice& device);
@@ -44,6 +52,10 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void paint(HDC dc, const RECT& area);
     LRESULT key(UINT message, WPARAM wParam);
+    void mouse(UINT message, WPARAM wParam, LPARAM lParam);
+    void focus(bool gained);
+    /// The pointer's position in the surface's user scale.
+    void toCanvas(LPARAM lParam, float& x, float& y) const;
     /// Hands an event to the surface's handlers, within the host's message scope.
     template <typename F>
     void deliver(F&& f);
@@ -54,6 +66,8 @@ private:
     Surface* m_surface = nullptr;
     int m_width = 0, m_height = 0;
     bool m_border = false;
+    /// A press was made here: its release makes a Click.
+    bool m_clickArmed = false;
 };
 
 } // namespace trelvo::win

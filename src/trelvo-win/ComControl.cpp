@@ -16,17 +16,6 @@ using Microsoft::WRL::ComPtr;
 
 namespace trelvo::win {
 
-class ComControl::CallScope {
-public:
-    explicit CallScope(ComControl& object) : m_object(object) { m_object.AddRef(); }
-    ~CallScope() { m_object.Release(); }
-    CallScope(const CallScope&) = delete;
-    CallScope& operator=(const CallScope&) = delete;
-
-private:
-    ComControl& m_object;
-};
-
 ComControl::ComControl()
     : m_host(std::make_unique<WinHost>()), m_events(*this, DIID___Trelvoctl, true),
       m_propertyNotify(*this, IID_IPropertyNotifySink, false)
@@ -38,10 +27,15 @@ ComControl::ComControl()
         CallScope scope(*this);
         work();
     };
+    m_host->setWindowEvents(this);
 }
 
 ComControl::~ComControl()
 {
+    m_host->setWindowEvents(nullptr);
+    m_viewSink.Reset();
+    m_oleAdvise.Reset();
+    m_site.setClientSite(nullptr);
     m_events.clear();
     m_propertyNotify.clear();
     // The control goes before the host it runs on.
@@ -95,6 +89,18 @@ HRESULT ComControl::QueryInterface(REFIID iid, void** out)
         p = static_cast<IPersistStreamInit*>(this);
     else if (iid == IID_IPersistPropertyBag)
         p = static_cast<IPersistPropertyBag*>(this);
+    else if (iid == IID_IOleObject)
+        p = static_cast<IOleObject*>(this);
+    else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject)
+        p = static_cast<IOleInPlaceObject*>(this);
+    else if (iid == IID_IOleInPlaceActiveObject)
+        p = static_cast<IOleInPlaceActiveObject*>(this);
+    else if (iid == IID_IOleControl)
+        p = static_cast<IOleControl*>(this);
+    else if (iid == IID_IViewObject || iid == IID_IViewObject2)
+        p = static_cast<IViewObject2*>(this);
+    else if (iid == IID_IQuickActivate)
+        p = static_cast<IQuickActivate*>(this);
     *out = p;
     if (!p)
         return E_NOINTERFACE;
@@ -166,15 +172,20 @@ HRESULT ComControl::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* 
 
 // --- Lifecycle --------------------------------------------------------------
 
+void ComControl::ensureInitialized()
+{
+    if (m_state != State::Fresh)
+        return;
+    control().InitProperties();
+    m_state = State::Initialized;
+    m_dirty = false;
+}
+
 void ComControl::ensureShown()
 {
     if (m_state == State::Shown)
         return;
-    if (m_state == State::Fresh) {
-        control().InitProperties();
-        m_state = State::Initialized;
-        m_dirty = false;
-    }
+    ensureInitialized();
     control().Show();
     control().Resize();
     m_state = State::Shown;
@@ -209,7 +220,8 @@ void ComControl::fireEvent(std::int32_t id, std::span<VariantRef> args)
 {
     const MemberDesc* event = trelvoctlEvents().find(id, MemberKind::Method);
     const auto sinks = m_events.sinks();
-    if (!event || sinks.empty())
+    // A container that froze the events does not want them now.
+    if (!event || sinks.empty() || m_eventsFrozen > 0)
         return;
     EventCall call(*event, args);
     // A sink's failure is its own; the others still hear of the event.
@@ -312,8 +324,7 @@ HRESULT ComControl::Save(LPSTREAM stream, BOOL clearDirty)
         return E_POINTER;
     CallScope scope(*this);
     const HRESULT hr = guarded(IID_IPersistStreamInit, [&] { writePropertyStream(*stream, control()); });
-    if (SUCCEEDED(hr) && clearDirty)
-        m_dirty = false;
+    saved(hr, clearDirty);
     return hr;
 }
 
@@ -343,9 +354,18 @@ HRESULT ComControl::Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAllPropert
         ComPropertyBag properties(*bag, nullptr, saveAllProperties != FALSE);
         control().WriteProperties(properties);
     });
-    if (SUCCEEDED(hr) && clearDirty)
-        m_dirty = false;
+    saved(hr, clearDirty);
     return hr;
+}
+
+void ComControl::saved(HRESULT hr, BOOL clearDirty)
+{
+    if (FAILED(hr))
+        return;
+    if (clearDirty)
+        m_dirty = false;
+    if (m_oleAdvise)
+        m_oleAdvise->SendOnSave();
 }
 
 } // namespace trelvo::win

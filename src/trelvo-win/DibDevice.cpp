@@ -1,5 +1,6 @@
 #include "trelvo-win/DibDevice.h"
 
+#include "trelvo-win/PictureDrawing.h"
 #include "trelvo/platform/Error.h"
 
 #include <algorithm>
@@ -10,18 +11,6 @@ namespace {
 
 // Pixels of a cache line: the rasteriser wants its rows to start on one.
 constexpr int kLinePixels = 16;
-
-BITMAPINFO topDownInfo(int width, int height)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
 
 } // namespace
 
@@ -52,7 +41,7 @@ std::shared_ptr<PixelBuffer> DibDevice::makeBuffer(int width, int height, int al
     const int first = (kLinePixels - alignedColumn % kLinePixels) % kLinePixels;
     const int stride = (first + std::max(width, 1) + kLinePixels - 1) / kLinePixels * kLinePixels;
     const int rows = std::max(height, 1);
-    BITMAPINFO info = topDownInfo(stride, rows);
+    BITMAPINFO info = topDownBitmapInfo(stride, rows);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap || !bits)

@@ -1,5 +1,7 @@
 #include "trelvo-win/GdiPrinter.h"
 
+#include "trelvo-win/PictureDrawing.h"
+
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/WideTextWin32.h"
 
@@ -76,20 +78,11 @@ void GdiPrinter::paintPicture(const Picture& picture, double x, double y)
         return;
     const double scaleX = GetDeviceCaps(m_dc, LOGPIXELSX) / static_cast<double>(screenDpi());
     const double scaleY = GetDeviceCaps(m_dc, LOGPIXELSY) / static_cast<double>(screenDpi());
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = -picture.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     const int left = static_cast<int>(std::lround(x * GetDeviceCaps(m_dc, LOGPIXELSX) / 1440.0));
     const int top = static_cast<int>(std::lround(y * GetDeviceCaps(m_dc, LOGPIXELSY) / 1440.0));
     const int width = static_cast<int>(std::lround(picture.width * scaleX));
     const int height = static_cast<int>(std::lround(picture.height * scaleY));
-    if (StretchDIBits(m_dc, left, top, width, height, 0, 0, picture.width, picture.height, picture.pixels.data(),
-                      &info, DIB_RGB_COLORS, SRCCOPY)
-        == 0)
+    if (!stretchPicture(m_dc, picture, left, top, width, height))
         printerError("the picture cannot be drawn on the page");
 }
 

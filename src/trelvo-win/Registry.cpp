@@ -15,12 +15,6 @@ namespace trelvo::win {
 
 namespace {
 
-// How a container treats the control: it is drawn at its own size, cannot
-// be linked into, lives in place and is active whenever it is visible, and
-// wants its client site before anything else.
-constexpr DWORD kMiscStatus = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT
-                              | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST;
-
 /// Sets the value `name` (empty for the key's default) of HKCR\<key>, making the key.
 LSTATUS setValue(const std::wstring& key, const wchar_t* name, const std::wstring& value)
 {

@@ -16,6 +16,8 @@ namespace trelvo::win {
 namespace {
 
 constexpr const wchar_t* kClassName = L"TrelvoControl";
+// Posted to the control's window once for a run of image changes.
+constexpr UINT kViewChangedMessage = WM_APP + 1;
 
 double twipsPerPixel(int capability)
 {
@@ -103,11 +105,14 @@ WinHost::~WinHost()
     DestroyWindow(m_window);
 }
 
-SurfaceBackend WinHost::createSurface(SurfaceRole)
+SurfaceBackend WinHost::createSurface(SurfaceRole role)
 {
     SurfaceBackend backend;
     auto device = std::make_unique<DibDevice>();
-    backend.window = std::make_unique<ChartWindow>(*this, *device);
+    auto window = std::make_unique<ChartWindow>(*this, *device);
+    if (role == SurfaceRole::Chart)
+        m_chart = window.get();
+    backend.window = std::move(window);
     backend.device = std::move(device);
     return backend;
 }
@@ -144,6 +149,16 @@ void WinHost::runMessage(const std::function<void()>& work)
     }
 }
 
+template <typename F>
+void WinHost::notice(F&& f)
+{
+    if (m_events)
+        runMessage([&] {
+            if (m_events)
+                f(*m_events);
+        });
+}
+
 double WinHost::twipsPerPixelX() const
 {
     return twipsPerPixel(LOGPIXELSX);
@@ -157,7 +172,12 @@ double WinHost::twipsPerPixelY() const
 void WinHost::setMousePointer(std::int16_t pointer)
 {
     m_pointer = pointer;
-    SetCursor(LoadCursorW(nullptr, pointer == kPointerSize ? IDC_SIZEALL : IDC_ARROW));
+    SetCursor(cursor());
+}
+
+HCURSOR WinHost::cursor() const
+{
+    return LoadCursorW(nullptr, m_pointer == kPointerSize ? IDC_SIZEALL : IDC_ARROW);
 }
 
 void WinHost::yield()
@@ -184,8 +204,78 @@ void WinHost::setControlSize(double width, double height)
 {
     m_width = width;
     m_height = height;
+    // WM_SIZE tells the control, when the pixels change.
     SetWindowPos(m_window, nullptr, 0, 0, toPixels(width, twipsPerPixelX()), toPixels(height, twipsPerPixelY()),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WinHost::sized(int width, int height)
+{
+    // Twips that give these pixels stay as they were set; other pixels (a
+    // container's rectangle) make the size anew.
+    if (toPixels(m_width, twipsPerPixelX()) != width)
+        m_width = width * twipsPerPixelX();
+    if (toPixels(m_height, twipsPerPixelY()) != height)
+        m_height = height * twipsPerPixelY();
+    notice([](WindowEvents& e) { e.windowResized(); });
+}
+
+void WinHost::attach(HWND parent)
+{
+    // A popup becomes a child before it moves into its parent.
+    LONG_PTR style = GetWindowLongPtrW(m_window, GWL_STYLE);
+    style = (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD | WS_CLIPSIBLINGS;
+    SetWindowLongPtrW(m_window, GWL_STYLE, style);
+    SetParent(m_window, parent);
+}
+
+void WinHost::detach()
+{
+    ShowWindow(m_window, SW_HIDE);
+    SetParent(m_window, nullptr);
+    LONG_PTR style = GetWindowLongPtrW(m_window, GWL_STYLE);
+    style = (style & ~static_cast<LONG_PTR>(WS_CHILD | WS_CLIPSIBLINGS)) | WS_POPUP;
+    SetWindowLongPtrW(m_window, GWL_STYLE, style);
+    SetWindowRgn(m_window, nullptr, FALSE);
+}
+
+void WinHost::show(bool visible)
+{
+    ShowWindow(m_window, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void WinHost::place(const RECT& position, const RECT& clip)
+{
+    const int width = std::max<LONG>(position.right - position.left, 0);
+    const int height = std::max<LONG>(position.bottom - position.top, 0);
+    SetWindowPos(m_window, nullptr, position.left, position.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT visible{};
+    IntersectRect(&visible, &position, &clip);
+    if (EqualRect(&visible, &position)) {
+        SetWindowRgn(m_window, nullptr, TRUE);
+        return;
+    }
+    // The region is in the window's own coordinates; the window owns it from here.
+    OffsetRect(&visible, -position.left, -position.top);
+    if (HRGN region = CreateRectRgnIndirect(&visible); region && !SetWindowRgn(m_window, region, TRUE))
+        DeleteObject(region);
+}
+
+bool WinHost::ownsWindow(HWND hwnd) const
+{
+    return hwnd && (hwnd == m_window || IsChild(m_window, hwnd));
+}
+
+void WinHost::surfaceChanged()
+{
+    if (!m_events || m_viewChangePosted)
+        return;
+    m_viewChangePosted = PostMessageW(m_window, kViewChangedMessage, 0, 0) != FALSE;
+}
+
+void WinHost::chartFocusChanged(bool hasFocus)
+{
+    notice([hasFocus](WindowEvents& e) { e.chartFocusChanged(hasFocus); });
 }
 
 Printer& WinHost::defaultPrinter()
@@ -237,11 +327,35 @@ LRESULT CALLBACK WinHost::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPA
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* self = reinterpret_cast<WinHost*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self && message == WM_TIMER) {
-        self->tick(wParam);
+    if (!self)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_TIMER: self->tick(wParam); return 0;
+    case WM_SHOWWINDOW:
+        if (wParam)
+            self->notice([](WindowEvents& e) { e.windowShown(); });
+        return 0;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED)
+            self->sized(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        const bool asked = !IsRectEmpty(&ps.rcPaint);
+        EndPaint(hwnd, &ps);
+        if (asked)
+            self->notice([](WindowEvents& e) { e.windowPainted(); });
         return 0;
     }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_SETFOCUS: self->notice([](WindowEvents& e) { e.windowFocused(); }); return 0;
+    case kViewChangedMessage:
+        self->m_viewChangePosted = false;
+        self->notice([](WindowEvents& e) { e.viewChanged(); });
+        return 0;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
 }
 
 } // namespace trelvo::win
