@@ -902,7 +902,8 @@ TEST_F(ViewerInput, TurnByDistanceGenerousAimAndAFocusThatStaysPut)
     ASSERT_EQ(chart().turnDegreesPerPixel(), 0.5);
     const QPoint start(100, 6);
     press(start);
-    QTest::qWait(450);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !control().Timer3DMouseMoved().enabled(); }, 10000))
+        << "the hold gate never passed";
     hover(start - QPoint(2, 0)); // starts the preview
     hover(start - QPoint(12, 0));
     hover(start - QPoint(42, 0));
