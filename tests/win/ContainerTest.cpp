@@ -241,6 +241,10 @@ WIN_TEST(TheHostActivatesTheControlInPlaceAtTheSizeOfItsWindow)
     inPlace->GetWindow(&window);
     CHECK(GetParent(window) == c.hostWindow());
     CHECK(IsWindowVisible(window));
+    // The control passes the focus it is given on to its chart.
+    SetFocus(window);
+    CHECK(c.pumpUntil([&] { return GetFocus() == c.chart(); }));
+
     // The size comes from the host's rectangle, whatever extent the host passed.
     RECT r{};
     GetClientRect(c.chart(), &r);
