@@ -21,7 +21,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <set>
 
 namespace trelvo::app {
 
