@@ -367,7 +367,8 @@ HRESULT ComControl::TranslateAccelerator(LPMSG message)
     if (message->message < WM_KEYFIRST || message->message > WM_KEYLAST || !m_host->ownsWindow(message->hwnd))
         return S_FALSE;
     CallScope scope(*this);
-    if (containerKey(*message))
+    // In design mode every key is the container's, as is the mouse.
+    if (containerKey(*message) || !m_host->userMode())
         return m_site.translateAccelerator(*message);
     // The chart takes every other key itself, before a dialog's navigation could.
     TranslateMessage(message);

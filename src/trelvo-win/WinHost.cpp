@@ -341,12 +341,12 @@ LRESULT CALLBACK WinHost::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPA
         return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
+        // The chart covers the window, so what is left to paint here is
+        // nothing; the message itself is the repaint asked for.
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
-        const bool asked = !IsRectEmpty(&ps.rcPaint);
         EndPaint(hwnd, &ps);
-        if (asked)
-            self->notice([](WindowEvents& e) { e.windowPainted(); });
+        self->notice([](WindowEvents& e) { e.windowPainted(); });
         return 0;
     }
     case WM_SETFOCUS: self->notice([](WindowEvents& e) { e.windowFocused(); }); return 0;

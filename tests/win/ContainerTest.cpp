@@ -38,7 +38,7 @@ constexpr FigurePoint kP2{6, -6, 0, 5, 0x800000, 0x000080};
 constexpr FigurePoint kP3{0, 6, 4, 5, 0x008080, 0x808000};
 
 // Event ids of __Trelvoctl.
-constexpr DISPID kLineSelected = 1, kPointSelected = 2, kMouseUp = 7, kMouseMove = 8, kMouseDown = 9,
+constexpr DISPID kLineSelected = 1, kPointSelected = 2, kResize = 4, kMouseUp = 7, kMouseMove = 8, kMouseDown = 9,
                  kKeyDown = 12;
 
 constexpr std::uint32_t kRed = 0xFF0000, kMagenta = 0xFF00FF;
@@ -241,6 +241,10 @@ WIN_TEST(TheHostActivatesTheControlInPlaceAtTheSizeOfItsWindow)
     inPlace->GetWindow(&window);
     CHECK(GetParent(window) == c.hostWindow());
     CHECK(IsWindowVisible(window));
+    // The control passes the focus it is given on to its chart.
+    SetFocus(window);
+    CHECK(c.pumpUntil([&] { return GetFocus() == c.chart(); }));
+
     // The size comes from the host's rectangle, whatever extent the host passed.
     RECT r{};
     GetClientRect(c.chart(), &r);
@@ -259,6 +263,17 @@ WIN_TEST(TheHostActivatesTheControlInPlaceAtTheSizeOfItsWindow)
                                         | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST));
 
     leaveForComparison(c, L"hosted", windowPixels(c.chart()), "");
+
+    // The host follows its window's size: the control's rectangles, the chart's Resize, a redraw.
+    const int resizes = c.sink->count(kResize);
+    MoveWindow(c.hostWindow(), 10, 44, 320, 240, TRUE);
+    CHECK(c.pumpUntil([&] {
+        RECT now{};
+        GetClientRect(c.chart(), &now);
+        return now.right == 320 && now.bottom == 240 && showsPoint(c, kP1);
+    }));
+    CHECK(c.sink->count(kResize) > resizes);
+    leaveForComparison(c, L"resized", windowPixels(c.chart()), "");
 }
 
 WIN_TEST(HoveringOverAPointMarksItAndTellsTheContainersSink)
@@ -290,6 +305,10 @@ WIN_TEST(HoveringOverAPointMarksItAndTellsTheContainersSink)
     }));
     CHECK(mark.box.left >= p3.x - 4 && mark.box.right <= p3.x + 4);
     CHECK(mark.box.top >= p3.y - 4 && mark.box.bottom <= p3.y + 4);
+
+    // A repaint the container asks for redraws the chart, and the mark goes with it.
+    RedrawWindow(c.window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    CHECK(c.pumpUntil([&] { return windowPixels(c.chart()) == before; }));
 
     // Half-way along the segment from P1 to P2: the segment is marked, with its ends' coordinates.
     const POINT p1 = pointOnChart(c, kP1), p2 = pointOnChart(c, kP2);
@@ -668,6 +687,22 @@ WIN_TEST(DesignModeLeavesTheMouseToTheContainerUntilRunMode)
     pressKey(VK_TAB);
     CHECK(c.pumpUntil([&] { return site->keysOffered > 0; }));
 
+    // The site's clip rectangle: the window shows only what lies within it.
+    ComPtr<IOleInPlaceObject> inPlace;
+    ole.As(&inPlace);
+    const RECT clip{10, 44, 10 + kControlWidth / 2, 44 + kControlHeight};
+    CHECK_EQ(hex(inPlace->SetObjectRects(&position, &clip)), hex(S_OK));
+    HWND controlWindow = GetParent(c.chart());
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    RECT shown{};
+    CHECK_EQ(GetWindowRgn(controlWindow, region), SIMPLEREGION);
+    GetRgnBox(region, &shown);
+    DeleteObject(region);
+    CHECK_EQ(shown.right, kControlWidth / 2);
+    CHECK_EQ(shown.bottom, kControlHeight);
+    inPlace->SetObjectRects(&position, &position);
+    CHECK_EQ(GetWindowRgn(controlWindow, region), ERROR);
+
     // Deactivation: the control's window leaves the container's window.
     c.activeObject.Reset();
     CHECK_EQ(hex(ole->Close(OLECLOSE_NOSAVE)), hex(S_OK));
@@ -678,6 +713,36 @@ WIN_TEST(DesignModeLeavesTheMouseToTheContainerUntilRunMode)
     ole.As(&oleWindow);
     oleWindow->GetWindow(&window);
     CHECK(GetParent(window) != c.window() && !IsWindowVisible(window));
+    ole->SetClientSite(nullptr);
+    site->Release();
+    c.control.Reset();
+}
+
+WIN_TEST(AControlWhoseContainerWindowWentFirstStaysUsable)
+{
+    // A container that destroys its window without closing the control first.
+    Container c;
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 44, kControlWidth, kControlHeight,
+                                  c.window(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    const RECT position{0, 0, kControlWidth, kControlHeight};
+    auto* site = new TestSite(parent, position);
+    ComPtr<IOleObject> ole;
+    CoCreateInstance(CLSID_Trelvoctl, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                     reinterpret_cast<void**>(ole.GetAddressOf()));
+    if (!CHECK(ole))
+        return;
+    ole->SetClientSite(site);
+    CHECK_EQ(hex(ole->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site, 0, parent, &position)), hex(S_OK));
+    ole.As(&c.control);
+    CHECK_EQ(hex(loadFigure(*c.control.Get())), hex(S_OK));
+    c.pump();
+    DestroyWindow(parent);
+    c.pump();
+    VARIANT_BOOL withoutTrails = VARIANT_TRUE;
+    CHECK_EQ(hex(c.control->Show3D(&withoutTrails)), hex(S_OK));
+    Bstr image(workPath(L"after-the-window.bmp").c_str());
+    CHECK_EQ(hex(c.control->SaveImage(image.address())), hex(S_OK));
+    CHECK_EQ(hex(ole->Close(OLECLOSE_NOSAVE)), hex(S_OK));
     ole->SetClientSite(nullptr);
     site->Release();
     c.control.Reset();
