@@ -57,9 +57,6 @@ protected:
     FaultSweep() : ShownControl(120, 90) {}
     void SetUp() override
     {
-        std::string dir = (fs::temp_directory_path() / "trelvo-faults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        m_dir = dir;
         control->setEventSink(&events);
         control->AddPoint3D(1, 2, 3, 3, 255);
         control->AddPoint3D(-4, 0.5, 2, 1, 0x00FF00);
@@ -69,15 +66,14 @@ protected:
     {
         setWriteFaultHook({});
         control.reset();
-        fs::remove_all(m_dir);
     }
 
-    fs::path dir() const { return m_dir; }
+    fs::path dir() const { return m_dir.path(); }
 
     ChangeCounter events;
 
 private:
-    fs::path m_dir;
+    trelvo::testing::TempFolder m_dir;
 };
 
 struct SaveKind {

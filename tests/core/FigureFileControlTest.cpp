@@ -52,17 +52,10 @@ std::vector<Segment3D> segmentsOf(const Trelvoctl& c)
 
 class FigureFileControl : public ::testing::Test, protected trelvo::testing::ShownControl {
 protected:
-    void SetUp() override
-    {
-        std::string dir = (fs::temp_directory_path() / "trelvo-figure-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        m_dir = dir;
-    }
     void TearDown() override
     {
         setWriteFaultHook({});
         control.reset();
-        fs::remove_all(m_dir);
     }
 
     // A new control on the same host, for each case of a table.
@@ -83,7 +76,7 @@ protected:
             ASSERT_EQ(c().AddPoint3D(-i, -i, -i, 1, 0), kTrue);
     }
 
-    fs::path m_dir;
+    trelvo::testing::TempFolder m_dir;
 };
 
 const std::vector<Point3D> kExamplePoints = {{0, 0, 0, 3, 255}, {5, 0, 0, 1, 0}, {0, 5, 2.5, 1, 65280}};
@@ -191,7 +184,7 @@ TEST_F(FigureFileControl, AFileThatCannotBeOpenedChangesNothing)
     const std::vector<Point3D> before = pointsOf(c());
     // A FIFO or a device may never end or never answer: refused, not read.
     trelvo::testing::FifoWithNoWriter fifo;
-    for (const fs::path& unreadable : {file("none.txt"), m_dir, fs::path(fifo.path()), fs::path("/dev/zero")}) {
+    for (const fs::path& unreadable : {file("none.txt"), m_dir.path(), fs::path(fifo.path()), fs::path("/dev/zero")}) {
         c().LoadFigure(unreadable.string(), kTrue);
         const std::string report = c().loadFigureReport(unreadable.string(), kTrue);
         EXPECT_EQ(report.rfind("cannot open '" + unreadable.string() + "': ", 0), 0u) << report;
@@ -309,7 +302,7 @@ TEST_F(FigureFileControl, AFailedSaveReportsItsErrorAndLeavesTheEarlierFile)
         }
         EXPECT_EQ(readBytes(target), "earlier content\r\n") << k.what;
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir))
+        for (const auto& entry : fs::directory_iterator(m_dir.path()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"kept.txt", "plain-file"})) << k.what << ": a temporary file is left";

@@ -1,4 +1,5 @@
 #include "ControlFixture.h"
+#include "TempFolder.h"
 #include "trelvo/platform/Bitmap.h"
 #include "trelvo/platform/Error.h"
 #include "trelvo/platform/HeadlessHost.h"
@@ -20,17 +21,7 @@ namespace {
 class ImageOutput : public ::testing::Test, protected trelvo::testing::ShownControl {
 protected:
     ImageOutput() : ShownControl(120, 80) {}
-    void SetUp() override
-    {
-        std::string dir = (fs::temp_directory_path() / "trelvo-image-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        m_dir = dir;
-    }
-    void TearDown() override
-    {
-        control.reset();
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { control.reset(); }
 
     std::string path(const char* name) const { return (m_dir / name).string(); }
     static Picture readBmp(const std::string& p)
@@ -40,7 +31,7 @@ protected:
     }
     Rgb chartFill() { return 0xFF000000u | c().PictWChart().resolve(c().PictWChart().BackColor()); }
 
-    fs::path m_dir;
+    trelvo::testing::TempFolder m_dir;
 };
 
 } // namespace

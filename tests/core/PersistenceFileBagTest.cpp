@@ -23,17 +23,7 @@ namespace {
 
 class FileBag : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string dir = (fs::temp_directory_path() / "trelvo-bag-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        m_dir = dir;
-    }
-    void TearDown() override
-    {
-        setWriteFaultHook({});
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { setWriteFaultHook({}); }
     std::string path(const char* name) const { return (m_dir / name).string(); }
     static std::string read(const std::string& p)
     {
@@ -42,7 +32,7 @@ protected:
     }
     static void write(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
-    fs::path m_dir;
+    trelvo::testing::TempFolder m_dir;
 };
 
 FilePropertyBag everyKind()
@@ -169,7 +159,7 @@ TEST_F(FileBag, LoadNamesTheFileAndTheLine)
         EXPECT_EQ(std::string(e.what()), "FilePropertyBag: '" + path("bad") + "', line 2: 'Xmax=double:x': 'x' is not a double");
     }
     trelvo::testing::FifoWithNoWriter fifo;
-    for (const std::string& unreadable : {path("missing"), m_dir.string(), fifo.path(), std::string("/dev/zero")}) {
+    for (const std::string& unreadable : {path("missing"), m_dir.path().string(), fifo.path(), std::string("/dev/zero")}) {
         try {
             bag.load(unreadable);
             ADD_FAILURE() << unreadable << ": no error";

@@ -1,5 +1,7 @@
 // The mouse and keyboard behaviour through the real widget under the
 // offscreen platform, with real timers: what a user does, what a host sees.
+#include "QtTestSupport.h"
+
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/TrelvoWidget.h"
 
@@ -18,20 +20,9 @@ using namespace trelvo;
 
 namespace {
 
-class InteractionWidget : public ::testing::Test {
+class InteractionWidget : public test::WidgetFixture {
 protected:
-    void SetUp() override
-    {
-        widget = std::make_unique<TrelvoWidget>();
-        widget->resize(400, 300);
-        widget->newInstance();
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-    }
-    void TearDown() override { widget.reset(); }
-
     Trelvoctl& c() { return widget->control(); }
-    ChartWindow& chart() { return widget->chartWindow(); }
 
     /// The window pixel that shows a canvas position.
     QPoint pixelOf(const ScreenPoint& p)
@@ -54,8 +45,6 @@ protected:
     void press(QPoint at) { send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
     void drag(QPoint at) { send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }
     void release(QPoint at) { send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
-
-    std::unique_ptr<TrelvoWidget> widget;
 };
 
 TEST_F(InteractionWidget, HoldingPastTheGateAndDraggingTurnsTheView)

@@ -38,24 +38,20 @@ protected:
     }
 };
 
-class PartialRepaint : public ::testing::Test {
+class PartialRepaint : public test::WidgetFixture {
 protected:
     void SetUp() override
     {
-        widget = std::make_unique<TrelvoWidget>();
-        widget->resize(400, 300);
-        widget->newInstance();
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        WidgetFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         QApplication::processEvents();
         spy = std::make_unique<PaintSpy>(chart());
     }
     void TearDown() override
     {
         spy.reset();
-        widget.reset();
+        WidgetFixture::TearDown();
     }
-    ChartWindow& chart() { return widget->chartWindow(); }
 
     /// Waits until the screen shows the image again; the region painted meanwhile.
     QRegion repainted()
@@ -74,7 +70,6 @@ protected:
     }
     QImage image() { return chart().device().windowImage().convertToFormat(QImage::Format_RGB32); }
 
-    std::unique_ptr<TrelvoWidget> widget;
     std::unique_ptr<PaintSpy> spy;
 };
 

@@ -32,16 +32,14 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class ShownWidgetWithFigure : public ::testing::Test {
+class ShownWidgetWithFigure : public WidgetFixture {
 protected:
+    ShownWidgetWithFigure() : WidgetFixture(QSize(200, 150)) {}
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        widget = std::make_unique<TrelvoWidget>();
-        widget->resize(200, 150);
-        widget->newInstance();
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        WidgetFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         widget->AddPoint3D(1, 2, 3, 4, 255);
         widget->AddPoint3D(-3, 1, 0, 4, 0xFF0000);
         widget->AddLine3DbyPoints(1, 2, 2, 0x00AA00);
@@ -49,11 +47,10 @@ protected:
     void TearDown() override
     {
         setWriteFaultHook({});
-        widget.reset();
+        WidgetFixture::TearDown();
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<TrelvoWidget> widget;
 };
 
 } // namespace

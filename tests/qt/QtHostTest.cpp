@@ -36,23 +36,14 @@ std::vector<std::uint8_t> readBytes(const QString& path)
     return std::vector<std::uint8_t>(b.begin(), b.end());
 }
 
-class ShownWidget : public ::testing::Test {
+class ShownWidget : public WidgetFixture {
 protected:
-    void SetUp() override
-    {
-        widget = std::make_unique<TrelvoWidget>();
-        widget->resize(320, 240);
-        widget->newInstance();
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-    }
+    ShownWidget() : WidgetFixture(QSize(320, 240)) {}
     void TearDown() override
     {
         setPaletteDisplayOverride(std::nullopt);
-        widget.reset();
+        WidgetFixture::TearDown();
     }
-    ChartWindow& chart() { return widget->chartWindow(); }
-    std::unique_ptr<TrelvoWidget> widget;
 };
 
 } // namespace

@@ -69,6 +69,15 @@ void runEventLoopPast(int ms)
     QCoreApplication::processEvents();
 }
 
+void WidgetFixture::SetUp()
+{
+    widget = std::make_unique<TrelvoWidget>();
+    widget->resize(m_size);
+    widget->newInstance();
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);

@@ -1,11 +1,17 @@
 #pragma once
 #include "../support/ColorCount.h"
+#include "trelvo-qt/ChartWindow.h"
+#include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo/platform/Picture.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
 
 namespace trelvo::test {
 
@@ -22,5 +28,19 @@ void keepForInspection(const QImage& image, const QString& name);
 /// every timer due by `ms`, coarse ones included, has then had its chance.
 /// The way to show that a timer does not tick.
 void runEventLoopPast(int ms);
+
+/// A fixture with a new instance of the widget, shown on the screen at `size`.
+class WidgetFixture : public ::testing::Test {
+protected:
+    explicit WidgetFixture(QSize size = QSize(400, 300)) : m_size(size) {}
+    void SetUp() override;
+    void TearDown() override { widget.reset(); }
+    ChartWindow& chart() { return widget->chartWindow(); }
+
+    std::unique_ptr<TrelvoWidget> widget;
+
+private:
+    QSize m_size;
+};
 
 } // namespace trelvo::test

@@ -30,22 +30,9 @@ constexpr std::uint32_t kAxisBlue = 0x0000FF;    // palette 9
 constexpr std::uint32_t kAxisGreen = 0x00FF00;   // palette 10
 constexpr std::uint32_t kAxisRed = 0xFF0000;     // palette 12
 
-class TrelvoWidgetTest : public ::testing::Test {
+class TrelvoWidgetTest : public test::WidgetFixture {
 protected:
-    void SetUp() override
-    {
-        widget = std::make_unique<TrelvoWidget>();
-        widget->resize(400, 300);
-        widget->newInstance();
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-    }
-    void TearDown() override { widget.reset(); }
-
-    ChartWindow& chart() { return widget->chartWindow(); }
     QImage shown() { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-    std::unique_ptr<TrelvoWidget> widget;
 };
 
 } // namespace
