@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace trelvo;
 
@@ -63,6 +64,21 @@ TEST(Lifecycle, InitPropertiesTurnsAxesOnAndGivesTheBorder)
     EXPECT_EQ(host.notifications, std::vector<std::string>{"BorderStyle"});
     // The chart keeps its own background colour.
     EXPECT_EQ(static_cast<std::uint32_t>(c.PictWChart().BackColor()), 0x80000005u);
+}
+
+TEST(Lifecycle, TheFirstPictureComesWithWhicheverOfResizePaintOrShowComesFirst)
+{
+    const std::pair<const char*, void (Trelvoctl::*)()> first[] = {
+        {"Resize", &Trelvoctl::Resize}, {"Paint", &Trelvoctl::Paint}, {"Show", &Trelvoctl::Show}};
+    for (const auto& [what, handler] : first) {
+        HeadlessHost host;
+        Trelvoctl c(host);
+        c.InitProperties();
+        EXPECT_EQ(countOps(c, RecordingDevice::Op::Line), 0) << what;
+        (c.*handler)();
+        // plane 4 + box 12 lines + 3 axes
+        EXPECT_EQ(countOps(c, RecordingDevice::Op::Line), 19) << what;
+    }
 }
 
 TEST(Lifecycle, ViewDistanceWaitsForShow)

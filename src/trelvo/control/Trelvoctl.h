@@ -216,8 +216,7 @@ private:
         if (m_listener)
             m_listener->viewChanged(values);
     }
-    template <typename T>
-    void setViewRange(T& field, T value, const char* name, unsigned values);
+    void setViewRange(double& field, double value, const char* name, unsigned values);
     void setSwitch(Flag16& field, Flag16 value, const char* name, unsigned values = 0);
     /// Draws a segment just stored in slot n and takes its width; False when none was stored.
     Flag16 drawStoredSegment(std::int16_t n, std::int16_t width);

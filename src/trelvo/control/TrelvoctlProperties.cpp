@@ -6,8 +6,7 @@ namespace trelvo {
 
 // A set that stores ends with notifyChanged; the host's change notice for a
 // view value follows it.
-template <typename T>
-void Trelvoctl::setViewRange(T& field, T value, const char* name, unsigned values)
+void Trelvoctl::setViewRange(double& field, double value, const char* name, unsigned values)
 {
     if (value == field)
         return;
