@@ -472,6 +472,7 @@ WIN_TEST(PropertiesAndViewComeBackFromASavedStream)
     c.control->put_isPerspective(VARIANT_TRUE);
     c.control->put_LineColor(255);
     c.control->put_SelectPointByMouse(VARIANT_FALSE);
+    c.control->put_show3DaxesNames(VARIANT_TRUE);
     ComPtr<IPersistStreamInit> persist;
     c.control.As(&persist);
     ComPtr<IStream> stream;
@@ -495,7 +496,7 @@ WIN_TEST(PropertiesAndViewComeBackFromASavedStream)
     c.control->get_LineColor(&colour);
     CHECK_EQ(colour, 255);
     c.pump();
-    leaveForComparison(c, L"from-stream", windowPixels(c.chart()), "--angle1 -50 --perspective");
+    leaveForComparison(c, L"from-stream", windowPixels(c.chart()), "--angle1 -50 --perspective --axis-names");
 }
 
 WIN_TEST(PropertiesAndViewComeBackFromASavedPropertyBag)
