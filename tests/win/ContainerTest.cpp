@@ -274,6 +274,13 @@ WIN_TEST(TheHostActivatesTheControlInPlaceAtTheSizeOfItsWindow)
     }));
     CHECK(c.sink->count(kResize) > resizes);
     leaveForComparison(c, L"resized", windowPixels(c.chart()), "");
+
+    // A rectangle too large for any picture fails quietly; the next one draws again.
+    const RECT huge{0, 0, 60000, 60000}, normal{0, 0, 320, 240};
+    inPlace->SetObjectRects(&huge, &huge);
+    c.pump();
+    CHECK_EQ(hex(inPlace->SetObjectRects(&normal, &normal)), hex(S_OK));
+    CHECK(c.pumpUntil([&] { return showsPoint(c, kP1); }));
 }
 
 WIN_TEST(HoveringOverAPointMarksItAndTellsTheContainersSink)
