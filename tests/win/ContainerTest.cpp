@@ -39,7 +39,7 @@ constexpr FigurePoint kP3{0, 6, 4, 5, 0x008080, 0x808000};
 
 // Event ids of __Trelvoctl.
 constexpr DISPID kLineSelected = 1, kPointSelected = 2, kResize = 4, kMouseUp = 7, kMouseMove = 8, kMouseDown = 9,
-                 kKeyDown = 12;
+                 kKeyDown = 12, kClick = 15;
 
 constexpr std::uint32_t kRed = 0xFF0000, kMagenta = 0xFF00FF;
 
@@ -274,6 +274,13 @@ WIN_TEST(TheHostActivatesTheControlInPlaceAtTheSizeOfItsWindow)
     }));
     CHECK(c.sink->count(kResize) > resizes);
     leaveForComparison(c, L"resized", windowPixels(c.chart()), "");
+
+    // A rectangle too large for any picture fails quietly; the next one draws again.
+    const RECT huge{0, 0, 60000, 60000}, normal{0, 0, 320, 240};
+    inPlace->SetObjectRects(&huge, &huge);
+    c.pump();
+    CHECK_EQ(hex(inPlace->SetObjectRects(&normal, &normal)), hex(S_OK));
+    CHECK(c.pumpUntil([&] { return showsPoint(c, kP1); }));
 }
 
 WIN_TEST(HoveringOverAPointMarksItAndTellsTheContainersSink)
@@ -391,6 +398,8 @@ WIN_TEST(DraggingFromAPointToAnotherAddsASegment)
         dragging = e.id == kMouseDown || (dragging && e.id != kMouseUp);
         CHECK(!(dragging && e.id == kPointSelected));
     }
+    // A press and release over the chart is a click too.
+    CHECK(waitForEvents(c, kClick, 1));
     const auto lines = segments(savedFigure(c, L"connected-saved.txt"));
     if (CHECK_EQ(lines.size(), 2u))
         CHECK_EQ(lines[1], std::string("3,1,2,0"));
@@ -470,6 +479,7 @@ WIN_TEST(PropertiesAndViewComeBackFromASavedStream)
     c.control->put_isPerspective(VARIANT_TRUE);
     c.control->put_LineColor(255);
     c.control->put_SelectPointByMouse(VARIANT_FALSE);
+    c.control->put_show3DaxesNames(VARIANT_TRUE);
     ComPtr<IPersistStreamInit> persist;
     c.control.As(&persist);
     ComPtr<IStream> stream;
@@ -493,7 +503,7 @@ WIN_TEST(PropertiesAndViewComeBackFromASavedStream)
     c.control->get_LineColor(&colour);
     CHECK_EQ(colour, 255);
     c.pump();
-    leaveForComparison(c, L"from-stream", windowPixels(c.chart()), "--angle1 -50 --perspective");
+    leaveForComparison(c, L"from-stream", windowPixels(c.chart()), "--angle1 -50 --perspective --axis-names");
 }
 
 WIN_TEST(PropertiesAndViewComeBackFromASavedPropertyBag)
@@ -678,6 +688,19 @@ WIN_TEST(DesignModeLeavesTheMouseToTheContainerUntilRunMode)
     CHECK(!site->focusNotices.empty() && site->focusNotices.back());
     CHECK(site->activeObject != nullptr);
 
+    // While the container freezes the events they go nowhere.
+    CONTROLINFO info{};
+    info.cb = sizeof info;
+    CHECK_EQ(hex(oleControl->GetControlInfo(&info)), hex(S_OK));
+    CHECK_EQ(info.cAccel, 0);
+    oleControl->FreezeEvents(TRUE);
+    const int selections = c.sink->count(kPointSelected);
+    CHECK(moveOver(c, offset(p2, 1, 0)));
+    CHECK_EQ(c.sink->count(kPointSelected), selections);
+    oleControl->FreezeEvents(FALSE);
+    CHECK(moveOver(c, p2));
+    CHECK(waitForEvents(c, kPointSelected, selections + 1));
+
     // Keys reach the chart through the active object the frame was given.
     c.activeObject = site->activeObject;
     pressKey(VK_NEXT);
@@ -686,6 +709,18 @@ WIN_TEST(DesignModeLeavesTheMouseToTheContainerUntilRunMode)
     CHECK_EQ(property(&_Trelvoctl::get_angle1, *c.control.Get()), -40.0);
     pressKey(VK_TAB);
     CHECK(c.pumpUntil([&] { return site->keysOffered > 0; }));
+
+    // Hidden and shown again by verbs; the content's extent is the object's.
+    CHECK_EQ(hex(ole->DoVerb(OLEIVERB_HIDE, nullptr, site, 0, c.window(), &position)), hex(S_OK));
+    CHECK(!IsWindowVisible(c.chart()));
+    CHECK_EQ(hex(ole->DoVerb(OLEIVERB_SHOW, nullptr, site, 0, c.window(), &position)), hex(S_OK));
+    CHECK(IsWindowVisible(c.chart()));
+    CHECK_EQ(site->uiActivations, 2);
+    SIZEL content{}, extent{};
+    quick->GetContentExtent(&content);
+    ole->GetExtent(DVASPECT_CONTENT, &extent);
+    CHECK_EQ(content.cx, extent.cx);
+    CHECK_EQ(extent.cx, std::lround(kControlWidth * 2540.0 / 96));
 
     // The site's clip rectangle: the window shows only what lies within it.
     ComPtr<IOleInPlaceObject> inPlace;
@@ -706,7 +741,7 @@ WIN_TEST(DesignModeLeavesTheMouseToTheContainerUntilRunMode)
     // Deactivation: the control's window leaves the container's window.
     c.activeObject.Reset();
     CHECK_EQ(hex(ole->Close(OLECLOSE_NOSAVE)), hex(S_OK));
-    CHECK_EQ(site->uiDeactivations, 1);
+    CHECK_EQ(site->uiDeactivations, site->uiActivations);
     CHECK_EQ(site->inPlaceDeactivations, 1);
     HWND window = nullptr;
     ComPtr<IOleWindow> oleWindow;
