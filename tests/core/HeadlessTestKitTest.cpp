@@ -153,6 +153,29 @@ TEST_F(Kit, ErrorsOfHandlersAndTicksGoToTheErrorChannel)
     EXPECT_EQ(seen, (std::vector<std::string>{"chart input", "chart input", "timer tick", "timer tick"}));
 }
 
+TEST(HeadlessTimers, TickOnlyAsTheClockMovesEveryIntervalAndNeverAtZero)
+{
+    HeadlessHost host;
+    int ticks = 0;
+    auto timer = host.createTimer([&] { ++ticks; });
+    EXPECT_FALSE(timer->enabled());
+    EXPECT_EQ(timer->interval(), 0);
+    timer->setEnabled(true);
+    host.advance(50);
+    host.yield();
+    EXPECT_EQ(ticks, 0) << "an interval of 0 never ticks, as on the other hosts";
+    timer->setInterval(10);
+    host.advance(9);
+    EXPECT_EQ(ticks, 0);
+    host.advance(1);
+    EXPECT_EQ(ticks, 1);
+    host.advance(20);
+    EXPECT_EQ(ticks, 3) << "a tick leaves the timer on";
+    timer->setEnabled(false);
+    host.advance(50);
+    EXPECT_EQ(ticks, 3);
+}
+
 TEST_F(Kit, ASurfaceOfAnotherHostIsRefused)
 {
     HeadlessHost other;

@@ -52,14 +52,14 @@ public:
     {
         m_enabled = enabled;
         if (enabled)
-            m_due = m_host.m_now + std::max(1, m_interval);
+            m_due = m_host.m_now + m_interval;
     }
     bool enabled() const override { return m_enabled; }
     void setInterval(int milliseconds) override
     {
         m_interval = milliseconds;
         if (m_enabled)
-            m_due = m_host.m_now + std::max(1, m_interval);
+            m_due = m_host.m_now + m_interval;
     }
     int interval() const override { return m_interval; }
 
@@ -144,12 +144,12 @@ void HeadlessHost::advance(int milliseconds)
     for (;;) {
         ManualTimer* next = nullptr;
         for (ManualTimer* t : m_timers)
-            if (t->m_enabled && t->m_due <= target && (!next || t->m_due < next->m_due))
+            if (t->m_enabled && t->m_interval > 0 && t->m_due <= target && (!next || t->m_due < next->m_due))
                 next = t;
         if (!next)
             break;
         m_now = std::max(m_now, next->m_due);
-        next->m_due = m_now + std::max(1, next->m_interval);
+        next->m_due = m_now + next->m_interval;
         // The tick may destroy the timer (and its owner): copy the callback first.
         auto tick = next->m_onTick;
         if (tick) {

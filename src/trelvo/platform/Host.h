@@ -11,8 +11,10 @@
 
 namespace trelvo {
 
-/// A timer of the control. Ticks arrive from the host's message loop (or
-/// during a yield), never inside a running call.
+/// A timer of the control, made switched off with an interval of 0. While
+/// it is on it ticks every interval, from the host's message loop (or during
+/// a yield), never inside a running call; with an interval of 0 it never
+/// ticks. A tick does not switch it off: a one-shot handler does that itself.
 class Timer {
 public:
     virtual ~Timer() = default;
@@ -45,7 +47,9 @@ class Host {
 public:
     virtual ~Host() = default;
 
+    /// The pixels and the window of a new drawing surface.
     virtual SurfaceBackend createSurface(SurfaceRole role) = 0;
+    /// A new timer that calls onTick at each of its ticks.
     virtual std::unique_ptr<Timer> createTimer(std::function<void()> onTick) = 0;
 
     /// Twips per screen pixel, as the screen reports them.
