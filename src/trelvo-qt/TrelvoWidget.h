@@ -98,6 +98,7 @@ public:
 
     /// The control itself, for everything the Qt interface does not wrap.
     Trelvoctl& control() { return *m_control; }
+    const Trelvoctl& control() const { return *m_control; }
     QtHost& host() { return *m_host; }
     /// The chart surface's window (PictWChart).
     ChartWindow& chartWindow() const;

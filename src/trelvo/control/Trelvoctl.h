@@ -181,6 +181,7 @@ public:
     Flag16 hasFocus() const { return m_interaction.hasFocus(); }
     /// The host's comforts of the chart's input (none by default).
     InteractionOptions& interactionOptions() { return m_interaction.options(); }
+    const InteractionOptions& interactionOptions() const { return m_interaction.options(); }
     /// The width of the last segment stored; a connect drag gives its segment this width.
     std::int16_t lineWidth() const { return m_figure.lineWidth(); }
     /// The point and the segment the hover marks name; 0 for none.

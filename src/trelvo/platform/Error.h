@@ -5,6 +5,7 @@
 
 namespace trelvo {
 
+/// The kind of failure an Error reports; the late-bound dispatch gives each its error number.
 enum class ErrorCategory {
     FileNotFound,
     PathNotFound,
@@ -44,6 +45,7 @@ struct ErrorReport {
     std::string message;
     int category = -1;
 };
+/// The report of an exception that reached no caller, arisen at `where`.
 ErrorReport reportOf(std::exception_ptr error, std::string where);
 
 } // namespace trelvo

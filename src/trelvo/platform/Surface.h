@@ -108,6 +108,7 @@ public:
     PixelDevice& device() { return *m_device; }
     const PixelDevice& device() const { return *m_device; }
     SurfaceWindow& window() { return *m_window; }
+    const SurfaceWindow& window() const { return *m_window; }
 
 private:
     void checkColor(Color32 color, const char* what) const;
