@@ -7,7 +7,7 @@
 namespace trelvo {
 
 /// Reads a picture file in any format Qt reads (decided by the content, not
-/// the name), as LoadPicture does. Fails with a trelvo::Error: FileNotFound
+/// the name), for the host's loadPicture. Fails with a trelvo::Error: FileNotFound
 /// when there is no such file or it cannot be opened; InvalidPicture when it
 /// is not a regular file (a folder, a device, a FIFO), is not a picture, is
 /// truncated, or is larger than the limits below. An 8-bit

@@ -18,10 +18,10 @@ Picture decodeBmp(const std::vector<std::uint8_t>& bytes);
 
 /// The picture of a bitmap file; none for an empty name. Only a regular file
 /// is read, and never more than decodeBmp takes, whatever its size says; a
-/// file that cannot be read or decoded fails (for LoadPicture).
+/// file that cannot be read or decoded fails (for a host's loadPicture).
 std::shared_ptr<const Picture> readBitmapFile(const std::string& fileName);
 
-/// Writes the picture as a bitmap file through the atomic save (for SavePicture).
+/// Writes the picture as a bitmap file through the atomic save (for a host's savePicture).
 void writeBitmapFile(const Picture& picture, const std::string& fileName);
 
 /// The largest bitmap file decodeBmp could take: 2^26 pixels of 32 bits, headers and palette.
