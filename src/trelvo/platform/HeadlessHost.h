@@ -128,11 +128,10 @@ public:
     /// Called with each error as it is kept.
     std::function<void(const ErrorReport&)> onError;
 
+private:
     class Window;
     class ManualTimer;
     class HeadlessPrinter;
-
-private:
     friend class Window;
     friend class ManualTimer;
     void giveFocus(Window* window);
