@@ -129,7 +129,8 @@ EOF
     echo $! >"$dir/cupsd.pid"
     export CUPS_SERVER="$dir/cups.sock"
     local i
-    for i in $(seq 1 100); do
+    # Generous: a busy two-core machine may take a while to start the scheduler.
+    for i in $(seq 1 600); do
         [ -S "$dir/cups.sock" ] && lpstat -r 2>/dev/null | grep -q 'is running' && break
         sleep 0.1
     done
@@ -159,7 +160,7 @@ EOF
         >"$dir/smoke.ps"
     lp -d "$QUEUE" -t smoke "$dir/smoke.ps" >&2
     local pdf=""
-    for i in $(seq 1 300); do
+    for i in $(seq 1 1200); do
         pdf=$(find "$dir/pdf" -name '*.pdf' -size +0 2>/dev/null | head -n1)
         [ -n "$pdf" ] && pdfinfo "$pdf" >/dev/null 2>&1 && break
         pdf=""
