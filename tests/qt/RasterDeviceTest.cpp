@@ -33,18 +33,19 @@ struct Primitive {
 };
 
 /// Whether the centre of pixel (x, y) lies in the pen's shape, in exact
-/// integer arithmetic on doubled coordinates.
+/// integer arithmetic on doubled coordinates (128 bits: ends may lie far off).
 bool covers(const Primitive& p, int x, int y)
 {
-    const std::int64_t w = p.width, o = (w % 2 == 0) ? 1 : 0;
-    const std::int64_t ax = 2 * std::int64_t{p.x1} + o, ay = 2 * std::int64_t{p.y1} + o;
-    const std::int64_t dx = p.dot ? 0 : 2 * std::int64_t{p.x2 - p.x1}, dy = p.dot ? 0 : 2 * std::int64_t{p.y2 - p.y1};
-    const std::int64_t ex = 2 * std::int64_t{x} - ax, ey = 2 * std::int64_t{y} - ay;
+    using Wide = __int128;
+    const Wide w = p.width, o = (p.width % 2 == 0) ? 1 : 0;
+    const Wide ax = 2 * Wide{p.x1} + o, ay = 2 * Wide{p.y1} + o;
+    const Wide dx = p.dot ? 0 : 2 * (Wide{p.x2} - p.x1), dy = p.dot ? 0 : 2 * (Wide{p.y2} - p.y1);
+    const Wide ex = 2 * Wide{x} - ax, ey = 2 * Wide{y} - ay;
     if (ex * ex + ey * ey < w * w)
         return true;
     if ((ex - dx) * (ex - dx) + (ey - dy) * (ey - dy) < w * w)
         return true;
-    const std::int64_t len2 = dx * dx + dy * dy, along = ex * dx + ey * dy, cross = ex * dy - ey * dx;
+    const Wide len2 = dx * dx + dy * dy, along = ex * dx + ey * dy, cross = ex * dy - ey * dx;
     return len2 > 0 && along >= 0 && along <= len2 && cross * cross < w * w * len2;
 }
 
@@ -71,6 +72,9 @@ std::vector<Primitive> widePens()
         {40, 40, 41, 40, 2, false}, {40, 40, 41, 42, 5, false}, {40, 40, 40, 40, 7, false},
         // Cut by the image's edges.
         {-20, 30, 100, 40, 3, false}, {30, -15, 45, 90, 2, false}, {-5, -5, 3, 3, 9, false},
+        // Ends far beyond the image, within and beyond the reach of the band's whole-number walk.
+        {-1000000, 35, 1000000, 45, 4, false}, {37, -3000000, 43, 3000000, 3, false},
+        {-40000000, 20, 40000000, 60, 5, false}, {30, -40000000, 50, 40000000, 2, false},
     };
     for (int width = 2; width <= 9; ++width)
         v.push_back({40, 40, 0, 0, width, true});

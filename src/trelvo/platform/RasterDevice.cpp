@@ -18,6 +18,72 @@ constexpr std::uint32_t kOpaque = 0xFF000000u;
 int penLow(int width) { return -((width - 1) / 2); }
 int penHigh(int width) { return width / 2; }
 
+template <bool NotXor>
+inline void plot(std::uint32_t& p, std::uint32_t color)
+{
+    p = NotXor ? (kOpaque | (~(p ^ color) & 0xFFFFFFu)) : (kOpaque | color);
+}
+
+// floor(v) + 1 and ceil(v) - 1 for the first and last pixel strictly inside
+// an open interval, for values already held within the image's reach.
+inline int firstInside(double v)
+{
+    int i = static_cast<int>(v);
+    return (i > v ? i - 1 : i) + 1;
+}
+
+inline int lastInside(double v)
+{
+    int i = static_cast<int>(v);
+    return (i < v ? i + 1 : i) - 1;
+}
+
+// A run of n >= 1 pixels of one value from p on. Short runs are two
+// overlapping stores (the length class is the same row after row of a line,
+// so the branch is predicted), long ones a plain fill.
+inline void fillRun(std::uint32_t* p, int n, std::uint32_t value)
+{
+    if (n <= 2) {
+        p[0] = value;
+        p[n - 1] = value;
+    } else if (n <= 4) {
+        const std::uint64_t two = (std::uint64_t{value} << 32) | value;
+        std::memcpy(p, &two, 8);
+        std::memcpy(p + n - 2, &two, 8);
+    } else if (n <= 8) {
+        const std::uint32_t four[4] = {value, value, value, value};
+        std::memcpy(p, four, 16);
+        std::memcpy(p + n - 4, four, 16);
+    } else {
+        std::fill_n(p, n, value);
+    }
+}
+
+// floor(a / b) and ceil(a / b) for b > 0.
+inline std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return q - ((a % b != 0) && (a < 0));
+}
+
+inline std::int64_t ceilDiv(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return q + ((a % b != 0) && (a > 0));
+}
+
+// n >= 1 pixels from p on in the pen.
+template <bool NotXor>
+inline void putRun(std::uint32_t* p, int n, std::uint32_t color)
+{
+    if (NotXor) {
+        for (int i = 0; i < n; ++i)
+            plot<true>(p[i], color);
+    } else {
+        fillRun(p, n, kOpaque | color);
+    }
+}
+
 } // namespace
 
 RasterDevice::RasterDevice(PixelBufferFactory factory) : m_factory(std::move(factory)) {}
@@ -140,14 +206,11 @@ void RasterDevice::eraseDrawn()
     const std::uint32_t color = m_drawn.color, value = kOpaque | color;
     m_drawn.known = false; // drawing the lines again must not note them again
     for (const Span& s : m_drawn.spans) {
-        std::uint32_t* p = m_image.row(s.y) + s.x0;
         const int n = s.x1 - s.x0 + 1;
-        if (n < 64) {
-            for (int i = 0; i < n; ++i)
-                p[i] = value;
-        } else {
-            fillPixelRun(p, static_cast<std::size_t>(n), color);
-        }
+        if (n < 64)
+            fillRun(m_image.row(s.y) + s.x0, n, value);
+        else
+            fillPixelRun(m_image.row(s.y) + s.x0, static_cast<std::size_t>(n), color);
     }
     for (const ThinLine& l : m_drawn.lines)
         bresenham<false>(l.x1, l.y1, l.x2, l.y2, color);
@@ -222,30 +285,6 @@ void RasterDevice::clear(Rgb color, const Picture* background)
     }
 }
 
-namespace {
-
-template <bool NotXor>
-inline void plot(std::uint32_t& p, std::uint32_t color)
-{
-    p = NotXor ? (kOpaque | (~(p ^ color) & 0xFFFFFFu)) : (kOpaque | color);
-}
-
-// floor(v) + 1 and ceil(v) - 1 for the first and last pixel strictly inside
-// an open interval, for values already held within the image's reach.
-inline int firstInside(double v)
-{
-    int i = static_cast<int>(v);
-    return (i > v ? i - 1 : i) + 1;
-}
-
-inline int lastInside(double v)
-{
-    int i = static_cast<int>(v);
-    return (i < v ? i + 1 : i) - 1;
-}
-
-} // namespace
-
 template <bool NotXor>
 void RasterDevice::fill(int y, int x0, int x1, std::uint32_t color)
 {
@@ -257,14 +296,7 @@ void RasterDevice::fill(int y, int x0, int x1, std::uint32_t color)
         return;
     if (m_drawn.known)
         note(y, x0, x1);
-    std::uint32_t* p = m_image.row(y) + x0;
-    std::uint32_t* end = p + (x1 - x0 + 1);
-    if (!NotXor) {
-        std::fill(p, end, kOpaque | color);
-    } else {
-        for (; p != end; ++p)
-            plot<true>(*p, color);
-    }
+    putRun<NotXor>(m_image.row(y) + x0, x1 - x0 + 1, color);
 }
 
 void RasterDevice::span(int y, int x0, int x1, std::uint32_t color, PenMode mode)
@@ -309,9 +341,7 @@ void RasterDevice::capsule(double ax, double ay, double bx, double by, int width
                 return;
             if (m_drawn.known)
                 note(y, i0, i1);
-            std::uint32_t* row = m_image.row(y);
-            for (int x = i0; x <= i1; ++x)
-                plot<NotXor>(row[x], color);
+            putRun<NotXor>(m_image.row(y) + i0, i1 - i0 + 1, color);
         }
     };
     auto anyRow = [&](int y) {
@@ -367,7 +397,17 @@ void RasterDevice::capsule(double ax, double ay, double bx, double by, int width
     }
     for (int y = y0; y < inner0; ++y)
         anyRow(y);
-    bandRows<NotXor>(ax, ay, bx, by, width, inner0, inner1, color);
+    // The band's whole-number walk stays within 64 bits for ends this near
+    // (the surface passes on none farther than a few image sizes); beyond,
+    // each row is worked out alone.
+    constexpr double kWalkReach = 536870912.0;
+    const double farthest = std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by)});
+    if (farthest < kWalkReach && width <= 65536) {
+        bandRows<NotXor>(ax, ay, bx, by, width, inner0, inner1, color);
+    } else {
+        for (int y = inner0; y <= inner1; ++y)
+            anyRow(y);
+    }
     for (int y = inner1 + 1; y <= y1; ++y)
         anyRow(y);
 }
@@ -377,51 +417,52 @@ void RasterDevice::bandRows(double ax, double ay, double bx, double by, int widt
                             std::uint32_t color)
 {
     // A pixel lies in the band when |cross| < r * len, cross = (y - ay) dx - (x - ax) dy.
-    // Four times cross is a whole number that moves by 2 dy per pixel and 2 dx
-    // per row, so each row's span follows from the last one's by a few whole
-    // steps, compared with 2 r len = width * len; no division per row.
+    // The ends are whole or half pixels, so four times cross is a whole
+    // number, falling by 2 dy a pixel and growing by 2 dx a row, and it is
+    // below 2 r len = width * len exactly when it is below that bound's
+    // ceiling. Each edge of a row's span then follows from the last row's by
+    // a whole step and one carry, with no division and no rounding.
     if (by < ay) {
         std::swap(ax, bx);
         std::swap(ay, by);
     }
-    const double dx = bx - ax, dy = by - ay;
-    const double limit = width * std::sqrt(dx * dx + dy * dy);
-    const double stepX = 2 * dy, stepY = 2 * dx;
-    auto cross4 = [&](double x, double y) { return 2 * (y - ay) * dx - 2 * (x - ax) * dy; };
-    // The first row's ends from the formula, set exact by the steps below.
-    const double ea = first - ay;
-    int i0 = static_cast<int>(std::floor((ea * dx - limit / 2) / dy + ax)) + 1;
-    int i1 = static_cast<int>(std::ceil((ea * dx + limit / 2) / dy + ax)) - 1;
-    double c0 = cross4(i0, first), c1 = cross4(i1, first);
-    const int w = m_image.width;
+    const std::int64_t twoAx = std::llround(2 * ax), twoAy = std::llround(2 * ay);
+    const std::int64_t dx = std::llround(bx - ax), dy = std::llround(by - ay);
+    const auto bound = static_cast<std::int64_t>(
+        std::ceil(width * std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy)));
+    const std::int64_t stepX = 2 * dy, stepY = 2 * dx;
+    // cross4(x, y) = (2y - 2ay) dx - (2x - 2ax) dy; on the first row:
+    const std::int64_t rowPart = (2 * std::int64_t{first} - twoAy) * dx;
+    auto cross4 = [&](std::int64_t x) { return rowPart - (2 * x - twoAx) * dy; };
+    // i0: the first x with cross4 < bound; i1: the last with cross4 > -bound.
+    std::int64_t i0 = floorDiv(rowPart - bound + twoAx * dy, stepX) + 1;
+    std::int64_t i1 = ceilDiv(rowPart + bound + twoAx * dy, stepX) - 1;
+    // How far each edge lies inside its limit, in (0, stepX].
+    std::int64_t in0 = bound - cross4(i0), in1 = cross4(i1) + bound;
+    const std::int64_t whole = floorDiv(stepY, stepX), carry = stepY - whole * stepX;
+    const std::int64_t w = m_image.width;
     for (int y = first;; ) {
-        // i0: the first x with cross4 < limit; i1: the last with cross4 > -limit.
-        while (c0 >= limit) {
-            ++i0;
-            c0 -= stepX;
+        const int x0 = static_cast<int>(std::max<std::int64_t>(i0, 0));
+        const int x1 = static_cast<int>(std::min(i1, w - 1));
+        if (x0 <= x1) {
+            if (m_drawn.known)
+                note(y, x0, x1);
+            putRun<NotXor>(m_image.row(y) + x0, x1 - x0 + 1, color);
         }
-        while (c0 + stepX < limit) {
-            --i0;
-            c0 += stepX;
-        }
-        while (c1 <= -limit) {
-            --i1;
-            c1 += stepX;
-        }
-        while (c1 - stepX > -limit) {
-            ++i1;
-            c1 -= stepX;
-        }
-        const int x0 = std::max(i0, 0), x1 = std::min(i1, w - 1);
-        if (m_drawn.known && x0 <= x1)
-            note(y, x0, x1);
-        std::uint32_t* row = m_image.row(y);
-        for (int x = x0; x <= x1; ++x)
-            plot<NotXor>(row[x], color);
         if (++y > last)
             break;
-        c0 += stepY;
-        c1 += stepY;
+        i0 += whole;
+        in0 -= carry;
+        if (in0 <= 0) {
+            in0 += stepX;
+            ++i0;
+        }
+        i1 += whole;
+        in1 += carry;
+        if (in1 > stepX) {
+            in1 -= stepX;
+            ++i1;
+        }
     }
 }
 
