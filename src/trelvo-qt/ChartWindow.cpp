@@ -5,12 +5,15 @@
 #include "trelvo-qt/QtHost.h"
 #include "trelvo/platform/Surface.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <cmath>
+#include <cstring>
 
 namespace trelvo {
 
@@ -77,19 +80,53 @@ std::int32_t ChartWindow::deviceContextHandle() const
     return m_dcHandle;
 }
 
+namespace {
+
+const QEvent::Type kTakeDamage = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
+
 void ChartWindow::imageChanged()
 {
-    // Only the rectangle the device changed is painted again. A redraw
-    // changes the image some seventy times, mostly inside what its first
-    // change (the erase) already asked for: ask Qt again only when the change
-    // reaches beyond what has been asked.
-    const RasterDevice::Rect d = m_device.takeDamage();
-    const QRect changed(d.left, d.top, d.right - d.left, d.bottom - d.top);
-    if (changed.isEmpty() || m_requested.contains(changed))
+    // A redraw changes the image some seventy times. The first change (the
+    // erase, mostly) is asked of Qt at once; the rest is taken from the
+    // device by an event that comes before Qt's paint, which waits behind
+    // other events, so a redraw costs two takes and one paint.
+    if (m_takePosted)
         return;
-    // The whole of what has been asked, so that Qt's region stays one rectangle.
-    m_requested = m_requested.united(changed);
-    update(m_requested);
+    requestDamage();
+    m_takePosted = true;
+    QCoreApplication::postEvent(this, new QEvent(kTakeDamage));
+}
+
+bool ChartWindow::event(QEvent* event)
+{
+    if (event->type() != kTakeDamage)
+        return QWidget::event(event);
+    m_takePosted = false;
+    requestDamage();
+    return true;
+}
+
+void ChartWindow::requestDamage()
+{
+    // Only the tiles the device changed are painted again, and Qt is asked
+    // only for those beyond what it was asked since the last paint.
+    if (!m_device.damaged())
+        return;
+    const DamageTiles& changed = m_device.takeDamageTiles();
+    if (!m_requested.sameArea(changed.width(), changed.height()))
+        m_requested.reset(changed.width(), changed.height());
+    if (!m_requested.addNew(changed, m_fresh))
+        return;
+    m_fresh.rects(m_freshRects);
+    m_regionRects.clear();
+    for (const PixelRect& r : m_freshRects)
+        m_regionRects.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    // Already banded as a region holds them.
+    QRegion region;
+    region.setRects(m_regionRects.data(), static_cast<int>(m_regionRects.size()));
+    update(region);
 }
 
 QColor ChartWindow::borderColor()
@@ -112,20 +149,73 @@ void ChartWindow::paintContent(QPainter& painter, bool withBorder) const
     painter.restore();
 }
 
+namespace {
+
+/// Copies the parts of `image` in `region` (cut to `shown`) row by row into
+/// the image the painter paints on, when that is a 32-bit image of one pixel
+/// a pixel, moved by whole pixels and clipped to the region alone: the
+/// image's pixels are opaque 0xFFRRGGBB, which such an image takes as they
+/// are. Whether it could.
+bool copyInto(QPainter& painter, const QImage& image, const QRegion& region, const QRect& shown)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || painter.hasClipping() || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || image.isNull())
+        return false;
+    auto& target = *static_cast<QImage*>(device);
+    const QImage::Format format = target.format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+         && format != QImage::Format_ARGB32_Premultiplied)
+        || target.devicePixelRatio() != 1.0 || !target.isDetached())
+        return false;
+    const QTransform t = painter.deviceTransform();
+    const int dx = static_cast<int>(t.dx()), dy = static_cast<int>(t.dy());
+    if (t.type() > QTransform::TxTranslate || dx != t.dx() || dy != t.dy())
+        return false;
+    // Qt clips the painter to the region it asks for; anything narrower is
+    // not the painter's plain region, and the painter draws it.
+    const QRegion clip = engine->systemClip();
+    if (!clip.isEmpty() && !clip.boundingRect().contains(region.boundingRect().translated(dx, dy)))
+        return false;
+    const QRect within = shown & target.rect().translated(-dx, -dy);
+    const qsizetype from = image.bytesPerLine(), to = target.bytesPerLine();
+    const uchar* source = image.constBits();
+    uchar* bits = target.bits();
+    for (const QRect& asked : region) {
+        const QRect r = asked & within;
+        if (r.isEmpty())
+            continue;
+        const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+        const uchar* s = source + r.top() * from + r.left() * 4;
+        uchar* d = bits + (r.top() + dy) * to + (r.left() + dx) * 4;
+        for (int y = 0; y < r.height(); ++y, s += from, d += to)
+            std::memcpy(d, s, bytes);
+    }
+    return true;
+}
+
+} // namespace
+
 void ChartWindow::paintEvent(QPaintEvent* event)
 {
-    m_requested = QRect();
+    m_requested.clear();
     QPainter painter(this);
     const QImage& image = m_device.windowImage();
-    const QRect shown(QPoint(0, 0), image.size());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QRect part = event->rect().intersected(shown);
-    if (!part.isEmpty())
-        painter.drawImage(part.topLeft(), image, part);
+    const QRect shown = QRect(QPoint(0, 0), image.size()) & rect();
+    const QRegion& region = event->region();
+    if (!copyInto(painter, image, region, shown)) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        const QRect part = event->rect().intersected(shown);
+        if (!part.isEmpty())
+            painter.drawImage(part.topLeft(), image, part);
+    }
     // Whatever the image does not cover (only between a resize and the image's
     // own resize) shows the window colour.
-    for (const QRect& r : event->region() - QRegion(shown))
-        painter.fillRect(r, palette().window());
+    if (!shown.contains(event->rect())) {
+        for (const QRect& r : region - QRegion(shown))
+            painter.fillRect(r, palette().window());
+    }
 }
 
 template <typename F>

@@ -1,8 +1,11 @@
 #pragma once
+#include "trelvo/platform/DamageTiles.h"
 #include "trelvo/platform/SurfaceWindow.h"
 
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 namespace trelvo {
 
@@ -58,6 +61,7 @@ signals:
     void inputProcessed();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -72,6 +76,7 @@ private:
     template <typename F>
     void deliver(F&& f);
     void mouseToCanvas(const QMouseEvent* event, float& x, float& y) const;
+    void requestDamage();
 
     QtHost& m_host;
     QImageDevice& m_device;
@@ -81,8 +86,14 @@ private:
     bool m_focusReported = false;
     std::int16_t m_lastKeyAscii = 0;
     std::int32_t m_dcHandle;
-    /// What has been asked of Qt to paint again since the last paint.
-    QRect m_requested;
+    /// The tiles asked of Qt to paint again since the last paint.
+    DamageTiles m_requested;
+    /// The rest of a change is taken from the device by an event of our own.
+    bool m_takePosted = false;
+    // For the next request: its tiles and rectangles, kept to save allocations.
+    DamageTiles m_fresh;
+    std::vector<PixelRect> m_freshRects;
+    std::vector<QRect> m_regionRects;
 };
 
 } // namespace trelvo

@@ -27,10 +27,20 @@ void QImageDevice::paintSmooth(F&& paint)
     paint(painter);
 }
 
+void QImageDevice::changedSmoothly(int x1, int y1, int x2, int y2, int width)
+{
+    // The pen's reach and a pixel of smoothing beyond.
+    const std::int64_t reach = std::max(width, 1) + 1;
+    changedByPlatform(std::int64_t{std::min(x1, x2)} - reach, std::int64_t{std::min(y1, y2)} - reach,
+                      std::int64_t{std::max(x1, x2)} + reach, std::int64_t{std::max(y1, y2)} + reach);
+}
+
 void QImageDevice::dot(int x, int y, int diameter, Rgb color, PenMode mode)
 {
     if (!m_smooth || mode != PenMode::Copy || diameter <= 1)
         return RasterDevice::dot(x, y, diameter, color, mode);
+    changedByPlatform(std::int64_t{x} - diameter, std::int64_t{y} - diameter, std::int64_t{x} + diameter,
+                      std::int64_t{y} + diameter);
     paintSmooth([&](QPainter& p) { paintDeviceDot(p, x, y, diameter, color); });
 }
 
@@ -38,6 +48,7 @@ void QImageDevice::line(int x1, int y1, int x2, int y2, int width, Rgb color, Pe
 {
     if (!m_smooth || mode != PenMode::Copy)
         return RasterDevice::line(x1, y1, x2, y2, width, color, mode);
+    changedSmoothly(x1, y1, x2, y2, width);
     paintSmooth([&](QPainter& p) { paintDeviceLine(p, x1, y1, x2, y2, width, color); });
 }
 
@@ -45,6 +56,7 @@ void QImageDevice::rectangle(int x1, int y1, int x2, int y2, int width, Rgb colo
 {
     if (!m_smooth || mode != PenMode::Copy)
         return RasterDevice::rectangle(x1, y1, x2, y2, width, color, mode);
+    changedSmoothly(x1, y1, x2, y2, width);
     paintSmooth([&](QPainter& p) { paintDeviceRectangle(p, x1, y1, x2, y2, width, color); });
 }
 

@@ -38,6 +38,7 @@ protected:
 private:
     template <typename F>
     void paintSmooth(F&& paint);
+    void changedSmoothly(int x1, int y1, int x2, int y2, int width);
 
     QImage m_image;
     QImage m_windowImage;

@@ -3,6 +3,7 @@
 // random primitives and clears on the raster device, and over random
 // figures, views and sequences of calls on the control.
 #include "trelvo/control/Trelvoctl.h"
+#include "trelvo/platform/DamageTiles.h"
 #include "trelvo/platform/HeadlessHost.h"
 #include "trelvo/platform/RasterDevice.h"
 
@@ -31,6 +32,61 @@ bool samePixels(const RasterDevice& a, const RasterDevice& b)
             if (x.row(r)[c] != y.row(r)[c])
                 return false;
     return true;
+}
+
+/// The window's pixels now, to see which ones a call changes.
+std::vector<std::uint32_t> windowCopy(const RasterDevice& d)
+{
+    const PixelView& v = d.windowPixels();
+    std::vector<std::uint32_t> out;
+    out.reserve(static_cast<std::size_t>(v.width) * v.height);
+    for (int y = 0; y < v.height; ++y)
+        out.insert(out.end(), v.row(y), v.row(y) + v.width);
+    return out;
+}
+
+/// The window pixels a set of tiles holds, through its rectangles, which
+/// must be banded as a region wants them: bands top to bottom, each of
+/// rectangles of the same rows, left to right and apart.
+std::vector<bool> tilePixels(const DamageTiles& tiles)
+{
+    const int w = tiles.width();
+    std::vector<bool> out(static_cast<std::size_t>(w) * tiles.height(), false);
+    std::vector<PixelRect> rects;
+    tiles.rects(rects);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const PixelRect& r = rects[i];
+        EXPECT_FALSE(r.empty());
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= tiles.height());
+        if (i > 0) {
+            const PixelRect& p = rects[i - 1];
+            if (p.top == r.top && p.bottom == r.bottom)
+                EXPECT_LT(p.right, r.left) << "rectangle " << i;
+            else
+                EXPECT_LE(p.bottom, r.top) << "rectangle " << i;
+        }
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                out[static_cast<std::size_t>(y) * w + x] = true;
+    }
+    return out;
+}
+
+/// Whether the device's tiles, taken now, hold every pixel that changed since `before`.
+::testing::AssertionResult tilesHoldChanges(RasterDevice& d, const std::vector<std::uint32_t>& before)
+{
+    const std::vector<std::uint32_t> after = windowCopy(d);
+    const DamageTiles& tiles = d.takeDamageTiles();
+    const int w = d.windowPixels().width;
+    if (!tiles.sameArea(w, d.windowPixels().height))
+        return ::testing::AssertionFailure() << "tiles of another size";
+    if (after.size() != before.size())
+        return ::testing::AssertionSuccess(); // a new buffer: tiles.sameArea is all
+    const std::vector<bool> held = tilePixels(tiles);
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i] && !held[i])
+            return ::testing::AssertionFailure() << "pixel " << i % w << "," << i / w << " changed outside the tiles";
+    return ::testing::AssertionSuccess();
 }
 
 /// A device whose memory the test can write behind its back, to see which pixels a clear touches.
@@ -107,8 +163,12 @@ TEST(RedrawErase, RandomDrawingAndClearsGiveTheSamePixelsAsFills)
             f(filling);
         };
         const int w0 = pick(50, 320), h0 = pick(40, 240);
-        both([&](RasterDevice& d) { d.resize(w0, h0, 0xFFFFFF); });
+        both([&](RasterDevice& d) {
+            d.resize(w0, h0, 0xFFFFFF);
+            d.takeDamageTiles();
+        });
         for (int step = 0; step < 300 && differences == 0; ++step) {
+            const std::vector<std::uint32_t> erasingBefore = windowCopy(erasing), fillingBefore = windowCopy(filling);
             const int op = pick(0, 99);
             const int w = erasing.width(), h = erasing.height();
             auto x = [&] { return pick(-w / 4, w + w / 4); };
@@ -149,6 +209,9 @@ TEST(RedrawErase, RandomDrawingAndClearsGiveTheSamePixelsAsFills)
                 ++differences;
                 ADD_FAILURE() << "run " << run << ", step " << step << " (" << what << ")";
             }
+            // Their damage, from the notes and from the rectangles of what was drawn.
+            ASSERT_TRUE(tilesHoldChanges(erasing, erasingBefore)) << "run " << run << ", step " << step << " (" << what << ")";
+            ASSERT_TRUE(tilesHoldChanges(filling, fillingBefore)) << "run " << run << ", step " << step << " (" << what << ")";
         }
     }
 }
@@ -273,44 +336,58 @@ int countOf(const std::vector<bool>& v)
 
 TEST(RedrawErase, TheDamageHoldsEveryChangedPixel)
 {
-    RasterDevice d;
-    d.setBorder(1);
-    d.resize(400, 300, 0xFFFFFF);
+    // The same calls on two devices: one gives its damage as a rectangle, the other as tiles.
+    RasterDevice d, t;
+    auto both = [&](auto&& f) {
+        f(d);
+        f(t);
+    };
+    both([](RasterDevice& x) {
+        x.setBorder(1);
+        x.resize(400, 300, 0xFFFFFF);
+    });
     EXPECT_EQ(countOf(damagedPixels(d)), 402 * 302) << "a new buffer: the whole window";
+    EXPECT_EQ(countOf(tilePixels(t.takeDamageTiles())), 402 * 302);
     EXPECT_FALSE(d.damaged());
-    d.clear(0xFFFFFF, nullptr);
+    EXPECT_TRUE(t.takeDamageTiles().empty());
+    both([](RasterDevice& x) { x.clear(0xFFFFFF, nullptr); });
     EXPECT_EQ(countOf(damagedPixels(d)), 400 * 300) << "a fill: the whole image, inside the border";
-    d.clear(0xFFFFFF, nullptr);
+    EXPECT_GE(countOf(tilePixels(t.takeDamageTiles())), 400 * 300);
+    both([](RasterDevice& x) { x.clear(0xFFFFFF, nullptr); });
     EXPECT_FALSE(d.damaged()) << "nothing drawn, nothing erased";
-    d.line(-500, -500, -400, -400, 3, 0x0000FF, PenMode::Copy);
+    EXPECT_TRUE(t.takeDamageTiles().empty());
+    both([](RasterDevice& x) { x.line(-500, -500, -400, -400, 3, 0x0000FF, PenMode::Copy); });
     EXPECT_FALSE(d.damaged()) << "off the image";
+    EXPECT_TRUE(t.takeDamageTiles().empty());
 
     // Random drawing and clears: every pixel that changed is damaged.
     std::mt19937 rng(8);
     auto pick = [&](int lo, int hi) { return static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)) + lo; };
     for (int step = 0; step < 800; ++step) {
         const Picture before = d.snapshot();
+        const std::vector<std::uint32_t> tilesBefore = windowCopy(t);
         const int op = pick(0, 9);
         const PenMode mode = pick(0, 2) == 0 ? PenMode::NotXor : PenMode::Copy;
         const int a = pick(-50, 450), b = pick(-50, 350), c = pick(-50, 450), e = pick(-50, 350), pen = pick(1, 9);
         std::string what;
         if (op < 2) {
             what = "clear";
-            d.clear(pen < 7 ? 0xFFFFFF : 0x00FF00, nullptr);
+            both([&](RasterDevice& x) { x.clear(pen < 7 ? 0xFFFFFF : 0x00FF00, nullptr); });
         } else if (op < 6) {
             what = "line " + std::to_string(a) + "," + std::to_string(b) + " to " + std::to_string(c) + ","
                  + std::to_string(e) + " width " + std::to_string(pen);
-            d.line(a, b, c, e, pen, 0x0000FF, mode);
+            both([&](RasterDevice& x) { x.line(a, b, c, e, pen, 0x0000FF, mode); });
         } else if (op < 8) {
             what = "dot";
-            d.dot(a, b, pen, 0xFF0000, mode);
+            both([&](RasterDevice& x) { x.dot(a, b, pen, 0xFF0000, mode); });
         } else if (op < 9) {
             what = "rectangle";
-            d.rectangle(a, b, c, e, pen % 4 + 1, 0x123456, mode);
+            both([&](RasterDevice& x) { x.rectangle(a, b, c, e, pen % 4 + 1, 0x123456, mode); });
         } else {
             what = "text";
-            d.text(a, b, " x", 0x000000);
+            both([&](RasterDevice& x) { x.text(a, b, " x", 0x000000); });
         }
+        ASSERT_TRUE(tilesHoldChanges(t, tilesBefore)) << "step " << step << " (" << what << ")";
         const Picture after = d.snapshot();
         const std::vector<bool> damaged = damagedPixels(d);
         for (std::size_t i = 0; i < after.pixels.size(); ++i) {
@@ -320,13 +397,27 @@ TEST(RedrawErase, TheDamageHoldsEveryChangedPixel)
             }
         }
     }
-    // A clear after a small drawing damages where that drawing was, no more.
-    d.clear(0xFFFFFF, nullptr);
-    d.clear(0xFFFFFF, nullptr);
+    // A clear after a small drawing damages where that drawing was, no more;
+    // the tiles of a thin line are those along it, not its rectangle's.
+    both([](RasterDevice& x) {
+        x.clear(0xFFFFFF, nullptr);
+        x.clear(0xFFFFFF, nullptr);
+    });
     d.takeDamage();
-    d.dot(100, 100, 5, 0x0000FF, PenMode::Copy);
-    d.dot(120, 110, 5, 0x0000FF, PenMode::Copy);
+    t.takeDamageTiles();
+    both([](RasterDevice& x) {
+        x.dot(100, 100, 5, 0x0000FF, PenMode::Copy);
+        x.dot(120, 110, 5, 0x0000FF, PenMode::Copy);
+        x.line(10, 10, 390, 290, 1, 0x0000FF, PenMode::Copy);
+    });
     const RasterDevice::Rect drawn = d.takeDamage();
-    d.clear(0xFFFFFF, nullptr);
+    std::vector<PixelRect> drawnTiles;
+    t.takeDamageTiles().rects(drawnTiles);
+    both([](RasterDevice& x) { x.clear(0xFFFFFF, nullptr); });
     EXPECT_EQ(d.takeDamage(), drawn);
+    std::vector<PixelRect> erasedTiles;
+    const DamageTiles& erased = t.takeDamageTiles();
+    erased.rects(erasedTiles);
+    EXPECT_EQ(erasedTiles, drawnTiles);
+    EXPECT_LT(countOf(tilePixels(erased)), 402 * 302 / 8) << "a diagonal through the window and two dots";
 }

@@ -173,6 +173,8 @@ void RasterDevice::setEraseDrawnOnly(bool on)
 
 void RasterDevice::forgetDrawn()
 {
+    if (m_tiles.on)
+        tilesForgetting();
     m_drawn.known = false;
     m_drawn.budget = 0;
     m_drawn.bounds = Rect{};
@@ -234,6 +236,9 @@ void RasterDevice::touched(std::int64_t x0, std::int64_t y0, std::int64_t x1, st
     };
     grow(m_damage);
     grow(m_drawn.bounds);
+    // Noted drawing gives its tiles from the notes.
+    if (m_tiles.on && !m_drawn.known)
+        m_tiles.changed.addRect(l + m_border, t + m_border, r - 1 + m_border, b - 1 + m_border);
 }
 
 RasterDevice::Rect RasterDevice::takeDamage()
@@ -245,6 +250,11 @@ RasterDevice::Rect RasterDevice::takeDamage()
         d = {m_damage.left + m_border, m_damage.top + m_border, m_damage.right + m_border, m_damage.bottom + m_border};
     m_damage = Rect{};
     m_wholeWindowDamaged = false;
+    if (m_tiles.on) {
+        syncTiles();
+        foldNotes();
+        m_tiles.changed.clear();
+    }
     return d;
 }
 
@@ -254,13 +264,11 @@ void RasterDevice::clear(Rgb color, const Picture* background)
         return;
     const bool plain = !background || background->width <= 0 || background->height <= 0;
     if (plain && m_drawn.known && m_drawn.color == color) {
-        const Rect erased = m_drawn.bounds;
+        damageErased();
         eraseDrawn();
-        if (!erased.empty())
-            touched(erased.left, erased.top, erased.right - 1, erased.bottom - 1);
     } else {
         fillImage(color);
-        touched(0, 0, m_image.width - 1, m_image.height - 1);
+        damageImage();
     }
     forgetDrawn();
     m_drawn.known = plain && m_eraseDrawnOnly;

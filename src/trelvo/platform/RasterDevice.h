@@ -1,4 +1,5 @@
 #pragma once
+#include "trelvo/platform/DamageTiles.h"
 #include "trelvo/platform/PixelBuffer.h"
 #include "trelvo/platform/PixelDevice.h"
 
@@ -46,17 +47,20 @@ public:
     const std::shared_ptr<PixelBuffer>& buffer() const { return m_buffer; }
 
     /// A rectangle of the window's pixels, right and bottom excluded.
-    struct Rect {
-        int left = 0, top = 0, right = 0, bottom = 0;
-        bool empty() const { return right <= left || bottom <= top; }
-        bool operator==(const Rect&) const = default;
-    };
+    using Rect = PixelRect;
     /// Whether the window's pixels changed since the last takeDamage().
     bool damaged() const { return m_wholeWindowDamaged || !m_damage.empty(); }
     /// The rectangle of the window's pixels that changed since the last
     /// takeDamage(): what was erased and what was drawn. Empty when nothing
     /// changed; the damage starts again from nothing.
     Rect takeDamage();
+    /// The same damage as tiles of the window's pixels, and the damage
+    /// starts again from nothing as with takeDamage(): the tiles of what was
+    /// erased and drawn, from the notes the device keeps for its next clear
+    /// (the rectangle of a drawing where it keeps none). The set is kept
+    /// until the next call. The first call starts the tiles' bookkeeping,
+    /// which costs a little with every clear and every take from then on.
+    const DamageTiles& takeDamageTiles();
 
     /// Whether a clear may put back only what was drawn (true, the default)
     /// or always fills the whole image.
@@ -66,6 +70,9 @@ public:
 protected:
     /// A resize replaced the buffer; views of the old one are gone.
     virtual void bufferReplaced() {}
+    /// Pixels from (x0, y0) to (x1, y1) of the image, both included, were
+    /// changed by a subclass's own drawing.
+    void changedByPlatform(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
 
 private:
     void fillImage(Rgb color);
@@ -75,6 +82,12 @@ private:
     void eraseDrawn();
     /// Pixels from (x0, y0) to (x1, y1) of the image, both included, may have changed.
     void touched(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
+    // The damage's tiles (RasterDeviceDamage.cpp).
+    void damageErased();
+    void damageImage();
+    void tilesForgetting();
+    void syncTiles();
+    void foldNotes();
     void span(int y, int x0, int x1, std::uint32_t color, PenMode mode);
     template <bool NotXor>
     void fill(int y, int x0, int x1, std::uint32_t color);
@@ -111,8 +124,19 @@ private:
         std::vector<ThinLine> lines;
     };
 
+    /// The damage as tiles of the window, kept once someone asks for it.
+    struct TileDamage {
+        bool on = false;
+        DamageTiles changed; // since the last take, but for the notes not folded in yet
+        DamageTiles drawn;   // the notes folded in since the image was last cleared whole
+        DamageTiles taken;
+        DamageTiles fresh;   // the notes being folded in
+        std::size_t spans = 0, lines = 0; // notes folded in so far
+    };
+
     PixelBufferFactory m_factory;
     Drawn m_drawn;
+    TileDamage m_tiles;
     bool m_eraseDrawnOnly = true;
     Rect m_damage; // in the image
     bool m_wholeWindowDamaged = true; // a new buffer: border and all
