@@ -14,6 +14,11 @@ build="${TRELVO_BUILD_DIR:-$root/build}"
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
+# Each step's heading, with the minutes the run has taken so far.
+step() {
+  printf '== %s (at %d min %02d s)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60))
+}
+
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 
@@ -41,17 +46,17 @@ sanitized_suite() {
 }
 
 if [ "$quick" -eq 0 ]; then
-  echo "== sanitizer build (clang, ASan + UBSan)"
+  step "sanitizer build (clang, ASan + UBSan)"
   sanitized_suite "${TRELVO_ASAN_BUILD_DIR:-$root/build-asan}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++
-  echo "== sanitizer build (g++, Debug, ASan + UBSan)"
+  step "sanitizer build (g++, Debug, ASan + UBSan)"
   sanitized_suite "${TRELVO_GCC_ASAN_BUILD_DIR:-$root/build-gcc-asan}" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_COMPILER=g++
 
-  echo "== fuzzing"
+  step "fuzzing"
   "$root/scripts/fuzz.sh" "${TRELVO_FUZZ_SECONDS:-20}"
 
-  echo "== the core alone, built and tested without Qt"
+  step "the core alone, built and tested without Qt"
   core="${TRELVO_CORE_BUILD_DIR:-$root/build-core}"
   cmake -S "$root" -B "$core" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_WITH_QT=OFF -DTRELVO_BENCH=OFF \
     >/dev/null
@@ -65,5 +70,5 @@ fi
 
 "$root/scripts/test-windows.sh"
 
-echo "== test suite"
+step "test suite"
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$(nproc)"
