@@ -205,10 +205,14 @@ void ChartWindow::paintEvent(QPaintEvent* event)
     const QRect shown = QRect(QPoint(0, 0), image.size()) & rect();
     const QRegion& region = event->region();
     if (!copyInto(painter, image, region, shown)) {
+        // Rectangle by rectangle: one image drawn through a clip of many
+        // rectangles costs Qt far more.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        const QRect part = event->rect().intersected(shown);
-        if (!part.isEmpty())
-            painter.drawImage(part.topLeft(), image, part);
+        for (const QRect& asked : region) {
+            const QRect part = asked & shown;
+            if (!part.isEmpty())
+                painter.drawImage(part.topLeft(), image, part);
+        }
     }
     // Whatever the image does not cover (only between a resize and the image's
     // own resize) shows the window colour.

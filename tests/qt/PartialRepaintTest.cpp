@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -167,4 +168,11 @@ TEST_F(PartialRepaint, TheScreenShowsTheImageAfterEveryChange)
         repainted();
         ASSERT_EQ(onScreen(), image()) << "step " << step;
     }
+    // Rendered at two device pixels a pixel, the window draws through its
+    // painter instead of copying: each pixel as a square of four.
+    QPixmap doubled(chart().size() * 2);
+    doubled.setDevicePixelRatio(2);
+    doubled.fill(Qt::black);
+    chart().render(&doubled);
+    EXPECT_EQ(doubled.toImage().scaled(chart().size()).convertToFormat(QImage::Format_RGB32), image());
 }
