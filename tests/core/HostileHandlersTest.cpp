@@ -6,6 +6,7 @@
 #include "PointerInput.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -86,7 +87,10 @@ struct MeddledChart {
     }
 
     Trelvoctl& c() { return f.c(); }
-    std::string imageFile() const { return ::testing::TempDir() + "trelvo-hostile-handlers.bmp"; }
+    std::string imageFile() const
+    {
+        return ::testing::TempDir() + "trelvo-hostile-handlers-" + std::to_string(::getpid()) + ".bmp";
+    }
 
     /// Where point i was last drawn, or a spot far from every point once it is gone.
     ScreenPoint at(int i)

@@ -1,6 +1,7 @@
 #include "ControlFixture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -122,7 +123,7 @@ TEST(Properties, PictureBecomesTheBackgroundAndEmptyRemovesIt)
     p.width = 3;
     p.height = 2;
     p.pixels.assign(6, 0xFF336699u);
-    const std::string file = ::testing::TempDir() + "trelvo-background.bmp";
+    const std::string file = ::testing::TempDir() + "trelvo-background-" + std::to_string(::getpid()) + ".bmp";
     f.host.savePicture(p, file);
     c.setPictureFileName(file);
     ASSERT_TRUE(c.PictWChart().picture());

@@ -1,4 +1,5 @@
 #include "ControlFixture.h"
+#include "TempFolder.h"
 
 #include "trelvo/platform/AtomicFile.h"
 
@@ -33,9 +34,9 @@ struct FailAt {
 TEST(SaveFaults, EveryFailingStepReportsAndLeavesTheEarlierFileAsItWas)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(::testing::TempDir()) / "trelvo-save-faults";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    // A folder of its own: two suites may run at once on one machine.
+    const trelvo::testing::TempFolder folder;
+    const fs::path& dir = folder.path();
 
     struct Saver {
         const char* what;
