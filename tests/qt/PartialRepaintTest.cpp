@@ -129,7 +129,7 @@ TEST_F(PartialRepaint, AFullRedrawRepaintsASmallPartOfTheWindow)
     EXPECT_EQ(repainted(), QRegion()) << "it was all painted at once";
 }
 
-TEST_F(PartialRepaint, AWidgetOverTheChartLeavesTheImageWhenItGoes)
+TEST_F(PartialRepaint, AWidgetOverTheChartStaysWholeAndLeavesTheImageWhenItGoes)
 {
     widget->Show3D(kTrue);
     repainted();
@@ -146,6 +146,12 @@ TEST_F(PartialRepaint, AWidgetOverTheChartLeavesTheImageWhenItGoes)
     widget->AddPoint3D(0, 0, 0, 6, 0x0000FF);
     widget->Zoom(1.3);
     widget->Show3D(kTrue);
+    // While it is there, the chart's repaints leave it whole.
+    const QRect covered = cover.geometry().translated(-chart().pos());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chart().device().damaged(); }, 5000));
+    QApplication::processEvents();
+    const QImage shown = onScreen().copy(covered);
+    EXPECT_EQ(test::countColor(shown, 0xFF0000), covered.width() * covered.height());
     cover.hide();
     repainted();
     EXPECT_EQ(onScreen(), image());
