@@ -84,6 +84,11 @@ TEST_P(ViewNotices, NameWhatChanged)
     EXPECT_EQ(!t.notices.figure.empty(), p.figure);
 }
 
+std::string threePoints()
+{
+    return TRELVO_TEST_DATA "/figures/three-points-two-segments.txt";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Paths, ViewNotices,
     ::testing::Values(
@@ -116,12 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                  ViewValue::Angles, false},
         ViewPath{"figure file with its ranges",
                  [](NoticedChart& t) {
-                     t.c().LoadFigure(std::string(TRELVO_TEST_DATA) + "/figures/three-points-two-segments.txt", kTrue);
+                     t.c().LoadFigure(threePoints(), kTrue);
                  },
                  ViewValue::Ranges, false, true},
         ViewPath{"figure file without",
                  [](NoticedChart& t) {
-                     t.c().LoadFigure(std::string(TRELVO_TEST_DATA) + "/figures/three-points-two-segments.txt");
+                     t.c().LoadFigure(threePoints());
                  },
                  0, false, true}),
     ByWhat());
