@@ -86,6 +86,8 @@ private:
     void damageErased();
     void damageImage();
     void tilesForgetting();
+    /// The tiles of the rectangle of what changed since the last take.
+    void tileDamageRect();
     void syncTiles();
     void foldNotes();
     void span(int y, int x0, int x1, std::uint32_t color, PenMode mode);

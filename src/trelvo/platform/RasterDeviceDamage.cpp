@@ -16,9 +16,7 @@ const DamageTiles& RasterDevice::takeDamageTiles()
         syncTiles();
         foldNotes();
         m_tiles.changed.clear();
-        if (!m_damage.empty())
-            m_tiles.changed.addRect(m_damage.left + m_border, m_damage.top + m_border, m_damage.right - 1 + m_border,
-                                    m_damage.bottom - 1 + m_border);
+        tileDamageRect();
     }
     syncTiles();
     foldNotes();
@@ -66,12 +64,18 @@ void RasterDevice::tilesForgetting()
     syncTiles();
     // Notes not folded in yet go, and a drawing under way goes on unnoted:
     // all of it lies within the rectangle of what changed since the last take.
-    if (m_drawn.known && !m_damage.empty())
-        m_tiles.changed.addRect(m_damage.left + m_border, m_damage.top + m_border, m_damage.right - 1 + m_border,
-                                m_damage.bottom - 1 + m_border);
+    if (m_drawn.known)
+        tileDamageRect();
     m_tiles.drawn.clear();
     m_tiles.spans = 0;
     m_tiles.lines = 0;
+}
+
+void RasterDevice::tileDamageRect()
+{
+    if (!m_damage.empty())
+        m_tiles.changed.addRect(m_damage.left + m_border, m_damage.top + m_border, m_damage.right - 1 + m_border,
+                                m_damage.bottom - 1 + m_border);
 }
 
 void RasterDevice::syncTiles()
