@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace trelvo::bench {
@@ -33,11 +34,14 @@ inline void addFullFigure(Trelvoctl& c)
 }
 
 /// A shown control of w x h pixels on the headless host, painting into a QImage.
+/// `devices` gives the host's pixel devices (QImage devices unless told).
 struct Chart {
-    HeadlessHost host{[](SurfaceRole) { return std::make_unique<QImageDevice>(); }};
+    HeadlessHost host;
     std::unique_ptr<Trelvoctl> control;
 
-    Chart(int w, int h)
+    Chart(int w, int h, HeadlessHost::DeviceFactory devices = {})
+        : host(devices ? std::move(devices)
+                       : [](SurfaceRole) -> std::unique_ptr<PixelDevice> { return std::make_unique<QImageDevice>(); })
     {
         host.setControlSize(w * host.twipsPerPixelX(), h * host.twipsPerPixelY());
         control = std::make_unique<Trelvoctl>(host);

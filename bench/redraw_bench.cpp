@@ -1,7 +1,9 @@
 // A full redraw (Show3D with 16 points, 16 segments and the whole frame)
 // beside a memset of the image's bytes and a whole-image Cls, on the
 // headless host and in the shown Qt widget; and the visible redraw there:
-// the redraw and the repaint that puts it on the screen.
+// the redraw and the repaint that puts it on the screen. Floors under them:
+// the redraw's pixel stores alone, the control's work alone, and a repaint
+// of one tile.
 #include "BenchSupport.h"
 
 #include "trelvo-qt/TrelvoWidget.h"
@@ -10,9 +12,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QRect>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 using namespace trelvo;
 using namespace trelvo::bench;
@@ -45,6 +51,136 @@ void BM_FullShow3D_AxisNames(benchmark::State& state)
     Chart chart(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     chart.c().setShow3DaxesNames(kTrue);
     measureAgainstCls(state, chart.c().PictWChart(), [&] { chart.c().Show3D(kTrue); });
+}
+
+/// One dot or line of a redraw, as the control hands it to its device.
+struct Primitive {
+    bool line;
+    int x1, y1, x2, y2, width;
+};
+
+/// A raster device that draws as usual, or also keeps the dots and lines it
+/// is given, or draws nothing at all (so what is left is the control's work).
+class ProbeDevice : public RasterDevice {
+public:
+    enum class Mode { Draw, Keep, DrawNothing };
+    Mode mode = Mode::Draw;
+    std::vector<Primitive> kept;
+    bool keptAll = true; // false once a rectangle or text came while keeping
+
+    void dot(int x, int y, int diameter, Rgb color, PenMode pen) override
+    {
+        if (mode == Mode::Keep)
+            kept.push_back({false, x, y, x, y, diameter});
+        if (mode != Mode::DrawNothing)
+            RasterDevice::dot(x, y, diameter, color, pen);
+    }
+    void line(int x1, int y1, int x2, int y2, int width, Rgb color, PenMode pen) override
+    {
+        if (mode == Mode::Keep)
+            kept.push_back({true, x1, y1, x2, y2, width});
+        if (mode != Mode::DrawNothing)
+            RasterDevice::line(x1, y1, x2, y2, width, color, pen);
+    }
+    void rectangle(int x1, int y1, int x2, int y2, int width, Rgb color, PenMode pen) override
+    {
+        keptAll = keptAll && mode != Mode::Keep;
+        if (mode != Mode::DrawNothing)
+            RasterDevice::rectangle(x1, y1, x2, y2, width, color, pen);
+    }
+    void text(int x, int y, std::string_view text, Rgb color) override
+    {
+        keptAll = keptAll && mode != Mode::Keep;
+        if (mode != Mode::DrawNothing)
+            RasterDevice::text(x, y, text, color);
+    }
+};
+
+/// The benchmark's chart on probe devices.
+struct ProbeChart {
+    ProbeDevice* device = nullptr; // the chart's
+    Chart chart;
+
+    ProbeChart(int w, int h)
+        : chart(w, h, [this](SurfaceRole role) -> std::unique_ptr<PixelDevice> {
+              auto d = std::make_unique<ProbeDevice>();
+              if (role == SurfaceRole::Chart)
+                  device = d.get();
+              return d;
+          })
+    {
+    }
+};
+
+/// The pixels the primitives store, as offsets into an image of w x h pixels
+/// whose rows lie `stride` apart: primitive after primitive, each one's rows
+/// in the order its line walks them.
+std::vector<std::ptrdiff_t> storedPixels(const std::vector<Primitive>& primitives, int w, int h,
+                                         std::ptrdiff_t stride)
+{
+    constexpr Rgb kPaper = 0xFFFFFF;
+    RasterDevice scratch;
+    scratch.resize(w, h, kPaper);
+    const PixelView& v = scratch.pixels();
+    std::vector<std::ptrdiff_t> offsets, mine;
+    for (const Primitive& p : primitives) {
+        scratch.clear(kPaper, nullptr);
+        if (p.line)
+            scratch.line(p.x1, p.y1, p.x2, p.y2, p.width, 0, PenMode::Copy);
+        else
+            scratch.dot(p.x1, p.y1, p.width, 0, PenMode::Copy);
+        const int reach = p.width + 1;
+        const int x0 = std::max(std::min(p.x1, p.x2) - reach, 0), x1 = std::min(std::max(p.x1, p.x2) + reach, w - 1);
+        const int y0 = std::max(std::min(p.y1, p.y2) - reach, 0), y1 = std::min(std::max(p.y1, p.y2) + reach, h - 1);
+        mine.clear();
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if ((v.row(y)[x] & 0xFFFFFFu) != kPaper)
+                    mine.push_back(y * stride + x);
+        if (p.line && p.y2 < p.y1)
+            std::reverse(mine.begin(), mine.end());
+        offsets.insert(offsets.end(), mine.begin(), mine.end());
+    }
+    return offsets;
+}
+
+/// The stores of one full redraw and nothing else: the pixels the clear puts
+/// back and those the drawing stores, replayed as plain stores into the
+/// chart's own image, with no rasterising and no control. No redraw that
+/// erases what it drew and draws it again can cost less.
+void BM_FullShow3D_StoresAlone(benchmark::State& state)
+{
+    ProbeChart probe(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    ProbeDevice& device = *probe.device;
+    device.mode = ProbeDevice::Mode::Keep;
+    probe.chart.c().Show3D(kTrue);
+    device.mode = ProbeDevice::Mode::Draw;
+    if (!device.keptAll) {
+        state.SkipWithError("the figure draws rectangles or text, which are not replayed");
+        return;
+    }
+    const PixelView& image = device.pixels();
+    const std::vector<std::ptrdiff_t> offsets = storedPixels(device.kept, image.width, image.height, image.stride);
+    std::uint32_t* const bits = image.bits;
+    measureAgainstCls(state, probe.chart.c().PictWChart(), [&] {
+        for (const std::ptrdiff_t o : offsets)
+            bits[o] = 0xFFFFFFFFu;
+        benchmark::ClobberMemory();
+        for (const std::ptrdiff_t o : offsets)
+            bits[o] = 0xFF2040C0u;
+        benchmark::ClobberMemory();
+    });
+    state.counters["pixels"] = static_cast<double>(offsets.size());
+}
+
+/// Show3D(True) on a device that draws nothing: the control's own work
+/// (projection, clipping, pens, the calls) with no pixel stored.
+void BM_FullShow3D_ControlAlone(benchmark::State& state)
+{
+    ProbeChart probe(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    probe.device->mode = ProbeDevice::Mode::DrawNothing;
+    Trelvoctl& c = probe.chart.c();
+    measureAgainstCls(state, c.PictWChart(), [&] { c.Show3D(kTrue); });
 }
 
 /// A shown widget of the benchmark's size holding the full figure; null
@@ -104,14 +240,35 @@ void BM_VisibleRedraw(benchmark::State& state)
     }, [] { QApplication::processEvents(); });
 }
 
+/// The chart window asked to repaint one 16x16 tile, and the event loop
+/// until it has: what Qt's repaint costs however little changed, a floor
+/// under every visible redraw.
+void BM_RepaintOneTile(benchmark::State& state)
+{
+    const auto widget = shownWidget(state);
+    if (!widget)
+        return;
+    QWidget& window = widget->chartWindow();
+    PaintCounter counter(window);
+    measureAgainstCls(state, widget->control().PictWChart(), [&] {
+        const int before = counter.paints;
+        window.update(QRect(16, 16, 16, 16));
+        while (counter.paints == before)
+            QApplication::processEvents();
+    }, [] { QApplication::processEvents(); });
+}
+
 } // namespace
 
 BENCHMARK(BM_Cls)->Apply(chartSizes);
 BENCHMARK(BM_FullShow3D)->Apply(chartSizes);
 BENCHMARK(BM_FullShow3D_OverThePicture)->Apply(chartSizes);
 BENCHMARK(BM_FullShow3D_AxisNames)->Apply(chartSizes);
+BENCHMARK(BM_FullShow3D_StoresAlone)->Apply(chartSizes);
+BENCHMARK(BM_FullShow3D_ControlAlone)->Apply(chartSizes);
 BENCHMARK(BM_FullShow3D_Widget)->Apply(chartSizes);
 BENCHMARK(BM_VisibleRedraw)->Apply(chartSizes);
+BENCHMARK(BM_RepaintOneTile)->Apply(chartSizes);
 
 int main(int argc, char** argv)
 {
