@@ -336,6 +336,97 @@ WIN_TEST(TypeInformationNamesEveryMemberWithTheCoresIds)
 
 namespace {
 
+// What the compiled type library says of one slot, against the core's description of it.
+void checkSlot(ITypeInfo& info, UINT index, const MemberDesc& m, bool withResult)
+{
+    FUNCDESC* f = nullptr;
+    if (FAILED(info.GetFuncDesc(index, &f)) || !f) {
+        CHECK(!"the slot has a description");
+        return;
+    }
+    const std::string at = m.name + " (slot " + std::to_string(index + 1) + ")";
+    const INVOKEKIND kind = m.kind == MemberKind::PropertyGet   ? INVOKE_PROPERTYGET
+                            : m.kind == MemberKind::PropertyPut ? INVOKE_PROPERTYPUT
+                                                                : INVOKE_FUNC;
+    trelvo::wintest::check(f->memid == m.dispId, "dispatch id", __FILE__, __LINE__, at);
+    trelvo::wintest::check(f->invkind == kind, "kind", __FILE__, __LINE__, at);
+    trelvo::wintest::check(((f->wFuncFlags & FUNCFLAG_FNONBROWSABLE) != 0) == ((m.flags & kFuncFlagNonBrowsable) != 0),
+                           "non-browsable", __FILE__, __LINE__, at);
+    const bool hasResult = withResult && m.result != ValueType::Void;
+    trelvo::wintest::check(f->cParams == static_cast<SHORT>(m.params.size() + (hasResult ? 1 : 0)), "parameters",
+                           __FILE__, __LINE__, at);
+    for (std::size_t i = 0; i < m.params.size() && i < static_cast<std::size_t>(f->cParams); ++i) {
+        const ELEMDESC& e = f->lprgelemdescParam[i];
+        const USHORT flags = e.paramdesc.wParamFlags;
+        const bool byRef = e.tdesc.vt == VT_PTR;
+        trelvo::wintest::check(byRef == m.params[i].byRef, "by reference", __FILE__, __LINE__,
+                               at + " " + m.params[i].name);
+        trelvo::wintest::check(((flags & PARAMFLAG_FOUT) != 0) == m.params[i].byRef, "in-out", __FILE__, __LINE__,
+                               at + " " + m.params[i].name);
+        trelvo::wintest::check(((flags & PARAMFLAG_FOPT) != 0) == m.params[i].optional, "optional", __FILE__,
+                               __LINE__, at + " " + m.params[i].name);
+    }
+    if (hasResult && f->cParams > 0)
+        trelvo::wintest::check(f->lprgelemdescParam[f->cParams - 1].paramdesc.wParamFlags & PARAMFLAG_FRETVAL,
+                               "result is the return value", __FILE__, __LINE__, at);
+    info.ReleaseFuncDesc(f);
+
+    Bstr help(nullptr);
+    info.GetDocumentation(m.dispId, nullptr, help.address(), nullptr, nullptr);
+    trelvo::wintest::check(narrow(help.text()) == m.helpString, "help string", __FILE__, __LINE__, at);
+}
+
+WORD typeFlags(ITypeInfo& info)
+{
+    TYPEATTR* attr = nullptr;
+    if (FAILED(info.GetTypeAttr(&attr)) || !attr)
+        return 0;
+    const WORD flags = attr->wTypeFlags;
+    info.ReleaseTypeAttr(attr);
+    return flags;
+}
+
+} // namespace
+
+WIN_TEST(TheTypeLibraryCarriesEverySlotsAttributesAndTheEventsReferences)
+{
+    ComPtr<ITypeLib> library;
+    CHECK_EQ(hex(LoadTypeLibEx(g_ocx.c_str(), REGKIND_NONE, library.GetAddressOf())), hex(S_OK));
+    if (!library)
+        return;
+    ComPtr<ITypeInfo> dispatchView, interfaceView, events;
+    CHECK_EQ(hex(library->GetTypeInfoOfGuid(IID__Trelvoctl, dispatchView.GetAddressOf())), hex(S_OK));
+    CHECK_EQ(hex(library->GetTypeInfoOfGuid(DIID___Trelvoctl, events.GetAddressOf())), hex(S_OK));
+    if (!dispatchView || !events)
+        return;
+    HREFTYPE vtable = 0;
+    CHECK_EQ(hex(dispatchView->GetRefTypeOfImplType(static_cast<UINT>(-1), &vtable)), hex(S_OK));
+    dispatchView->GetRefTypeInfo(vtable, interfaceView.GetAddressOf());
+    if (!interfaceView)
+        return;
+
+    const WORD wanted = TYPEFLAG_FHIDDEN | TYPEFLAG_FDUAL | TYPEFLAG_FNONEXTENSIBLE | TYPEFLAG_FOLEAUTOMATION;
+    CHECK_EQ(typeFlags(*interfaceView.Get()) & wanted, wanted);
+    CHECK(typeFlags(*events.Get()) & TYPEFLAG_FHIDDEN);
+
+    const InterfaceDesc& iface = trelvoctlInterface();
+    TYPEATTR* attr = nullptr;
+    interfaceView->GetTypeAttr(&attr);
+    CHECK_EQ(static_cast<std::size_t>(attr->cFuncs), iface.members.size());
+    interfaceView->ReleaseTypeAttr(attr);
+    for (std::size_t i = 0; i < iface.members.size(); ++i)
+        checkSlot(*interfaceView.Get(), static_cast<UINT>(i), iface.members[i], true);
+
+    const InterfaceDesc& raised = trelvoctlEvents();
+    events->GetTypeAttr(&attr);
+    CHECK_EQ(static_cast<std::size_t>(attr->cFuncs), raised.members.size());
+    events->ReleaseTypeAttr(attr);
+    for (std::size_t i = 0; i < raised.members.size(); ++i)
+        checkSlot(*events.Get(), static_cast<UINT>(i), raised.members[i], false);
+}
+
+namespace {
+
 /// Invoke of a member by name with arguments given first to last.
 HRESULT invoke(IDispatch& d, const wchar_t* member, WORD flags, std::vector<VARIANT> args, VARIANT* result,
                EXCEPINFO* exception = nullptr, UINT* argumentError = nullptr)
