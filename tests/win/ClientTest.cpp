@@ -755,6 +755,19 @@ WIN_TEST(PropertiesRoundTripThroughTheClientsPropertyBag)
     ComPtr<_Trelvoctl> a = newControl();
     if (!a)
         return;
+    // The property events are declared for hosts to see, never raised: not while the container
+    // initialises, saves or loads the control either.
+    auto* sink = new EventSink;
+    const auto listen = [sink](IUnknown& control) {
+        ComPtr<IConnectionPointContainer> container;
+        ComPtr<IConnectionPoint> point;
+        DWORD cookie = 0;
+        control.QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container.GetAddressOf()));
+        if (container)
+            container->FindConnectionPoint(DIID___Trelvoctl, point.GetAddressOf());
+        CHECK(point && SUCCEEDED(point->Advise(sink, &cookie)));
+    };
+    listen(*a.Get());
     ComPtr<IPersistPropertyBag> persistA;
     a.As(&persistA);
     CHECK_EQ(hex(persistA->InitNew()), hex(S_OK));
@@ -780,10 +793,13 @@ WIN_TEST(PropertiesRoundTripThroughTheClientsPropertyBag)
     everything->Release();
 
     ComPtr<_Trelvoctl> b = newControl();
+    listen(*b.Get());
     ComPtr<IPersistPropertyBag> persistB;
     b.As(&persistB);
     CHECK_EQ(hex(persistB->Load(bag, nullptr)), hex(S_OK));
     checkSomeProperties(*b.Get());
+    CHECK_EQ(sink->count(3) + sink->count(5) + sink->count(13), 0);
+    CHECK(sink->count(4) >= 1); // the sinks were listening: Resize came as each control was shown
 
     // A container that keeps text: numbers in words still read as numbers.
     VARIANT text;
@@ -812,6 +828,7 @@ WIN_TEST(PropertiesRoundTripThroughTheClientsPropertyBag)
     CHECK_EQ(hex(persistE->Load(bag, nullptr)), hex(static_cast<HRESULT>(0x800A000D)));
     CHECK(takeErrorInfo().description.find(L"Xmax") != std::wstring::npos);
     bag->Release();
+    sink->Release();
 }
 
 WIN_TEST(PropertiesRoundTripThroughAStream)
