@@ -831,6 +831,30 @@ WIN_TEST(PropertiesRoundTripThroughTheClientsPropertyBag)
     sink->Release();
 }
 
+WIN_TEST(AControlSavedBeforeItsFirstCallStoresTheValuesOfANewInstance)
+{
+    // No InitNew, no Load, no member called: the control is a new instance, as for a script's object.
+    ComPtr<_Trelvoctl> c = newControl();
+    if (!c)
+        return;
+    ComPtr<IPersistPropertyBag> persist;
+    c.As(&persist);
+    auto* bag = new MemoryBag;
+    CHECK_EQ(hex(persist->Save(bag, FALSE, FALSE)), hex(S_OK));
+    std::string written;
+    for (const auto& [key, value] : bag->values)
+        written += narrow(key) + " ";
+    CHECK_EQ(written, std::string());
+    bag->Release();
+
+    ComPtr<_Trelvoctl> d = newControl();
+    ComPtr<IPersistStreamInit> stream;
+    d.As(&stream);
+    ULARGE_INTEGER size{};
+    CHECK_EQ(hex(stream->GetSizeMax(&size)), hex(S_OK));
+    CHECK_EQ(size.QuadPart, 12u); // the header alone: every value is its default
+}
+
 WIN_TEST(PropertiesRoundTripThroughAStream)
 {
     ComPtr<_Trelvoctl> a = newControl();
