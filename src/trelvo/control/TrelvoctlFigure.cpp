@@ -180,7 +180,11 @@ void Trelvoctl::Zoom(double mult)
     if (!(mult > 0))
         return;
     const double before = m_geometry.m_zoom;
-    m_geometry.m_zoom = checkedValue(m_geometry.m_zoom * mult, "Zoom");
+    const double zoom = checkedValue(m_geometry.m_zoom * mult, "Zoom");
+    // A zoom that underflows to 0 could never be scaled back.
+    if (zoom == 0 && before != 0)
+        throw Error(ErrorCategory::Overflow, "Zoom: the zoom would become 0");
+    m_geometry.m_zoom = zoom;
     if (m_geometry.m_zoom != before)
         viewChanged(ViewValue::Zoom);
 }
