@@ -115,14 +115,20 @@ TEST(EventReentry, APinnedTableRefusesToChangeLengthWhileTheEventHoldsItsRecord)
     host.control = &c;
     c.setEventSink(&host);
     c.AddPoint3D(0, 0, 0, 3, 0);
-    Flag16 added = kTrue;
-    host.onPoint = [&](Trelvoctl& k) { added = k.AddPoint3D(9, 9, 9, 1, 0); };
+    Flag16 added = kTrue, joined = kTrue;
+    host.onPoint = [&](Trelvoctl& k) {
+        added = k.AddPoint3D(9, 9, 9, 1, 0);
+        // The new end cannot be stored, so no segment may join the stored point to itself instead.
+        joined = k.AddLine3D(0, 0, 0, 7, 7, 7, 1, 0);
+    };
     std::int16_t button = 0, shift = 0;
     float x = canvasX(c, 1), y = canvasY(c, 1);
     c.PictWChart_MouseMove(button, shift, x, y);
     EXPECT_EQ(host.points, 1);
     EXPECT_EQ(added, kFalse);
+    EXPECT_EQ(joined, kFalse);
     EXPECT_EQ(c.tables().pointCount(), 1);
+    EXPECT_EQ(c.tables().lineCount(), 0);
     // Once the event has returned the table grows again.
     host.onPoint = nullptr;
     EXPECT_EQ(c.AddPoint3D(9, 9, 9, 1, 0), kTrue);

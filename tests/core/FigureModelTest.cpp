@@ -334,6 +334,11 @@ TEST(Transforms, ZoomAndPan)
     c.Zoom(2);
     c.Zoom(0.25);
     EXPECT_EQ(c.geometry().m_zoom, 0.5);
+    // A product too small for a double would leave a zoom of 0, which no later zoom could undo.
+    c.Zoom(1e-200);
+    EXPECT_THROW(c.Zoom(1e-200), Error);
+    c.Zoom(1e200);
+    EXPECT_DOUBLE_EQ(c.geometry().m_zoom, 0.5);
     c.showVector(0, 0);
     c.showVector(1.5, -2);
     c.showVector(1.5, -2);

@@ -71,10 +71,27 @@ TEST(Properties, ValuesReadBackAndViewValuesTakeEffect)
     const double e11 = c.geometry().m_e11;
     c.setAngle1(0);
     EXPECT_NE(c.geometry().m_e11, e11); // recomputed, though not redrawn
-    // distanceO reaches the projection before the redraw.
+    // distanceO reaches the projection before the redraw: the set draws what a repaint draws.
     c.setIsPerspective(kTrue);
+    const auto lines = [&] {
+        std::vector<RecordingDevice::Call> out;
+        for (const auto& k : f.rec().calls)
+            if (k.op == Op::Line)
+                out.push_back(k);
+        f.forgetCalls();
+        return out;
+    };
+    lines();
     c.setDistanceO(200);
     EXPECT_EQ(c.geometry().m_viewDistance, 200);
+    const auto drawnBySet = lines();
+    c.Paint();
+    const auto drawnByPaint = lines();
+    ASSERT_EQ(drawnBySet.size(), drawnByPaint.size());
+    for (std::size_t i = 0; i < drawnBySet.size(); ++i)
+        EXPECT_TRUE(drawnBySet[i].x1 == drawnByPaint[i].x1 && drawnBySet[i].y1 == drawnByPaint[i].y1
+                    && drawnBySet[i].x2 == drawnByPaint[i].x2 && drawnBySet[i].y2 == drawnByPaint[i].y2)
+            << "line " << i;
 }
 
 TEST(Properties, BackColorIsComparedWithTheChartNotTheField)
@@ -90,9 +107,15 @@ TEST(Properties, BackColorIsComparedWithTheChartNotTheField)
     // A colour the chart refuses ends the set quietly.
     EXPECT_NO_THROW(c.setBackColor(0x7F000000));
     EXPECT_EQ(c.BackColor(), 0xFFFFFF);
+    // The chart takes the colour before the redraw clears it.
+    f.forgetCalls();
     c.setBackColor(0x102030);
     EXPECT_EQ(c.BackColor(), 0x102030);
     EXPECT_EQ(c.PictWChart().BackColor(), 0x102030);
+    const auto& calls = f.rec().calls;
+    const auto clear = std::find_if(calls.begin(), calls.end(), [](const auto& k) { return k.op == Op::Clear; });
+    ASSERT_NE(clear, calls.end());
+    EXPECT_EQ(clear->color, toRgb(0x102030));
 }
 
 TEST(Properties, PictureAndBorderStoreBeforeTheyFail)

@@ -49,14 +49,18 @@ Flag16 Trelvoctl::AddLine3D(double x1, double y1, double z1, double x2, double y
         // All or nothing: an end that cannot be stored adds neither point nor segment.
         if (tables().pointCount() + ends.missing() > FigureTables::kCapacity)
             return kFalse;
-        if (ends.end1 == -1) {
-            AddPoint3D(x1, y1, z1, 1, color);
-            ends.end1 = tables().pointCount();
-        }
-        if (ends.end2 == -1) {
-            AddPoint3D(x2, y2, z2, 1, color);
-            ends.end2 = tables().pointCount();
-        }
+        // A new end is the point just stored; one that could not be stored
+        // (a locked table) leaves no segment to some other point.
+        const auto addEnd = [&](int& end, double x, double y, double z) {
+            if (end != -1)
+                return true;
+            const std::int16_t before = tables().pointCount();
+            AddPoint3D(x, y, z, 1, color);
+            end = tables().pointCount();
+            return end != before;
+        };
+        if (!addEnd(ends.end1, x1, y1, z1) || !addEnd(ends.end2, x2, y2, z2))
+            return kFalse;
         const Segment3D segment{static_cast<std::int16_t>(ends.end1), static_cast<std::int16_t>(ends.end2), width,
                                 color};
         return drawStoredSegment(m_figure.storeSegment(segment), width);
@@ -176,7 +180,11 @@ void Trelvoctl::Zoom(double mult)
     if (!(mult > 0))
         return;
     const double before = m_geometry.m_zoom;
-    m_geometry.m_zoom = checkedValue(m_geometry.m_zoom * mult, "Zoom");
+    const double zoom = checkedValue(m_geometry.m_zoom * mult, "Zoom");
+    // A zoom that underflows to 0 could never be scaled back.
+    if (zoom == 0 && before != 0)
+        throw Error(ErrorCategory::Overflow, "Zoom: the zoom would become 0");
+    m_geometry.m_zoom = zoom;
     if (m_geometry.m_zoom != before)
         viewChanged(ViewValue::Zoom);
 }
