@@ -10,6 +10,7 @@
 
 #include <olectl.h>
 
+#include <exception>
 #include <new>
 
 using Microsoft::WRL::ComPtr;
@@ -186,9 +187,18 @@ void ComControl::ensureShown()
     if (m_state == State::Shown)
         return;
     ensureInitialized();
-    control().Show();
-    control().Resize();
+    // Shown once, as the framework shows a control once: a Show that fails (a stored border the chart
+    // refuses) fails this call alone, and the chart is still laid over the control.
     m_state = State::Shown;
+    std::exception_ptr failed;
+    try {
+        control().Show();
+    } catch (const Error&) {
+        failed = std::current_exception();
+    }
+    control().Resize();
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 HRESULT ComControl::member(const std::function<void()>& f)

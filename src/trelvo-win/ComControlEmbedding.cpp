@@ -48,8 +48,8 @@ bool containerKey(const MSG& message)
 void ComControl::windowShown()
 {
     ensureInitialized();
-    control().Show();
     m_state = State::Shown;
+    control().Show();
 }
 
 void ComControl::windowResized()

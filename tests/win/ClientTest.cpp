@@ -855,6 +855,34 @@ WIN_TEST(AControlSavedBeforeItsFirstCallStoresTheValuesOfANewInstance)
     CHECK_EQ(size.QuadPart, 12u); // the header alone: every value is its default
 }
 
+WIN_TEST(AStoredBorderStyleTheChartRefusesFailsOneCallNotEveryLaterOne)
+{
+    // The bag takes any 16-bit border; the chart takes 0 and 1 when Show applies it.
+    auto* bag = new MemoryBag;
+    VARIANT border;
+    VariantInit(&border);
+    border.vt = VT_I2;
+    border.iVal = 2;
+    bag->put(L"BorderStyle", border);
+    ComPtr<_Trelvoctl> c = newControl();
+    ComPtr<IPersistPropertyBag> persist;
+    c.As(&persist);
+    CHECK_EQ(hex(persist->Load(bag, nullptr)), hex(S_OK));
+    bag->Release();
+
+    SetErrorInfo(0, nullptr);
+    double d = 0;
+    CHECK_EQ(hex(c->get_Xmin(&d)), hex(static_cast<HRESULT>(0x800A017C)));
+    CHECK(takeErrorInfo().description.find(L"BorderStyle") != std::wstring::npos);
+    CHECK_EQ(hex(c->put_Xmin(3)), hex(S_OK));
+    CHECK_EQ(hex(c->get_Xmin(&d)), hex(S_OK));
+    CHECK_EQ(d, 3.0);
+    short s = 0;
+    c->get_BorderStyle(&s);
+    CHECK_EQ(s, 2);
+    CHECK_EQ(hex(c->put_BorderStyle(0)), hex(S_OK));
+}
+
 WIN_TEST(PropertiesRoundTripThroughAStream)
 {
     ComPtr<_Trelvoctl> a = newControl();
