@@ -323,7 +323,10 @@ HRESULT ComControl::Save(LPSTREAM stream, BOOL clearDirty)
     if (!stream)
         return E_POINTER;
     CallScope scope(*this);
-    const HRESULT hr = guarded(IID_IPersistStreamInit, [&] { writePropertyStream(*stream, control()); });
+    const HRESULT hr = guarded(IID_IPersistStreamInit, [&] {
+        ensureInitialized();
+        writePropertyStream(*stream, control());
+    });
     saved(hr, clearDirty);
     return hr;
 }
@@ -332,7 +335,11 @@ HRESULT ComControl::GetSizeMax(ULARGE_INTEGER* size)
 {
     if (!size)
         return E_POINTER;
-    return guarded(IID_IPersistStreamInit, [&] { size->QuadPart = propertyStreamSize(control()); });
+    CallScope scope(*this);
+    return guarded(IID_IPersistStreamInit, [&] {
+        ensureInitialized();
+        size->QuadPart = propertyStreamSize(control());
+    });
 }
 
 HRESULT ComControl::Load(IPropertyBag* bag, IErrorLog* log)
@@ -351,6 +358,7 @@ HRESULT ComControl::Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAllPropert
         return E_POINTER;
     CallScope scope(*this);
     const HRESULT hr = guarded(IID_IPersistPropertyBag, [&] {
+        ensureInitialized();
         ComPropertyBag properties(*bag, nullptr, saveAllProperties != FALSE);
         control().WriteProperties(properties);
     });
