@@ -38,7 +38,7 @@ constexpr FigurePoint kP2{6, -6, 0, 5, 0x800000, 0x000080};
 constexpr FigurePoint kP3{0, 6, 4, 5, 0x008080, 0x808000};
 
 // Event ids of __Trelvoctl.
-constexpr DISPID kLineSelected = 1, kPointSelected = 2, kResize = 4, kMouseUp = 7, kMouseMove = 8, kMouseDown = 9,
+constexpr DISPID kLineSelected = 1, kPointSelected = 2, kResize = 4, kPaint = 6, kMouseUp = 7, kMouseMove = 8, kMouseDown = 9,
                  kKeyDown = 12, kClick = 15;
 
 constexpr std::uint32_t kRed = 0xFF0000, kMagenta = 0xFF00FF;
@@ -273,6 +273,8 @@ WIN_TEST(TheHostActivatesTheControlInPlaceAtTheSizeOfItsWindow)
         return now.right == 320 && now.bottom == 240 && showsPoint(c, kP1);
     }));
     CHECK(c.sink->count(kResize) > resizes);
+    // The window was painted again, from the chart's persistent image: no Paint for the host.
+    CHECK_EQ(c.sink->count(kPaint), 0);
     leaveForComparison(c, L"resized", windowPixels(c.chart()), "");
 
     // A rectangle too large for any picture fails quietly; the next one draws again.
