@@ -10,6 +10,7 @@
 
 #include <olectl.h>
 
+#include <exception>
 #include <new>
 
 using Microsoft::WRL::ComPtr;
@@ -186,9 +187,19 @@ void ComControl::ensureShown()
     if (m_state == State::Shown)
         return;
     ensureInitialized();
-    control().Show();
-    control().Resize();
+    // Shown even when Show fails on a stored value the chart refuses (a border
+    // style, ranges whose frame overflows): the error reaches this one call,
+    // and later calls find a control whose host can mend the value.
     m_state = State::Shown;
+    std::exception_ptr failed;
+    try {
+        control().Show();
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    control().Resize();
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 HRESULT ComControl::member(const std::function<void()>& f)

@@ -48,8 +48,8 @@ bool containerKey(const MSG& message)
 void ComControl::windowShown()
 {
     ensureInitialized();
+    m_state = State::Shown; // a Show that fails still leaves the control shown, as ensureShown does
     control().Show();
-    m_state = State::Shown;
 }
 
 void ComControl::windowResized()

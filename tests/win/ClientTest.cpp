@@ -723,6 +723,32 @@ WIN_TEST(PropertiesRoundTripThroughTheClientsPropertyBag)
     bag->Release();
 }
 
+WIN_TEST(AStoredBorderTheChartRefusesFailsOneCallAndLeavesTheControlUsable)
+{
+    ComPtr<_Trelvoctl> c = newControl();
+    if (!c)
+        return;
+    auto* bag = new MemoryBag;
+    VARIANT border;
+    VariantInit(&border);
+    border.vt = VT_I2;
+    border.iVal = 3;
+    bag->put(L"BorderStyle", border);
+    ComPtr<IPersistPropertyBag> persist;
+    c.As(&persist);
+    CHECK_EQ(hex(persist->Load(bag, nullptr)), hex(S_OK));
+    bag->Release();
+    // The first call shows the control, whose chart refuses the border.
+    CHECK_EQ(hex(c->put_Xmin(-5)), hex(static_cast<HRESULT>(0x800A017C)));
+    CHECK(takeErrorInfo().description.find(L"BorderStyle") != std::wstring::npos);
+    // The host can mend the value, and the control works from then on.
+    CHECK_EQ(hex(c->put_BorderStyle(1)), hex(S_OK));
+    CHECK_EQ(hex(c->put_Xmin(-4)), hex(S_OK));
+    double d = 0;
+    CHECK_EQ(hex(c->get_Xmin(&d)), hex(S_OK));
+    CHECK_EQ(d, -4.0);
+}
+
 WIN_TEST(PropertiesRoundTripThroughAStream)
 {
     ComPtr<_Trelvoctl> a = newControl();

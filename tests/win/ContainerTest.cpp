@@ -753,6 +753,31 @@ WIN_TEST(DesignModeLeavesTheMouseToTheContainerUntilRunMode)
     c.control.Reset();
 }
 
+WIN_TEST(AStoredBorderTheChartRefusesLeavesTheHostedControlUsable)
+{
+    auto* bag = new MemoryBag();
+    VARIANT border;
+    VariantInit(&border);
+    border.vt = VT_I2;
+    border.iVal = 3;
+    bag->put(L"BorderStyle", border);
+    ComPtr<IPersistPropertyBag> restored;
+    CHECK_EQ(hex(CoCreateInstance(CLSID_Trelvoctl, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag,
+                                  reinterpret_cast<void**>(restored.GetAddressOf()))),
+             hex(S_OK));
+    CHECK_EQ(hex(restored->Load(bag, nullptr)), hex(S_OK));
+    bag->Release();
+    // Showing it in the container fails on the border, with no one to tell.
+    Container c;
+    if (!CHECK(c.attach(restored.Get())))
+        return;
+    restored.Reset();
+    c.pump();
+    CHECK_EQ(hex(c.control->put_BorderStyle(1)), hex(S_OK));
+    CHECK_EQ(hex(c.control->put_Zmax(4)), hex(S_OK));
+    CHECK_EQ(property(&_Trelvoctl::get_Zmax, *c.control.Get()), 4.0);
+}
+
 WIN_TEST(AControlWhoseContainerWindowWentFirstStaysUsable)
 {
     // A container that destroys its window without closing the control first.
