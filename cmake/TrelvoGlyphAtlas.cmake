@@ -20,14 +20,16 @@ function(trelvo_glyph_atlas variable)
     include(ExternalProject)
     set(_host "${PROJECT_BINARY_DIR}/host-tools")
     set(_generator "${_host}/trelvo-glyph-atlas")
-    # No toolchain file: the build machine's own compiler.
+    # No toolchain file: the build machine's own compiler. Its build runs
+    # every time (a no-op when nothing changed) so that a changed generator
+    # renders the atlas again.
     ExternalProject_Add(trelvo-glyph-atlas-host
       SOURCE_DIR "${PROJECT_SOURCE_DIR}/tools/glyph-atlas"
       BINARY_DIR "${_host}"
       CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
       INSTALL_COMMAND ""
       BUILD_BYPRODUCTS "${_generator}"
-      BUILD_ALWAYS OFF)
+      BUILD_ALWAYS ON)
     set(_depends trelvo-glyph-atlas-host "${_generator}")
   else()
     add_subdirectory("${PROJECT_SOURCE_DIR}/tools/glyph-atlas" "${PROJECT_BINARY_DIR}/tools/glyph-atlas")

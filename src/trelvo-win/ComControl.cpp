@@ -187,14 +187,13 @@ void ComControl::ensureShown()
     if (m_state == State::Shown)
         return;
     ensureInitialized();
-    // Shown even when Show fails on a stored value the chart refuses (a border
-    // style, ranges whose frame overflows): the error reaches this one call,
-    // and later calls find a control whose host can mend the value.
+    // Shown once, as the framework shows a control once: a Show that fails (a stored border the chart
+    // refuses) fails this call alone, and the chart is still laid over the control.
     m_state = State::Shown;
     std::exception_ptr failed;
     try {
         control().Show();
-    } catch (...) {
+    } catch (const Error&) {
         failed = std::current_exception();
     }
     control().Resize();
@@ -334,7 +333,10 @@ HRESULT ComControl::Save(LPSTREAM stream, BOOL clearDirty)
     if (!stream)
         return E_POINTER;
     CallScope scope(*this);
-    const HRESULT hr = guarded(IID_IPersistStreamInit, [&] { writePropertyStream(*stream, control()); });
+    const HRESULT hr = guarded(IID_IPersistStreamInit, [&] {
+        ensureInitialized();
+        writePropertyStream(*stream, control());
+    });
     saved(hr, clearDirty);
     return hr;
 }
@@ -343,7 +345,11 @@ HRESULT ComControl::GetSizeMax(ULARGE_INTEGER* size)
 {
     if (!size)
         return E_POINTER;
-    return guarded(IID_IPersistStreamInit, [&] { size->QuadPart = propertyStreamSize(control()); });
+    CallScope scope(*this);
+    return guarded(IID_IPersistStreamInit, [&] {
+        ensureInitialized();
+        size->QuadPart = propertyStreamSize(control());
+    });
 }
 
 HRESULT ComControl::Load(IPropertyBag* bag, IErrorLog* log)
@@ -362,6 +368,7 @@ HRESULT ComControl::Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAllPropert
         return E_POINTER;
     CallScope scope(*this);
     const HRESULT hr = guarded(IID_IPersistPropertyBag, [&] {
+        ensureInitialized();
         ComPropertyBag properties(*bag, nullptr, saveAllProperties != FALSE);
         control().WriteProperties(properties);
     });

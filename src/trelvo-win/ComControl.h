@@ -245,7 +245,7 @@ private:
     Trelvoctl& control();
     /// New, read, then shown: a member runs on a shown control.
     enum class State { Fresh, Initialized, Shown };
-    /// A control that no container initialised starts as a new instance.
+    /// A control that no container initialised (a script's, or one saved at once) starts as a new instance.
     void ensureInitialized();
     void ensureShown();
 

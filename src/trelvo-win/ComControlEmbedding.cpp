@@ -48,7 +48,7 @@ bool containerKey(const MSG& message)
 void ComControl::windowShown()
 {
     ensureInitialized();
-    m_state = State::Shown; // a Show that fails still leaves the control shown, as ensureShown does
+    m_state = State::Shown;
     control().Show();
 }
 

@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace trelvo;
@@ -114,6 +115,50 @@ TEST_F(AtomicSave, KeepsThePermissionBitsOfTheFileItReplaces)
             EXPECT_EQ(statOf(target).st_mode & 07777, mode);
             EXPECT_EQ(namesIn(m_dir.path()), std::vector<std::string>{"target"});
         }
+    }
+}
+
+TEST_F(AtomicSave, AFileTheSaverMayNotWriteIsNotReplaced)
+{
+    // Root may write any file: then the save runs in a child process as an ordinary user.
+    const bool root = ::geteuid() == 0;
+    const uid_t nobody = 65534;
+    const gid_t nogroup = 65534;
+    if (root) {
+        ASSERT_EQ(::chmod(m_dir.path().c_str(), 0777), 0);
+    }
+    for (const Saver& s : savers()) {
+        SCOPED_TRACE(s.what);
+        const fs::path target = at("read-only");
+        fs::remove(target);
+        write(target, "earlier content");
+        if (root) {
+            ASSERT_EQ(::chown(target.c_str(), nobody, nogroup), 0);
+        }
+        ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (root && (::setgid(nogroup) != 0 || ::setuid(nobody) != 0))
+                ::_exit(3);
+            int outcome = 1; // saved
+            try {
+                s.save(target.string());
+            } catch (const Error& e) {
+                outcome = e.category() == ErrorCategory::FileNotFound ? 0 : 2;
+            } catch (...) {
+                outcome = 2;
+            }
+            ::_exit(outcome);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save went through, 2: another error, 3: no ordinary user";
+        EXPECT_TRUE(read(target) == "earlier content") << "the file was replaced";
+        EXPECT_EQ(statOf(target).st_mode & 07777, 0444u);
+        EXPECT_EQ(namesIn(m_dir.path()), std::vector<std::string>{"read-only"});
     }
 }
 

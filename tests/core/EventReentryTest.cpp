@@ -135,6 +135,36 @@ TEST(EventReentry, APinnedTableRefusesToChangeLengthWhileTheEventHoldsItsRecord)
     c.setEventSink(nullptr);
 }
 
+TEST(EventReentry, AClearThatFailsOnThePointsStillEndsThePendingSegmentRemoval)
+{
+    ShownControl f;
+    Trelvoctl& c = f.c();
+    MeddlingHost host;
+    host.control = &c;
+    c.setEventSink(&host);
+    c.AddPoint3D(0, 0, 0, 3, 0);
+    c.AddPoint3D(4, 0, 0, 3, 0);
+    c.AddPoint3D(0, 4, 0, 3, 0);
+    c.AddLine3DbyPoints(1, 2, 1, 0);
+    c.AddLine3DbyPoints(2, 3, 1, 0);
+    ASSERT_EQ(c.RemoveLine3D(0, 0, 0, 4, 0, 0, kFalse), kTrue); // pending, the last segment in slot 1
+    // The segments go, the held point table refuses.
+    host.onPoint = [](Trelvoctl& k) { EXPECT_THROW(k.ClearAll3D(), Error); };
+    std::int16_t button = 0, shift = 0;
+    float x = canvasX(c, 3), y = canvasY(c, 3);
+    c.PictWChart_MouseMove(button, shift, x, y);
+    ASSERT_EQ(host.points, 1);
+    ASSERT_EQ(c.tables().lineCount(), 0);
+    host.onPoint = nullptr;
+    f.host.advance(1);
+    EXPECT_FALSE(c.compactionPending());
+    EXPECT_EQ(c.marks().m_markedLine, 0) << "a mark on a segment that was never there";
+    ASSERT_EQ(c.AddLine3DbyPoints(1, 3, 1, 0), kTrue);
+    EXPECT_EQ(c.marks().m_markedLine, 0);
+    EXPECT_EQ(c.tables().lineCount(), 1);
+    c.setEventSink(nullptr);
+}
+
 TEST(EventReentry, DestroyedWhileTheMouseGateIsPending)
 {
     HeadlessHost host;

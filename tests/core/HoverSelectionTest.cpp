@@ -263,6 +263,39 @@ TEST(HoverSelection, ALineSelectedHandlerGetsCopiesOfTheEndsAndTheSegmentsOwnWid
     EXPECT_EQ(t.tables().line(1).color, 0);
 }
 
+TEST(HoverSelection, TheHostsHandlersRunWithTheHoverPenInForce)
+{
+    InteractionChart t;
+    t.useUnitBox();
+    t.addPointAt(0, 0);
+    t.addPointAt(20, 0);
+    t.addPointAt(-20, 0);
+    t.join(2, 3);
+    std::vector<std::array<int, 3>> pens;
+    auto pen = [&] { pens.push_back({t.chart().DrawMode(), t.chart().DrawWidth(), t.chart().FillStyle()}); };
+    std::vector<RecordingDevice::Call> added;
+    t.log.onPointSelected = [&](double&, double&, double&, std::int16_t&, std::int32_t&) {
+        pen();
+        // What the handler makes the control draw is drawn with that pen too.
+        t.forgetCalls();
+        EXPECT_EQ(t.c().AddLine3DbyPoints(1, 2, 1, 0), kTrue);
+        added = t.rec().calls;
+    };
+    t.log.onLineSelected = [&](double&, double&, double&, double&, double&, double&, std::int16_t&, std::int32_t&) {
+        pen();
+    };
+
+    t.move(0, 0);
+
+    EXPECT_EQ(t.log.heard, (Heard{"PointSelected", "LineSelected"}));
+    EXPECT_EQ(pens, (std::vector<std::array<int, 3>>(2, {kNotXorPen, 3, 1})));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].op, Op::Line);
+    EXPECT_EQ(added[0].mode, PenMode::NotXor);
+    EXPECT_EQ(t.chart().DrawMode(), kCopyPen);
+    EXPECT_EQ(t.chart().DrawWidth(), 1);
+}
+
 TEST(HoverSelection, TheReferencedTableCannotChangeLengthDuringTheEvent)
 {
     InteractionChart t;

@@ -31,15 +31,20 @@ TEST(Redraw, AxesOnlyForExactlyTrueAndNamesAfterEachAxis)
     f.c().setShow3Daxes(kTrue);
     f.c().setShow3DaxesNames(kTrue);
     const auto& calls = f.rec().calls;
+    const Rgb textColor = f.chart().resolve(f.chart().ForeColor());
     std::vector<std::string> names;
-    Rgb lastLineColor = 0;
+    const RecordingDevice::Call* lastLine = nullptr;
     for (const auto& k : calls) {
         if (k.op == Op::Line)
-            lastLineColor = k.color;
+            lastLine = &k;
         if (k.op == Op::Text) {
             names.push_back(k.text);
-            // printed right after its axis, at the axis's end
-            EXPECT_NE(lastLineColor, 0u);
+            // printed right after its axis, with its top-left corner at the axis's end, in the text colour
+            ASSERT_NE(lastLine, nullptr);
+            EXPECT_EQ(k.x1, lastLine->x2) << k.text;
+            EXPECT_EQ(k.y1, lastLine->y2) << k.text;
+            EXPECT_NE(k.color, lastLine->color) << k.text;
+            EXPECT_EQ(k.color, textColor) << k.text;
         }
     }
     EXPECT_EQ(names, (std::vector<std::string>{" x", " y", " z"}));
@@ -86,6 +91,23 @@ TEST(Redraw, WidthZeroPointIsNotDrawnAndKeepsItsScreenSlot)
     EXPECT_EQ(f.count(Op::Dot), 10); // the frame's dots alone
     EXPECT_EQ(f.c().tables().screen(1), before);
     EXPECT_EQ(f.c().PictWChart().DrawWidth(), 1);
+}
+
+TEST(Redraw, SegmentsOfWidthZeroOrWithAMissingEndAreLeftOutAndThePassGoesOn)
+{
+    ShownControl f;
+    Trelvoctl& c = f.c();
+    c.AddPoint3D(0, 0, 0, 1, 0);
+    c.AddPoint3D(5, 0, 0, 1, 0);
+    for (std::int16_t width : {1, 2, 3})
+        ASSERT_EQ(c.AddLine3DbyPoints(1, 2, width, 0), kTrue);
+    f.tables().line(1).width = 0;
+    f.tables().line(2).p2 = 9; // no such slot in m_screen
+    f.forgetCalls();
+    c.Show3D(kTrue);
+    EXPECT_EQ(f.count(Op::Line), 19 + 1);
+    EXPECT_EQ(f.rec().calls.back().width, 3);
+    EXPECT_EQ(c.PictWChart().DrawWidth(), 1);
 }
 
 TEST(Redraw, PerspectiveDepthZeroDrawsAtTheCentre)

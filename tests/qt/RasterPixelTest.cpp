@@ -122,3 +122,48 @@ TEST(RasterFigure, InsertionDrawsAtOnceAndRemovalLeavesAGapUntilTheTick)
     EXPECT_TRUE(samePixels("tick-redraw", f.image(), expected));
     (void)empty;
 }
+
+TEST(RasterFigure, RemovalPaintsOverOnlyItsOwnElementWhereItIsNowProjected)
+{
+    RasterControl f;
+    Trelvoctl& c = f.c();
+    const auto middle = [&](int segment) {
+        const FigureTables& t = c.tables();
+        const ScreenPoint a = t.screen(t.line(segment).p1), b = t.screen(t.line(segment).p2);
+        return f.pixelOf({(a.x + b.x) / 2, (a.y + b.y) / 2});
+    };
+    const auto shownNear = [&](QPoint at, QRgb colour) {
+        const QImage img = f.image();
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if ((img.pixel(at.x() + dx, at.y() + dy) & 0xFFFFFF) == colour)
+                    return true;
+        return false;
+    };
+    ASSERT_EQ(c.AddLine3D(-6, -6, 0, 6, -6, 0, 1, 0x00FF00), kTrue);  // points 1, 2
+    ASSERT_EQ(c.AddPoint3D(0, 6, 0, 5, 0x0000FF), kTrue);             // point 3, red
+    ASSERT_EQ(c.AddLine3DbyPoints(1, 3, 1, 0xFF0000), kTrue);         // blue
+    const QPoint green = middle(1), blue = middle(2);
+    ASSERT_TRUE(shownNear(green, 0x00FF00) && shownNear(blue, 0x0000FF));
+
+    // Point 1 takes both segments with it at once, but only its dot is painted over.
+    const QPoint dot1 = f.pixelOf(c.tables().screen(1));
+    ASSERT_EQ(c.RemovePoint3D(-6, -6, 0, kFalse), kTrue);
+    EXPECT_EQ(c.tables().lineCount(), 0);
+    EXPECT_EQ(f.image().pixel(dot1) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_TRUE(shownNear(green, 0x00FF00));
+    EXPECT_TRUE(shownNear(blue, 0x0000FF));
+    f.host.advance(1);
+    EXPECT_TRUE(shownNear(green, 0x00FF00)) << "no redraw was asked for";
+
+    // After a view change that is not yet drawn, the dot is painted over where
+    // it would now be projected: where it is shown it stays.
+    const QPoint shown = f.pixelOf(c.tables().screen(1)); // point 3 moved into slot 1
+    c.setAngle1(c.angle1() + 60);
+    ASSERT_TRUE(shownNear(shown, 0xFF0000));
+    ASSERT_EQ(c.RemovePoint3D(0, 6, 0, kFalse), kTrue);
+    EXPECT_TRUE(shownNear(shown, 0xFF0000));
+    f.host.advance(1);
+    c.Show3D(kTrue);
+    EXPECT_FALSE(shownNear(shown, 0xFF0000));
+}

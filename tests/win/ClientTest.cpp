@@ -336,6 +336,97 @@ WIN_TEST(TypeInformationNamesEveryMemberWithTheCoresIds)
 
 namespace {
 
+// What the compiled type library says of one slot, against the core's description of it.
+void checkSlot(ITypeInfo& info, UINT index, const MemberDesc& m, bool withResult)
+{
+    FUNCDESC* f = nullptr;
+    if (FAILED(info.GetFuncDesc(index, &f)) || !f) {
+        CHECK(!"the slot has a description");
+        return;
+    }
+    const std::string at = m.name + " (slot " + std::to_string(index + 1) + ")";
+    const INVOKEKIND kind = m.kind == MemberKind::PropertyGet   ? INVOKE_PROPERTYGET
+                            : m.kind == MemberKind::PropertyPut ? INVOKE_PROPERTYPUT
+                                                                : INVOKE_FUNC;
+    trelvo::wintest::check(f->memid == m.dispId, "dispatch id", __FILE__, __LINE__, at);
+    trelvo::wintest::check(f->invkind == kind, "kind", __FILE__, __LINE__, at);
+    trelvo::wintest::check(((f->wFuncFlags & FUNCFLAG_FNONBROWSABLE) != 0) == ((m.flags & kFuncFlagNonBrowsable) != 0),
+                           "non-browsable", __FILE__, __LINE__, at);
+    const bool hasResult = withResult && m.result != ValueType::Void;
+    trelvo::wintest::check(f->cParams == static_cast<SHORT>(m.params.size() + (hasResult ? 1 : 0)), "parameters",
+                           __FILE__, __LINE__, at);
+    for (std::size_t i = 0; i < m.params.size() && i < static_cast<std::size_t>(f->cParams); ++i) {
+        const ELEMDESC& e = f->lprgelemdescParam[i];
+        const USHORT flags = e.paramdesc.wParamFlags;
+        const bool byRef = e.tdesc.vt == VT_PTR;
+        trelvo::wintest::check(byRef == m.params[i].byRef, "by reference", __FILE__, __LINE__,
+                               at + " " + m.params[i].name);
+        trelvo::wintest::check(((flags & PARAMFLAG_FOUT) != 0) == m.params[i].byRef, "in-out", __FILE__, __LINE__,
+                               at + " " + m.params[i].name);
+        trelvo::wintest::check(((flags & PARAMFLAG_FOPT) != 0) == m.params[i].optional, "optional", __FILE__,
+                               __LINE__, at + " " + m.params[i].name);
+    }
+    if (hasResult && f->cParams > 0)
+        trelvo::wintest::check(f->lprgelemdescParam[f->cParams - 1].paramdesc.wParamFlags & PARAMFLAG_FRETVAL,
+                               "result is the return value", __FILE__, __LINE__, at);
+    info.ReleaseFuncDesc(f);
+
+    Bstr help(nullptr);
+    info.GetDocumentation(m.dispId, nullptr, help.address(), nullptr, nullptr);
+    trelvo::wintest::check(narrow(help.text()) == m.helpString, "help string", __FILE__, __LINE__, at);
+}
+
+WORD typeFlags(ITypeInfo& info)
+{
+    TYPEATTR* attr = nullptr;
+    if (FAILED(info.GetTypeAttr(&attr)) || !attr)
+        return 0;
+    const WORD flags = attr->wTypeFlags;
+    info.ReleaseTypeAttr(attr);
+    return flags;
+}
+
+} // namespace
+
+WIN_TEST(TheTypeLibraryCarriesEverySlotsAttributesAndTheEventsReferences)
+{
+    ComPtr<ITypeLib> library;
+    CHECK_EQ(hex(LoadTypeLibEx(g_ocx.c_str(), REGKIND_NONE, library.GetAddressOf())), hex(S_OK));
+    if (!library)
+        return;
+    ComPtr<ITypeInfo> dispatchView, interfaceView, events;
+    CHECK_EQ(hex(library->GetTypeInfoOfGuid(IID__Trelvoctl, dispatchView.GetAddressOf())), hex(S_OK));
+    CHECK_EQ(hex(library->GetTypeInfoOfGuid(DIID___Trelvoctl, events.GetAddressOf())), hex(S_OK));
+    if (!dispatchView || !events)
+        return;
+    HREFTYPE vtable = 0;
+    CHECK_EQ(hex(dispatchView->GetRefTypeOfImplType(static_cast<UINT>(-1), &vtable)), hex(S_OK));
+    dispatchView->GetRefTypeInfo(vtable, interfaceView.GetAddressOf());
+    if (!interfaceView)
+        return;
+
+    const WORD wanted = TYPEFLAG_FHIDDEN | TYPEFLAG_FDUAL | TYPEFLAG_FNONEXTENSIBLE | TYPEFLAG_FOLEAUTOMATION;
+    CHECK_EQ(typeFlags(*interfaceView.Get()) & wanted, wanted);
+    CHECK(typeFlags(*events.Get()) & TYPEFLAG_FHIDDEN);
+
+    const InterfaceDesc& iface = trelvoctlInterface();
+    TYPEATTR* attr = nullptr;
+    interfaceView->GetTypeAttr(&attr);
+    CHECK_EQ(static_cast<std::size_t>(attr->cFuncs), iface.members.size());
+    interfaceView->ReleaseTypeAttr(attr);
+    for (std::size_t i = 0; i < iface.members.size(); ++i)
+        checkSlot(*interfaceView.Get(), static_cast<UINT>(i), iface.members[i], true);
+
+    const InterfaceDesc& raised = trelvoctlEvents();
+    events->GetTypeAttr(&attr);
+    CHECK_EQ(static_cast<std::size_t>(attr->cFuncs), raised.members.size());
+    events->ReleaseTypeAttr(attr);
+    for (std::size_t i = 0; i < raised.members.size(); ++i)
+        checkSlot(*events.Get(), static_cast<UINT>(i), raised.members[i], false);
+}
+
+namespace {
+
 /// Invoke of a member by name with arguments given first to last.
 HRESULT invoke(IDispatch& d, const wchar_t* member, WORD flags, std::vector<VARIANT> args, VARIANT* result,
                EXCEPINFO* exception = nullptr, UINT* argumentError = nullptr)
@@ -664,6 +755,19 @@ WIN_TEST(PropertiesRoundTripThroughTheClientsPropertyBag)
     ComPtr<_Trelvoctl> a = newControl();
     if (!a)
         return;
+    // The property events are declared for hosts to see, never raised: not while the container
+    // initialises, saves or loads the control either.
+    auto* sink = new EventSink;
+    const auto listen = [sink](IUnknown& control) {
+        ComPtr<IConnectionPointContainer> container;
+        ComPtr<IConnectionPoint> point;
+        DWORD cookie = 0;
+        control.QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container.GetAddressOf()));
+        if (container)
+            container->FindConnectionPoint(DIID___Trelvoctl, point.GetAddressOf());
+        CHECK(point && SUCCEEDED(point->Advise(sink, &cookie)));
+    };
+    listen(*a.Get());
     ComPtr<IPersistPropertyBag> persistA;
     a.As(&persistA);
     CHECK_EQ(hex(persistA->InitNew()), hex(S_OK));
@@ -689,10 +793,13 @@ WIN_TEST(PropertiesRoundTripThroughTheClientsPropertyBag)
     everything->Release();
 
     ComPtr<_Trelvoctl> b = newControl();
+    listen(*b.Get());
     ComPtr<IPersistPropertyBag> persistB;
     b.As(&persistB);
     CHECK_EQ(hex(persistB->Load(bag, nullptr)), hex(S_OK));
     checkSomeProperties(*b.Get());
+    CHECK_EQ(sink->count(3) + sink->count(5) + sink->count(13), 0);
+    CHECK(sink->count(4) >= 1); // the sinks were listening: Resize came as each control was shown
 
     // A container that keeps text: numbers in words still read as numbers.
     VARIANT text;
@@ -721,32 +828,59 @@ WIN_TEST(PropertiesRoundTripThroughTheClientsPropertyBag)
     CHECK_EQ(hex(persistE->Load(bag, nullptr)), hex(static_cast<HRESULT>(0x800A000D)));
     CHECK(takeErrorInfo().description.find(L"Xmax") != std::wstring::npos);
     bag->Release();
+    sink->Release();
 }
 
-WIN_TEST(AStoredBorderTheChartRefusesFailsOneCallAndLeavesTheControlUsable)
+WIN_TEST(AControlSavedBeforeItsFirstCallStoresTheValuesOfANewInstance)
 {
+    // No InitNew, no Load, no member called: the control is a new instance, as for a script's object.
     ComPtr<_Trelvoctl> c = newControl();
     if (!c)
         return;
+    ComPtr<IPersistPropertyBag> persist;
+    c.As(&persist);
+    auto* bag = new MemoryBag;
+    CHECK_EQ(hex(persist->Save(bag, FALSE, FALSE)), hex(S_OK));
+    std::string written;
+    for (const auto& [key, value] : bag->values)
+        written += narrow(key) + " ";
+    CHECK_EQ(written, std::string());
+    bag->Release();
+
+    ComPtr<_Trelvoctl> d = newControl();
+    ComPtr<IPersistStreamInit> stream;
+    d.As(&stream);
+    ULARGE_INTEGER size{};
+    CHECK_EQ(hex(stream->GetSizeMax(&size)), hex(S_OK));
+    CHECK_EQ(size.QuadPart, 12u); // the header alone: every value is its default
+}
+
+WIN_TEST(AStoredBorderStyleTheChartRefusesFailsOneCallNotEveryLaterOne)
+{
+    // The bag takes any 16-bit border; the chart takes 0 and 1 when Show applies it.
     auto* bag = new MemoryBag;
     VARIANT border;
     VariantInit(&border);
     border.vt = VT_I2;
-    border.iVal = 3;
+    border.iVal = 2;
     bag->put(L"BorderStyle", border);
+    ComPtr<_Trelvoctl> c = newControl();
     ComPtr<IPersistPropertyBag> persist;
     c.As(&persist);
     CHECK_EQ(hex(persist->Load(bag, nullptr)), hex(S_OK));
     bag->Release();
-    // The first call shows the control, whose chart refuses the border.
-    CHECK_EQ(hex(c->put_Xmin(-5)), hex(static_cast<HRESULT>(0x800A017C)));
-    CHECK(takeErrorInfo().description.find(L"BorderStyle") != std::wstring::npos);
-    // The host can mend the value, and the control works from then on.
-    CHECK_EQ(hex(c->put_BorderStyle(1)), hex(S_OK));
-    CHECK_EQ(hex(c->put_Xmin(-4)), hex(S_OK));
+
+    SetErrorInfo(0, nullptr);
     double d = 0;
+    CHECK_EQ(hex(c->get_Xmin(&d)), hex(static_cast<HRESULT>(0x800A017C)));
+    CHECK(takeErrorInfo().description.find(L"BorderStyle") != std::wstring::npos);
+    CHECK_EQ(hex(c->put_Xmin(3)), hex(S_OK));
     CHECK_EQ(hex(c->get_Xmin(&d)), hex(S_OK));
-    CHECK_EQ(d, -4.0);
+    CHECK_EQ(d, 3.0);
+    short s = 0;
+    c->get_BorderStyle(&s);
+    CHECK_EQ(s, 2);
+    CHECK_EQ(hex(c->put_BorderStyle(0)), hex(S_OK));
 }
 
 WIN_TEST(PropertiesRoundTripThroughAStream)

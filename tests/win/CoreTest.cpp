@@ -125,6 +125,17 @@ WIN_TEST(ReplacingAFileKeepsItsAttributes)
     CHECK(GetFileAttributesW(toWide(file).c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
 
+WIN_TEST(AReadOnlyFileIsNotReplaced)
+{
+    const std::string file = workFile(L"read-only.txt");
+    writeFileAtomically(file, "one", "Test");
+    SetFileAttributesW(toWide(file).c_str(), FILE_ATTRIBUTE_READONLY);
+    CHECK(failureOf([&] { writeFileAtomically(file, "two", "Test"); }) == ErrorCategory::FileNotFound);
+    CHECK_EQ(readAll(file), std::string("one"));
+    CHECK(GetFileAttributesW(toWide(file).c_str()) & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(toWide(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 WIN_TEST(SaveFailuresAreNamedLikeOnTheOtherPlatforms)
 {
     CHECK(failureOf([] { writeFileAtomically(workFile(L"no-such-folder\\f.txt"), "x", "Test"); })

@@ -224,6 +224,9 @@ bool Figure::lineTick()
 void Figure::clear()
 {
     m_tables.clearLines();
+    // The segments are gone even if the points cannot go: so is their pending compaction.
+    m_removal.m_lineHole = 0;
+    m_removal.m_lineTickOwed = false;
     try {
         m_tables.clearPoints();
     } catch (const Error&) {
@@ -234,9 +237,7 @@ void Figure::clear()
         throw;
     }
     m_removal.m_pointHole = 0;
-    m_removal.m_lineHole = 0;
     m_removal.m_pointTickOwed = false;
-    m_removal.m_lineTickOwed = false;
     if (m_observer) {
         m_observer->cleared(FigureTable::Segments);
         m_observer->cleared(FigureTable::Points);

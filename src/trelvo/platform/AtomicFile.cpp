@@ -116,6 +116,10 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
     if (replacing && !S_ISREG(earlier.st_mode) && !S_ISDIR(earlier.st_mode))
         throw Error(ErrorCategory::FileNotFound,
                     std::string(operation) + ": cannot replace '" + path + "': it is not a regular file");
+    // The rename needs only the folder's permission: a file the saver may not
+    // write (one made read-only, say) must refuse the save as opening it would.
+    if (replacing && S_ISREG(earlier.st_mode) && ::access(target.c_str(), W_OK) != 0)
+        fail(operation, path, errno, "write");
 
     // A new file gets the usual permissions (the kernel applies the umask);
     // a replacement starts private and takes on the earlier file's below.
