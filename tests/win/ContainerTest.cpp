@@ -197,6 +197,18 @@ bool moveOver(Container& c, POINT at)
     return taken;
 }
 
+/// A control loaded from a bag, as a container that keeps property bags makes it before the host takes it.
+ComPtr<IPersistPropertyBag> loadedFrom(IPropertyBag* bag)
+{
+    ComPtr<IPersistPropertyBag> control;
+    CHECK_EQ(hex(CoCreateInstance(CLSID_Trelvoctl, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag,
+                                  reinterpret_cast<void**>(control.GetAddressOf()))),
+             hex(S_OK));
+    if (control)
+        CHECK_EQ(hex(control->Load(bag, nullptr)), hex(S_OK));
+    return control;
+}
+
 class CountingAdviseSink final : public IAdviseSink {
 public:
     int viewChanges = 0, closes = 0, saves = 0;
@@ -525,12 +537,7 @@ WIN_TEST(PropertiesAndViewComeBackFromASavedPropertyBag)
     }
     CHECK(bag->values.count(L"Zmax") == 1);
 
-    // A container that keeps property bags loads the control before the host takes it.
-    ComPtr<IPersistPropertyBag> restored;
-    CHECK_EQ(hex(CoCreateInstance(CLSID_Trelvoctl, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag,
-                                  reinterpret_cast<void**>(restored.GetAddressOf()))),
-             hex(S_OK));
-    CHECK_EQ(hex(restored->Load(bag, nullptr)), hex(S_OK));
+    ComPtr<IPersistPropertyBag> restored = loadedFrom(bag);
     bag->Release();
     Container c;
     if (!CHECK(c.attach(restored.Get())))
@@ -753,6 +760,27 @@ WIN_TEST(DesignModeLeavesTheMouseToTheContainerUntilRunMode)
     ole->SetClientSite(nullptr);
     site->Release();
     c.control.Reset();
+}
+
+WIN_TEST(AStoredBorderTheChartRefusesLeavesTheHostedControlUsable)
+{
+    auto* bag = new MemoryBag();
+    VARIANT border;
+    VariantInit(&border);
+    border.vt = VT_I2;
+    border.iVal = 3;
+    bag->put(L"BorderStyle", border);
+    ComPtr<IPersistPropertyBag> restored = loadedFrom(bag);
+    bag->Release();
+    // Showing it in the container fails on the border, with no one to tell.
+    Container c;
+    if (!CHECK(c.attach(restored.Get())))
+        return;
+    restored.Reset();
+    c.pump();
+    CHECK_EQ(hex(c.control->put_BorderStyle(1)), hex(S_OK));
+    CHECK_EQ(hex(c.control->put_Zmax(4)), hex(S_OK));
+    CHECK_EQ(property(&_Trelvoctl::get_Zmax, *c.control.Get()), 4.0);
 }
 
 WIN_TEST(AControlWhoseContainerWindowWentFirstStaysUsable)
