@@ -50,6 +50,16 @@ void expectConsistent(Trelvoctl& c, const char* what)
     EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen) << what;
 }
 
+/// Three points, (0,0,0), (4,0,0) and (0,4,0), and two segments joining them in turn.
+void addPath(Trelvoctl& c)
+{
+    c.AddPoint3D(0, 0, 0, 3, 0);
+    c.AddPoint3D(4, 0, 0, 3, 0);
+    c.AddPoint3D(0, 4, 0, 3, 0);
+    c.AddLine3DbyPoints(1, 2, 1, 0);
+    c.AddLine3DbyPoints(2, 3, 1, 0);
+}
+
 float canvasX(Trelvoctl& c, int i) { return static_cast<float>(c.tables().screen(i).x); }
 float canvasY(Trelvoctl& c, int i) { return static_cast<float>(c.tables().screen(i).y); }
 
@@ -77,11 +87,7 @@ TEST(EventReentry, HandlersThatChangeTheFigureMidEventLeaveItConsistent)
             MeddlingHost host;
             host.control = &c;
             c.setEventSink(&host);
-            c.AddPoint3D(0, 0, 0, 3, 0);
-            c.AddPoint3D(4, 0, 0, 3, 0);
-            c.AddPoint3D(0, 4, 0, 3, 0);
-            c.AddLine3DbyPoints(1, 2, 1, 0);
-            c.AddLine3DbyPoints(2, 3, 1, 0);
+            addPath(c);
             Action* slot[] = {&host.onPoint, &host.onLine, &host.onMove, &host.onKey};
             *slot[where] = a.action;
 
@@ -142,11 +148,7 @@ TEST(EventReentry, AClearThatFailsOnThePointsStillEndsThePendingSegmentRemoval)
     MeddlingHost host;
     host.control = &c;
     c.setEventSink(&host);
-    c.AddPoint3D(0, 0, 0, 3, 0);
-    c.AddPoint3D(4, 0, 0, 3, 0);
-    c.AddPoint3D(0, 4, 0, 3, 0);
-    c.AddLine3DbyPoints(1, 2, 1, 0);
-    c.AddLine3DbyPoints(2, 3, 1, 0);
+    addPath(c);
     ASSERT_EQ(c.RemoveLine3D(0, 0, 0, 4, 0, 0, kFalse), kTrue); // pending, the last segment in slot 1
     // The segments go, the held point table refuses.
     host.onPoint = [](Trelvoctl& k) { EXPECT_THROW(k.ClearAll3D(), Error); };
