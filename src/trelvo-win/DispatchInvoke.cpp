@@ -204,11 +204,43 @@ EventCall::EventCall(const MemberDesc& event, std::span<VariantRef> args) : m_ar
         VariantInit(&v);
         Slot& s = m_slots[i];
         const Variant& value = args[i].get();
+        // Where the control's own variable is of the type, the sink writes
+        // it directly: the change is there while the sink still runs (a sink
+        // that saves the figure from its handler saves what it set).
         switch (event.params[i].type) {
-        case ValueType::Double: s.r8 = value.toDouble(); v.vt = VT_BYREF | VT_R8; v.pdblVal = &s.r8; break;
-        case ValueType::Single: s.r4 = value.toSingle(); v.vt = VT_BYREF | VT_R4; v.pfltVal = &s.r4; break;
-        case ValueType::Int16: s.i2 = value.toInt16(); v.vt = VT_BYREF | VT_I2; v.piVal = &s.i2; break;
-        case ValueType::Int32: s.i4 = value.toInt32(); v.vt = VT_BYREF | VT_I4; v.plVal = &s.i4; break;
+        case ValueType::Double:
+            v.vt = VT_BYREF | VT_R8;
+            s.live = (v.pdblVal = args[i].liveDouble()) != nullptr;
+            if (!s.live) {
+                s.r8 = value.toDouble();
+                v.pdblVal = &s.r8;
+            }
+            break;
+        case ValueType::Single:
+            v.vt = VT_BYREF | VT_R4;
+            s.live = (v.pfltVal = args[i].liveSingle()) != nullptr;
+            if (!s.live) {
+                s.r4 = value.toSingle();
+                v.pfltVal = &s.r4;
+            }
+            break;
+        case ValueType::Int16:
+            v.vt = VT_BYREF | VT_I2;
+            s.live = (v.piVal = args[i].liveInt16()) != nullptr;
+            if (!s.live) {
+                s.i2 = value.toInt16();
+                v.piVal = &s.i2;
+            }
+            break;
+        case ValueType::Int32:
+            static_assert(sizeof(LONG) == sizeof(std::int32_t));
+            v.vt = VT_BYREF | VT_I4;
+            s.live = (v.plVal = reinterpret_cast<LONG*>(args[i].liveInt32())) != nullptr;
+            if (!s.live) {
+                s.i4 = value.toInt32();
+                v.plVal = &s.i4;
+            }
+            break;
         case ValueType::Flag16: s.flag = value.toFlag16(); v.vt = VT_BYREF | VT_BOOL; v.pboolVal = &s.flag; break;
         case ValueType::String:
             s.text = toBstr(value.toString());
@@ -235,6 +267,8 @@ EventCall::~EventCall()
 void EventCall::writeBack()
 {
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].live)
+            continue;
         Variant now;
         // The property-bag argument has no value to hand back.
         if (!readVariant(m_variants[m_slots.size() - 1 - i], now))

@@ -47,6 +47,7 @@ private:
         VARIANT_BOOL flag = 0;
         BSTR text = nullptr;
         IDispatch* object = nullptr;
+        bool live = false; // the sink writes the control's variable itself
     };
 
     std::span<VariantRef> m_args;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -459,6 +460,51 @@ TEST(DispatchEventSink, AValueThatDoesNotConvertFailsTheEvent)
     }
     DispatchEventSink silent;
     EXPECT_NO_THROW(silent.KeyPress(key));
+}
+
+TEST(DispatchEventSink, AChangeIsInTheVariableWhileTheHandlerStillRuns)
+{
+    double x = 1, y = 2, z = 3;
+    std::int16_t width = 1;
+    std::int32_t color = 255;
+    std::vector<double> zSeen;
+    DispatchEventSink sink([&](DispId, std::span<VariantRef> args) {
+        args[2].set(Variant(5.0));
+        zSeen.push_back(z);
+        // A caller that writes the type itself (a COM sink through its pointer).
+        ASSERT_NE(args[3].liveInt16(), nullptr);
+        *args[3].liveInt16() = 4;
+        EXPECT_EQ(args[4].liveDouble(), nullptr) << "the colour is not a double";
+    });
+    sink.PointSelected(x, y, z, width, color);
+    EXPECT_EQ(zSeen, std::vector<double>{5.0});
+    EXPECT_EQ(z, 5.0);
+    EXPECT_EQ(width, 4) << "the write-back must not undo a change made in place";
+    EXPECT_EQ(color, 255);
+}
+
+TEST_F(ByNames, APointSelectedHandlerThatMovesThePointAndSavesSavesTheNewPlace)
+{
+    ok("AddPoint3D", Method, {0.0, 0.0, 0.0, std::int16_t(3), std::int32_t(255)});
+    const std::string file = dir.file("during.txt");
+    int selections = 0;
+    object->advise([&](DispId id, std::span<VariantRef> args) {
+        if (id != static_cast<DispId>(EventId::PointSelected))
+            return;
+        ++selections;
+        args[2].set(Variant(2.5));
+        EXPECT_TRUE(call("SaveFigure", Method, {file}).ok());
+    });
+    std::int16_t button = 0, shift = 0;
+    float x = static_cast<float>(c().tables().screen(1).x), y = static_cast<float>(c().tables().screen(1).y);
+    c().PictWChart_MouseMove(button, shift, x, y);
+    object->advise({});
+    ASSERT_EQ(selections, 1);
+    EXPECT_EQ(c().tables().point(1).z, 2.5);
+    std::ifstream in(file);
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_NE(saved.str().find("2.5"), std::string::npos) << saved.str();
 }
 
 TEST_F(ByNames, RelayedEventsReachALateBoundHandlerThatCanChangeTheKey)

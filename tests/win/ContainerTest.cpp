@@ -419,6 +419,28 @@ WIN_TEST(DraggingFromAPointToAnotherAddsASegment)
         CHECK_EQ(lines[1], std::string("3,1,2,0"));
 }
 
+WIN_TEST(ASinkThatMovesTheSelectedPointAndSavesSavesTheNewPlace)
+{
+    Container c;
+    if (!hostFigure(c))
+        return;
+    std::vector<std::string> during;
+    c.sink->handler = [&](DISPID id, DISPPARAMS& p) {
+        // The sink sees the arguments from the last to the first: z is the third of five.
+        if (id != kPointSelected || p.cArgs != 5 || p.rgvarg[2].vt != (VT_BYREF | VT_R8) || !during.empty())
+            return;
+        *p.rgvarg[2].pdblVal = 2.5;
+        during = savedFigure(c, L"moved-during.txt");
+    };
+    pointerTo(c.chart(), pointOnChart(c, kP3));
+    const bool selected = CHECK(waitForEvents(c, kPointSelected, 1));
+    c.sink->handler = nullptr;
+    if (!selected || !CHECK_EQ(pointCount(during), 3))
+        return;
+    CHECK_EQ(during[4].rfind("0,6,2.5,5,", 0), 0u);
+    CHECK_EQ(savedFigure(c, L"moved-after.txt")[4], during[4]);
+}
+
 WIN_TEST(DeleteRemovesTheMarkedPoint)
 {
     Container c;

@@ -6,6 +6,23 @@
 
 namespace trelvo {
 
+void VariantRef::set(Variant value)
+{
+    // A value that does not convert stays in the copy, where the caller's
+    // write-back reports it.
+    try {
+        switch (m_liveType) {
+        case ValueType::Double: *static_cast<double*>(m_live) = value.toDouble(); break;
+        case ValueType::Single: *static_cast<float*>(m_live) = value.toSingle(); break;
+        case ValueType::Int16: *static_cast<std::int16_t*>(m_live) = value.toInt16(); break;
+        case ValueType::Int32: *static_cast<std::int32_t*>(m_live) = value.toInt32(); break;
+        default: break;
+        }
+    } catch (const Error&) {
+    }
+    (m_target ? *m_target : m_value) = std::move(value);
+}
+
 std::int32_t errorCode(ErrorCategory category)
 {
     int number = 0;

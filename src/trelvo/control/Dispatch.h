@@ -27,14 +27,39 @@ public:
         r.m_target = &variable;
         return r;
     }
+    /// By reference to `variable`, a copy of the typed variable `live`: a set
+    /// stores into `live` at once (when the value converts), and a callee
+    /// that writes the type itself may write `live` directly, so the caller
+    /// sees the change while the call still runs.
+    static VariantRef to(Variant& variable, double& live) { return typed(variable, ValueType::Double, &live); }
+    static VariantRef to(Variant& variable, float& live) { return typed(variable, ValueType::Single, &live); }
+    static VariantRef to(Variant& variable, std::int16_t& live) { return typed(variable, ValueType::Int16, &live); }
+    static VariantRef to(Variant& variable, std::int32_t& live) { return typed(variable, ValueType::Int32, &live); }
 
     bool isByRef() const { return m_target != nullptr; }
     const Variant& get() const { return m_target ? *m_target : m_value; }
-    void set(Variant value) { (m_target ? *m_target : m_value) = std::move(value); }
+    void set(Variant value);
+
+    /// The typed variable behind the reference, when it is of that type.
+    double* liveDouble() const { return static_cast<double*>(live(ValueType::Double)); }
+    float* liveSingle() const { return static_cast<float*>(live(ValueType::Single)); }
+    std::int16_t* liveInt16() const { return static_cast<std::int16_t*>(live(ValueType::Int16)); }
+    std::int32_t* liveInt32() const { return static_cast<std::int32_t*>(live(ValueType::Int32)); }
 
 private:
+    static VariantRef typed(Variant& variable, ValueType type, void* live)
+    {
+        VariantRef r = to(variable);
+        r.m_liveType = type;
+        r.m_live = live;
+        return r;
+    }
+    void* live(ValueType type) const { return m_liveType == type ? m_live : nullptr; }
+
     Variant m_value;
     Variant* m_target = nullptr;
+    ValueType m_liveType = ValueType::Void;
+    void* m_live = nullptr;
 };
 
 /// Result codes of late-bound calls (32-bit, negative for a failure).

@@ -21,10 +21,21 @@ std::int32_t fromVariant<std::int32_t>(const Variant& v) { return v.toInt32(); }
 template <>
 Variant fromVariant<Variant>(const Variant& v) { return v; }
 
+// The handler's arguments: references to copies of the variables, and to
+// the typed variables themselves, so a change is in place at once.
+VariantRef argumentFor(Variant& value, Variant&) { return VariantRef::to(value); }
 template <typename T>
-void writeBack(const Variant& value, T& variable, EventId id)
+VariantRef argumentFor(Variant& value, T& variable)
 {
-    if (value == Variant(variable))
+    return VariantRef::to(value, variable);
+}
+
+// What the handler set in a copy goes to its variable, converted; a handler
+// that left the copy alone leaves the variable as it now is.
+template <typename T>
+void writeBack(const Variant& value, const Variant& given, T& variable, EventId id)
+{
+    if (value == given)
         return;
     try {
         variable = fromVariant<T>(value);
@@ -41,12 +52,13 @@ void DispatchEventSink::raise(EventId id, T&... variables)
     if (!m_handler)
         return;
     std::array<Variant, sizeof...(T)> values{Variant(variables)...};
+    [[maybe_unused]] const std::array<Variant, sizeof...(T)> given = values;
     std::array<VariantRef, sizeof...(T)> args;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        args[i] = VariantRef::to(values[i]);
-    m_handler(static_cast<DispId>(id), args);
     [[maybe_unused]] std::size_t i = 0;
-    (writeBack(values[i++], variables, id), ...);
+    ((args[i] = argumentFor(values[i], variables), ++i), ...);
+    m_handler(static_cast<DispId>(id), args);
+    i = 0;
+    ((writeBack(values[i], given[i], variables, id), ++i), ...);
 }
 
 void DispatchEventSink::LineSelected(double& x1, double& y1, double& z1, double& x2, double& y2, double& z2,
