@@ -147,6 +147,16 @@ private:
     std::vector<int> m_places;
 };
 
+// A by-reference argument points at `live` when there is one, else at a
+// slot holding `value`; whether it is live.
+template <typename T>
+bool pointAt(T*& pointer, T* live, T& slot, T value)
+{
+    slot = value;
+    pointer = live ? live : &slot;
+    return live != nullptr;
+}
+
 } // namespace
 
 HRESULT invokeThrough(Dispatch& dispatch, REFGUID iface, DISPID id, WORD flags, DISPPARAMS* params,
@@ -210,36 +220,20 @@ EventCall::EventCall(const MemberDesc& event, std::span<VariantRef> args) : m_ar
         switch (event.params[i].type) {
         case ValueType::Double:
             v.vt = VT_BYREF | VT_R8;
-            s.live = (v.pdblVal = args[i].liveDouble()) != nullptr;
-            if (!s.live) {
-                s.r8 = value.toDouble();
-                v.pdblVal = &s.r8;
-            }
+            s.live = pointAt(v.pdblVal, args[i].liveDouble(), s.r8, value.toDouble());
             break;
         case ValueType::Single:
             v.vt = VT_BYREF | VT_R4;
-            s.live = (v.pfltVal = args[i].liveSingle()) != nullptr;
-            if (!s.live) {
-                s.r4 = value.toSingle();
-                v.pfltVal = &s.r4;
-            }
+            s.live = pointAt(v.pfltVal, args[i].liveSingle(), s.r4, value.toSingle());
             break;
         case ValueType::Int16:
             v.vt = VT_BYREF | VT_I2;
-            s.live = (v.piVal = args[i].liveInt16()) != nullptr;
-            if (!s.live) {
-                s.i2 = value.toInt16();
-                v.piVal = &s.i2;
-            }
+            s.live = pointAt(v.piVal, args[i].liveInt16(), s.i2, value.toInt16());
             break;
         case ValueType::Int32:
             static_assert(sizeof(LONG) == sizeof(std::int32_t));
             v.vt = VT_BYREF | VT_I4;
-            s.live = (v.plVal = reinterpret_cast<LONG*>(args[i].liveInt32())) != nullptr;
-            if (!s.live) {
-                s.i4 = value.toInt32();
-                v.plVal = &s.i4;
-            }
+            s.live = pointAt(v.plVal, reinterpret_cast<LONG*>(args[i].liveInt32()), s.i4, LONG{value.toInt32()});
             break;
         case ValueType::Flag16: s.flag = value.toFlag16(); v.vt = VT_BYREF | VT_BOOL; v.pboolVal = &s.flag; break;
         case ValueType::String:
