@@ -60,7 +60,8 @@ const char* const kPageSizeKey = "print/pageSize";
 const char* const kPageMarginsKey = "print/margins";
 const char* const kWarnDroppedKey = "warnings/droppedContent";
 
-QString number(double v)
+// A value as the status bar shows it: six digits.
+QString statusNumber(double v)
 {
     return QString::number(v, 'g', 6);
 }
@@ -407,7 +408,7 @@ void MainWindow::onPointSelected(double x, double y, double z, int width, qint32
     const int index = m_widget->control().markedPoint();
     m_hoverStatus->setText(tr("Point %1: (%2, %3, %4), width %5, colour %6")
                                .arg(index)
-                               .arg(number(x), number(y), number(z))
+                               .arg(statusNumber(x), statusNumber(y), statusNumber(z))
                                .arg(width)
                                .arg(colourName(*m_widget, color)));
 }
@@ -422,9 +423,9 @@ void MainWindow::onLineSelected(double x1, double y1, double z1, double x2, doub
     m_hoverStatus->setText(tr("Segment %1: point %2 (%3, %4, %5) to point %6 (%7, %8, %9), width %10, colour %11")
                                .arg(index)
                                .arg(s.p1)
-                               .arg(number(x1), number(y1), number(z1))
+                               .arg(statusNumber(x1), statusNumber(y1), statusNumber(z1))
                                .arg(s.p2)
-                               .arg(number(x2), number(y2), number(z2))
+                               .arg(statusNumber(x2), statusNumber(y2), statusNumber(z2))
                                .arg(width)
                                .arg(colourName(*m_widget, color)));
 }
@@ -491,7 +492,7 @@ void MainWindow::refreshViewStatus()
     const double zoom = c.zoom();
     const QString magnification = zoom > 0 ? QString::number(1 / zoom, 'g', 3) : QStringLiteral("?");
     m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Magnification: %3×   %4 points, %5 segments")
-                              .arg(number(shownAngle(c.angle1())), number(shownAngle(c.angle2())), magnification)
+                              .arg(statusNumber(shownAngle(c.angle1())), statusNumber(shownAngle(c.angle2())), magnification)
                               .arg(points)
                               .arg(segments));
 }

@@ -36,7 +36,8 @@ fi
 sanitized_suite() {
   local dir="$1"
   shift
-  cmake -S "$root" -B "$dir" -G Ninja -DTRELVO_SANITIZE=ON -DTRELVO_BENCH=OFF "$@" >/dev/null
+  # One translation unit for several sources: the same code, built in far less time.
+  cmake -S "$root" -B "$dir" -G Ninja -DTRELVO_SANITIZE=ON -DTRELVO_BENCH=OFF -DCMAKE_UNITY_BUILD=ON "$@" >/dev/null
   cmake --build "$dir"
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
@@ -59,7 +60,7 @@ if [ "$quick" -eq 0 ]; then
   step "the core alone, built and tested without Qt"
   core="${TRELVO_CORE_BUILD_DIR:-$root/build-core}"
   cmake -S "$root" -B "$core" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_WITH_QT=OFF -DTRELVO_BENCH=OFF \
-    >/dev/null
+    -DCMAKE_UNITY_BUILD=ON >/dev/null
   cmake --build "$core"
   if ldd "$core/src/trelvo/libtrelvo.so" | grep -i 'libQt'; then
     echo "the core library links Qt" >&2

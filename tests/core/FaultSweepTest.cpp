@@ -3,6 +3,7 @@
 // leaves what was there before.
 #include "ControlFixture.h"
 #include "SpecialFiles.h"
+#include "TestFiles.h"
 
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Bitmap.h"
@@ -22,20 +23,11 @@
 #include <vector>
 
 using namespace trelvo;
+using trelvo::testing::readBytes;
+using trelvo::testing::writeBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> namesIn(const fs::path& dir)
 {

@@ -1,5 +1,6 @@
 #include "ControlFixture.h"
 #include "SpecialFiles.h"
+#include "TestFiles.h"
 
 #include "trelvo/platform/AtomicFile.h"
 #include "trelvo/platform/Error.h"
@@ -17,22 +18,12 @@
 #include <vector>
 
 using namespace trelvo;
+using trelvo::testing::kFigures;
+using trelvo::testing::readBytes;
+using trelvo::testing::writeBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path kFigures = fs::path(TRELVO_TEST_DATA) / "figures";
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::vector<Point3D> pointsOf(const Trelvoctl& c)
 {

@@ -1,3 +1,5 @@
+#include "TestFiles.h"
+
 #include "trelvo/io/FigureFile.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +17,10 @@
 #include <sstream>
 
 using namespace trelvo;
+using trelvo::testing::kFigures;
+using trelvo::testing::readBytes;
 
 namespace {
-
-const std::filesystem::path kFigures = std::filesystem::path(TRELVO_TEST_DATA) / "figures";
-
-std::string readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << path;
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 FigureFileData threePointsTwoSegments()
 {

@@ -15,7 +15,7 @@ using namespace trelvo;
 namespace {
 
 /// What the window reports to its surface: every mouse, key and click event as a line.
-struct Recorder : SurfaceEvents {
+struct InputRecorder : SurfaceEvents {
     std::vector<std::string> lines;
     bool throwOnDown = false;
 
@@ -48,7 +48,7 @@ struct Recorder : SurfaceEvents {
 };
 
 struct Kit : ::testing::Test, trelvo::testing::ShownControl {
-    Recorder recorder;
+    InputRecorder recorder;
 
     Kit() : ShownControl(300, 200, [](SurfaceRole) { return std::make_unique<RasterDevice>(); }) {}
     /// The window's events to the recorder instead of the control.
@@ -56,7 +56,7 @@ struct Kit : ::testing::Test, trelvo::testing::ShownControl {
     std::string at(int x, int y)
     {
         const HeadlessHost::CanvasPoint p = HeadlessHost::canvasPoint(chart(), x, y);
-        return Recorder::at(static_cast<float>(p.x), static_cast<float>(p.y));
+        return InputRecorder::at(static_cast<float>(p.x), static_cast<float>(p.y));
     }
 };
 

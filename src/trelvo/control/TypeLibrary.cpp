@@ -224,7 +224,7 @@ TypeLibrary buildTypeLibrary()
     return lib;
 }
 
-std::string quoted(std::string_view s)
+std::string idlQuoted(std::string_view s)
 {
     std::string out = "\"";
     for (char c : s) {
@@ -251,7 +251,7 @@ std::string idlGuid(const Guid& g)
 std::string idlDefault(const Variant& v)
 {
     switch (v.type()) {
-    case VarType::String: return quoted(v.toString());
+    case VarType::String: return idlQuoted(v.toString());
     case VarType::Bool: return std::to_string(v.toFlag16());
     default: return v.toString();
     }
@@ -293,7 +293,7 @@ std::string memberAttributes(const MemberDesc& m)
     if (m.flags & kFuncFlagNonBrowsable)
         attrs += ", nonbrowsable";
     if (!m.helpString.empty())
-        attrs += ", helpstring(" + quoted(m.helpString) + ")";
+        attrs += ", helpstring(" + idlQuoted(m.helpString) + ")";
     return "[" + attrs + "]";
 }
 
@@ -352,12 +352,12 @@ std::string writeIdl(const TypeLibrary& library)
     // The base interfaces (IDispatch) come from the platform's IDL files.
     out << "import \"oaidl.idl\";\n\n";
     out << "[\n  uuid(" << idlGuid(library.id) << "),\n  version(" << library.versionString() << "),\n  lcid("
-        << locale << "),\n  helpstring(" << quoted(library.helpString) << ")";
+        << locale << "),\n  helpstring(" << idlQuoted(library.helpString) << ")";
     if (library.control)
         out << ",\n  control";
     out << "\n]\nlibrary " << library.name << "\n{\n";
     for (const ImportedLibrary& import : library.imports)
-        out << "    // " << import.description << "\n    importlib(" << quoted(import.fileName) << ");\n";
+        out << "    // " << import.description << "\n    importlib(" << idlQuoted(import.fileName) << ");\n";
     out << "\n";
     for (const InterfaceDesc& iface : library.interfaces)
         out << "    " << (iface.dual ? "interface " : "dispinterface ") << iface.name << ";\n";
