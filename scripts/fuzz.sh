@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes each harness of fuzz/ for a bounded time, then replays its seeds and
-# the regression inputs of earlier findings.
+# Fuzzes each harness of fuzz/ for a bounded time (as many at once as there
+# are cores), then replays its seeds and the regression inputs of earlier
+# findings.
 #
 #   scripts/fuzz.sh [SECONDS [HARNESS...]]   (default 20 seconds each, every harness)
 #
@@ -44,12 +45,11 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/artifacts" "$scratch/tmp"
 export TMPDIR="$scratch/tmp"
 
-for h in "${harnesses[@]}"; do
-  fuzzer="$build/${h}_fuzzer"
-  [ -x "$fuzzer" ] || { echo "fuzz: no harness '$h'" >&2; exit 2; }
-  corpus="$scratch/$h"
+# One harness: fuzz, then replay its seeds. What it says goes to $build/$h.out.
+fuzz_one() {
+  local h="$1" fuzzer="$build/${1}_fuzzer" corpus="$scratch/$1" d f
+  local inputs=()
   mkdir -p "$corpus"
-  inputs=()
   for d in ${seeds[$h]}; do
     [ -d "$d" ] || continue
     while IFS= read -r -d '' f; do inputs+=("$f"); done < <(find "$d" -maxdepth 1 -type f -print0 | sort -z)
@@ -59,13 +59,31 @@ for h in "${harnesses[@]}"; do
   echo "fuzz: $h for ${seconds}s"
   "$fuzzer" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$build/artifacts/$h-" -print_final_stats=1 "$corpus" 2>"$build/$h.log" \
-    || { tail -n 40 "$build/$h.log" >&2; echo "fuzz: $h FAILED, see $build/artifacts/" >&2; exit 1; }
+    || { tail -n 40 "$build/$h.log"; echo "fuzz: $h FAILED, see $build/artifacts/"; return 1; }
   grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$build/$h.log" | sed "s/^/  /" || true
 
   if [ ${#inputs[@]} -gt 0 ]; then
     "$fuzzer" -runs=1 "${inputs[@]}" 2>"$build/$h-replay.log" \
-      || { tail -n 40 "$build/$h-replay.log" >&2; echo "fuzz: $h replay FAILED" >&2; exit 1; }
+      || { tail -n 40 "$build/$h-replay.log"; echo "fuzz: $h replay FAILED"; return 1; }
     echo "  replayed ${#inputs[@]} seed and regression inputs"
   fi
+}
+
+for h in "${harnesses[@]}"; do
+  [ -x "$build/${h}_fuzzer" ] || { echo "fuzz: no harness '$h'" >&2; exit 2; }
 done
+# Each harness runs on one core: as many at once as there are cores.
+jobs_at_once="$(nproc)"
+for h in "${harnesses[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs_at_once" ]; do wait -n || true; done
+  rm -f "$build/$h.rc"
+  ( if fuzz_one "$h" > "$build/$h.out" 2>&1; then echo 0; else echo 1; fi > "$build/$h.rc" ) &
+done
+wait
+failed=0
+for h in "${harnesses[@]}"; do
+  cat "$build/$h.out"
+  [ "$(cat "$build/$h.rc" 2>/dev/null)" = 0 ] || failed=1
+done
+[ "$failed" -eq 0 ] || { echo "fuzz: a harness found a fault" >&2; exit 1; }
 echo "fuzz: ok"
