@@ -9,7 +9,12 @@ namespace {
 
 /// A host whose handlers change the figure while the control is inside an event.
 struct MeddlingHost : EventSink {
-    Trelvoctl* control = nullptr;
+    explicit MeddlingHost(Trelvoctl& c) : control(&c) { c.setEventSink(this); }
+    ~MeddlingHost() override { control->setEventSink(nullptr); }
+    MeddlingHost(const MeddlingHost&) = delete;
+    MeddlingHost& operator=(const MeddlingHost&) = delete;
+
+    Trelvoctl* control;
     std::function<void(Trelvoctl&)> onPoint, onLine, onMove, onKey;
     int points = 0, lines = 0;
 
@@ -63,6 +68,14 @@ void addPath(Trelvoctl& c)
 float canvasX(Trelvoctl& c, int i) { return static_cast<float>(c.tables().screen(i).x); }
 float canvasY(Trelvoctl& c, int i) { return static_cast<float>(c.tables().screen(i).y); }
 
+/// The pointer moved onto where point i is drawn.
+void hoverOver(Trelvoctl& c, int i)
+{
+    std::int16_t button = 0, shift = 0;
+    float x = canvasX(c, i), y = canvasY(c, i);
+    c.PictWChart_MouseMove(button, shift, x, y);
+}
+
 } // namespace
 
 TEST(EventReentry, HandlersThatChangeTheFigureMidEventLeaveItConsistent)
@@ -84,9 +97,7 @@ TEST(EventReentry, HandlersThatChangeTheFigureMidEventLeaveItConsistent)
         for (int where = 0; where < 4; ++where) {
             ShownControl f;
             Trelvoctl& c = f.c();
-            MeddlingHost host;
-            host.control = &c;
-            c.setEventSink(&host);
+            MeddlingHost host(c);
             addPath(c);
             Action* slot[] = {&host.onPoint, &host.onLine, &host.onMove, &host.onKey};
             *slot[where] = a.action;
@@ -108,7 +119,6 @@ TEST(EventReentry, HandlersThatChangeTheFigureMidEventLeaveItConsistent)
             f.host.advance(1);
             EXPECT_GT(host.points, 0) << a.what << ": the hover never reached the point";
             expectConsistent(c, a.what);
-            c.setEventSink(nullptr);
         }
     }
 }
@@ -117,9 +127,7 @@ TEST(EventReentry, APinnedTableRefusesToChangeLengthWhileTheEventHoldsItsRecord)
 {
     ShownControl f;
     Trelvoctl& c = f.c();
-    MeddlingHost host;
-    host.control = &c;
-    c.setEventSink(&host);
+    MeddlingHost host(c);
     c.AddPoint3D(0, 0, 0, 3, 0);
     Flag16 added = kTrue, joined = kTrue;
     host.onPoint = [&](Trelvoctl& k) {
@@ -127,9 +135,7 @@ TEST(EventReentry, APinnedTableRefusesToChangeLengthWhileTheEventHoldsItsRecord)
         // The new end cannot be stored, so no segment may join the stored point to itself instead.
         joined = k.AddLine3D(0, 0, 0, 7, 7, 7, 1, 0);
     };
-    std::int16_t button = 0, shift = 0;
-    float x = canvasX(c, 1), y = canvasY(c, 1);
-    c.PictWChart_MouseMove(button, shift, x, y);
+    hoverOver(c, 1);
     EXPECT_EQ(host.points, 1);
     EXPECT_EQ(added, kFalse);
     EXPECT_EQ(joined, kFalse);
@@ -138,23 +144,18 @@ TEST(EventReentry, APinnedTableRefusesToChangeLengthWhileTheEventHoldsItsRecord)
     // Once the event has returned the table grows again.
     host.onPoint = nullptr;
     EXPECT_EQ(c.AddPoint3D(9, 9, 9, 1, 0), kTrue);
-    c.setEventSink(nullptr);
 }
 
 TEST(EventReentry, AClearThatFailsOnThePointsStillEndsThePendingSegmentRemoval)
 {
     ShownControl f;
     Trelvoctl& c = f.c();
-    MeddlingHost host;
-    host.control = &c;
-    c.setEventSink(&host);
+    MeddlingHost host(c);
     addPath(c);
     ASSERT_EQ(c.RemoveLine3D(0, 0, 0, 4, 0, 0, kFalse), kTrue); // pending, the last segment in slot 1
     // The segments go, the held point table refuses.
     host.onPoint = [](Trelvoctl& k) { EXPECT_THROW(k.ClearAll3D(), Error); };
-    std::int16_t button = 0, shift = 0;
-    float x = canvasX(c, 3), y = canvasY(c, 3);
-    c.PictWChart_MouseMove(button, shift, x, y);
+    hoverOver(c, 3);
     ASSERT_EQ(host.points, 1);
     ASSERT_EQ(c.tables().lineCount(), 0);
     host.onPoint = nullptr;
@@ -164,7 +165,6 @@ TEST(EventReentry, AClearThatFailsOnThePointsStillEndsThePendingSegmentRemoval)
     ASSERT_EQ(c.AddLine3DbyPoints(1, 3, 1, 0), kTrue);
     EXPECT_EQ(c.marks().m_markedLine, 0);
     EXPECT_EQ(c.tables().lineCount(), 1);
-    c.setEventSink(nullptr);
 }
 
 TEST(EventReentry, DestroyedWhileTheMouseGateIsPending)

@@ -209,6 +209,13 @@ ComPtr<IPersistPropertyBag> loadedFrom(IPropertyBag* bag)
     return control;
 }
 
+/// A control loaded from `bag`, attached to the container; false (and checked) when it is not.
+bool attachLoaded(Container& c, IPropertyBag* bag)
+{
+    ComPtr<IPersistPropertyBag> restored = loadedFrom(bag);
+    return CHECK(c.attach(restored.Get()));
+}
+
 class CountingAdviseSink final : public IAdviseSink {
 public:
     int viewChanges = 0, closes = 0, saves = 0;
@@ -559,12 +566,11 @@ WIN_TEST(PropertiesAndViewComeBackFromASavedPropertyBag)
     }
     CHECK(bag->values.count(L"Zmax") == 1);
 
-    ComPtr<IPersistPropertyBag> restored = loadedFrom(bag);
-    bag->Release();
     Container c;
-    if (!CHECK(c.attach(restored.Get())))
+    const bool attached = attachLoaded(c, bag);
+    bag->Release();
+    if (!attached)
         return;
-    restored.Reset();
     CHECK_EQ(property(&_Trelvoctl::get_Zmax, *c.control.Get()), 4.0);
     CHECK_EQ(property(&_Trelvoctl::get_angle2, *c.control.Get()), 40.0);
     short border = -1;
@@ -792,13 +798,12 @@ WIN_TEST(AStoredBorderTheChartRefusesLeavesTheHostedControlUsable)
     border.vt = VT_I2;
     border.iVal = 3;
     bag->put(L"BorderStyle", border);
-    ComPtr<IPersistPropertyBag> restored = loadedFrom(bag);
-    bag->Release();
     // Showing it in the container fails on the border, with no one to tell.
     Container c;
-    if (!CHECK(c.attach(restored.Get())))
+    const bool attached = attachLoaded(c, bag);
+    bag->Release();
+    if (!attached)
         return;
-    restored.Reset();
     c.pump();
     CHECK_EQ(hex(c.control->put_BorderStyle(1)), hex(S_OK));
     CHECK_EQ(hex(c.control->put_Zmax(4)), hex(S_OK));
