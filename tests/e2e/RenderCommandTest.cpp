@@ -240,6 +240,30 @@ TEST(RenderCommand, SvgAndPdfHoldTheRasterPicturesLinesAsVectors)
         << keepForInspection(QStringLiteral("render-pdf"), page, raster).toStdString();
 }
 
+TEST(RenderCommand, AnSvgNamedWithMarkupOrControlCharactersIsStillXml)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        QString name;
+        QString title;
+    } cases[] = {
+        {QStringLiteral("R&D chart"), QStringLiteral("R&D chart")},
+        {QStringLiteral("<b>bold<b> \"quoted\" 'single'"), QStringLiteral("<b>bold<b> \"quoted\" 'single'")},
+        {QStringLiteral("a ]]> b"), QStringLiteral("a ]]> b")},
+        {QStringLiteral("bell\x07 escape\x1b tab\t"), QStringLiteral("bell escape tab\t")},
+    };
+    for (const auto& c : cases) {
+        const QString out = dir.filePath(c.name + QStringLiteral(".svg"));
+        const ProgramRun run = runTrelvo({QStringLiteral("render"), sample("house.txt"), QStringLiteral("-o"), out});
+        ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+        const SvgShapes svg = readSvgShapes(out);
+        EXPECT_TRUE(svg.xmlError.isEmpty()) << c.name.toStdString() << ": " << svg.xmlError.toStdString();
+        EXPECT_EQ(svg.title.toStdString(), c.title.toStdString());
+        EXPECT_FALSE(svg.lines.isEmpty()) << c.name.toStdString();
+    }
+}
+
 TEST(Readme, TheRenderExampleRendersThePictureShownUnderIt)
 {
     const QString readme = QString::fromUtf8(fileContent(QStringLiteral(TRELVO_SOURCE_DIR "/README.md")));
