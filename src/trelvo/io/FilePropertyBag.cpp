@@ -171,15 +171,27 @@ Variant decode(std::string_view type, std::string_view text)
 std::string FilePropertyBag::toText() const
 {
     std::string out;
+    std::string_view longest;
+    std::size_t longestLine = 0;
     for (const auto& [key, value] : values()) {
         if (!validKey(key))
             throw Error(ErrorCategory::InvalidArgument,
                         "FilePropertyBag: the name '" + escaped(key) + "' cannot be stored in a bag file");
+        const std::size_t start = out.size();
         out += key;
         out += '=';
         out += encode(value);
         out += '\n';
+        if (out.size() - start > longestLine) {
+            longestLine = out.size() - start;
+            longest = key;
+        }
     }
+    if (out.size() > kMaxPropertyBagFileBytes)
+        throw Error(ErrorCategory::InvalidPropertyValue,
+                    "FilePropertyBag: the properties take " + std::to_string(out.size()) + " bytes, more than the "
+                        + std::to_string(kMaxPropertyBagFileBytes) + " a bag file holds ('" + std::string(longest)
+                        + "' takes " + std::to_string(longestLine) + ")");
     return out;
 }
 
