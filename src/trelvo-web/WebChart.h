@@ -1,0 +1,83 @@
+#pragma once
+#include "trelvo-web/WebHost.h"
+
+#include "trelvo/automation/DispatchEventSink.h"
+#include "trelvo/automation/TrelvoctlDispatch.h"
+#include "trelvo/control/Trelvoctl.h"
+#include "trelvo/platform/raster/DamageTiles.h"
+
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace trelvo::web {
+
+/// One control behind a <trelvo-chart> element: the control on its web host,
+/// its late-bound interface and its events, and the canvas it shows.
+///
+/// The element calls in with the page's values (numbers, booleans, strings)
+/// and gets back plain objects; after every call that may draw, the tiles of
+/// the chart that changed are put into the canvas (page.put(x, y, w, h) over
+/// the RGBA mirror the page wraps as an ImageData: page.resizeCanvas(w, h,
+/// address)). Events reach page.event(id, values); a handler's write to an
+/// argument comes back through setEventArgument at once.
+class WebChart {
+public:
+    /// cssWidth x cssHeight CSS pixels at `pixelRatio` device pixels a CSS pixel.
+    WebChart(emscripten::val page, double cssWidth, double cssHeight, double pixelRatio);
+    ~WebChart();
+
+    /// A new instance (attributes null) or one restored from the element's
+    /// attributes (name -> text), then shown. Fails as ReadProperties fails.
+    emscripten::val start(emscripten::val attributes);
+    /// The element's new size in CSS pixels.
+    void resize(double cssWidth, double cssHeight);
+
+    /// A member by name: kind 0 a method, 1 a property get, 2 a put.
+    /// { value } or { error: { code, number, description } }.
+    emscripten::val call(const std::string& name, int kind, emscripten::val args);
+    /// A handler wrote the argument `index` of the event being raised.
+    void setEventArgument(int index, emscripten::val value);
+    /// The persisted properties that differ from their defaults, as attribute texts.
+    emscripten::val persistedAttributes();
+    /// Loads a figure file as LoadFigure does and tells why it stopped early (empty when it did not).
+    std::string loadFigureReport(const std::string& fileName, bool takeRanges);
+    /// The core's comforts of the chart's input.
+    void setOption(const std::string& name, double value);
+
+    // Raw input at pixels of the chart's window; shift bits 1 Shift, 2 Ctrl, 4 Alt.
+    void pointerDown(int x, int y, int button, int shift, int clicks);
+    void pointerMove(int x, int y, int shift);
+    void pointerUp(int x, int y, int button, int shift);
+    void keyDown(int keyCode, int shift);
+    void keyPress(int keyAscii);
+    void keyUp(int keyCode, int shift);
+    void focus();
+    bool hasFocus() const;
+
+    void timerDue(int id);
+    /// Puts what changed since the last time into the canvas.
+    void present();
+
+private:
+    void raise(DispId id, std::span<VariantRef> args);
+    template <typename F>
+    void input(F&& f);
+
+    emscripten::val m_page;
+    WebHost m_host;
+    Trelvoctl m_control;
+    TrelvoctlDispatch m_dispatch;
+    DispatchEventSink m_events;
+    std::vector<std::span<VariantRef>> m_raising;
+    std::vector<std::uint32_t> m_mirror; // RGBA bytes of the window, as the canvas takes them
+    int m_mirrorWidth = 0, m_mirrorHeight = 0;
+    std::vector<PixelRect> m_rects;
+    bool m_pressDoubled = false;
+};
+
+} // namespace trelvo::web
