@@ -1,0 +1,237 @@
+// <trelvo-chart> in Chromium: members, errors, files, pixels against
+// `trelvo render`, attributes, printing and real input.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { browser, packageDir, root, serve, until } from './harness.mjs';
+
+const renderer = process.env.TRELVO_RENDER ?? join(root, 'build/app/trelvo');
+const outputDir = join(root, 'build-web/test-output');
+const scratch = mkdtempSync(join(tmpdir(), 'trelvo-web-test-'));
+
+let server;
+let chromium;
+let page;
+
+before(async () => {
+  server = await serve({ '/pkg/': packageDir, '/pages/': join(root, 'tests/web/pages'), '/samples/': join(root, 'samples'),
+    '/data/': join(root, 'tests/data'), '/scratch/': scratch });
+  chromium = await browser();
+});
+
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+});
+
+// A fresh page with one chart of 400 x 300 CSS pixels, `attributes` on it.
+async function freshPage(attributes = '') {
+  page?.close();
+  page = await chromium.context.newPage();
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  await page.goto(`${server.url}/pages/chart.html${attributes ? '?attributes=' + encodeURIComponent(attributes) : ''}`);
+  await until(page, () => window.ready === true);
+  return page;
+}
+
+// What a call throws, as plain data (null when it throws nothing).
+const failureOf = (script) =>
+  page.evaluate((s) => {
+    try {
+      new Function('c', s)(window.chart);
+      return null;
+    } catch (e) {
+      return { name: e.name, number: e.number, description: e.description, source: e.source };
+    }
+  }, script);
+
+// The canvas's pixels as RGBA bytes.
+const canvasPixels = () =>
+  page.evaluate(() => {
+    const canvas = window.chart.shadowRoot.querySelector('canvas');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    return { width: canvas.width, height: canvas.height, rgba: Array.from(data) };
+  });
+
+// `trelvo render` of a figure, decoded by the browser: RGBA bytes.
+async function rendered(figure, args) {
+  assert.ok(existsSync(renderer), `the native build's renderer is needed: ${renderer}`);
+  const name = `render-${Math.random().toString(36).slice(2)}.png`;
+  execFileSync(renderer, ['render', figure, '-o', join(scratch, name), ...args]);
+  return page.evaluate(async (url) => {
+    const img = new Image();
+    img.src = url;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    return { width: img.width, height: img.height, rgba: Array.from(ctx.getImageData(0, 0, img.width, img.height).data) };
+  }, `${server.url}/scratch/${name}`);
+}
+
+// Equal pixels, or a failure that leaves both pictures beside the test output.
+async function assertSamePixels(actual, expected, what) {
+  assert.equal(`${actual.width}x${actual.height}`, `${expected.width}x${expected.height}`, `${what}: size`);
+  let differing = 0;
+  let first = -1;
+  for (let i = 0; i < actual.rgba.length; i += 4)
+    if (actual.rgba[i] !== expected.rgba[i] || actual.rgba[i + 1] !== expected.rgba[i + 1] || actual.rgba[i + 2] !== expected.rgba[i + 2]) {
+      if (first < 0) first = i / 4;
+      ++differing;
+    }
+  if (differing === 0) return;
+  mkdirSync(outputDir, { recursive: true });
+  for (const [suffix, picture] of [['actual', actual], ['expected', expected]]) {
+    const url = await page.evaluate(({ width, height, rgba }) => {
+      const c = document.createElement('canvas');
+      c.width = width;
+      c.height = height;
+      c.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+      return c.toDataURL('image/png');
+    }, picture);
+    writeFileSync(join(outputDir, `${what}-${suffix}.png`), Buffer.from(url.split(',')[1], 'base64'));
+  }
+  assert.fail(`${what}: ${differing} pixels differ, the first at (${first % actual.width}, ${Math.floor(first / actual.width)}); see ${outputDir}`);
+}
+
+// Where the canvas shows a colour (0xRRGGBB), in page pixels.
+const where = (rgb) => page.evaluate((rgb) => window.find(rgb), rgb);
+
+const savedFigure = () =>
+  page.evaluate(() => {
+    window.chart.SaveFigure('/saved.txt');
+    return new TextDecoder().decode(window.FS.readFile('/saved.txt'));
+  });
+
+describe('members', () => {
+  test('the 65 slots are properties and methods of the element, with the control\'s names', async () => {
+    await freshPage();
+    const names = await page.evaluate(async () => {
+      const { members, slots } = await import('/pkg/members.js');
+      const proto = Object.getPrototypeOf(window.chart);
+      return { slots, missing: members.filter((m) => !Object.getOwnPropertyDescriptor(proto, m.name)).map((m) => m.name) };
+    });
+    assert.equal(names.slots, 65);
+    assert.deepEqual(names.missing, []);
+    const values = await page.evaluate(() => {
+      const c = window.chart;
+      c.Xmin = '-20'; // a string converts as the control's interface converts it
+      c.isPerspective = -1;
+      return [c.Xmin, c.isPerspective, c.angle1, c.BorderStyle, typeof c.hwnd, c.AddPoint3D(1, 2, 3, 4, 255),
+        c.AddLine3DbyPoints(1, 7, 1, 0)];
+    });
+    assert.deepEqual(values, [-20, true, -35, 1, 'number', true, false]);
+  });
+
+  test('a failing call throws the classic number, the description and the source', async () => {
+    await freshPage();
+    const cases = [
+      ['c.SaveFigure("/no/such/folder/f.txt")', 76, /Path not found|No such file/],
+      ['c.angle1 = "abc"', 13, /abc/],
+      ['c.hwnd = 5', 438, /./],
+      ['c.NoSuchMember()', null, null], // not a member: JavaScript's own TypeError
+      ['c.AddPoint3D(1, 2)', 449, /./],
+      ['c.Zoom(1, 2)', 450, /./],
+      ['c.BorderStyle = 7', 380, /./],
+      ['c.Zoom(1e308); c.Zoom(1e308)', 6, /overflow/],
+    ];
+    for (const [script, number, description] of cases) {
+      const failure = await failureOf(script);
+      if (number === null) {
+        assert.ok(failure === null || failure.name === 'TypeError', `${script}: ${JSON.stringify(failure)}`);
+        continue;
+      }
+      assert.ok(failure, `${script} threw nothing`);
+      assert.equal(failure.name, 'TrelvoError', script);
+      assert.equal(failure.number, number, `${script}: ${failure.description}`);
+      assert.match(failure.description, description, script);
+      assert.equal(failure.source, 'Trelvo.Trelvoctl', script);
+    }
+    // The element keeps working.
+    assert.equal(await page.evaluate(() => window.chart.AddPoint3D(0, 0, 0, 3, 0)), true);
+  });
+
+  test('the figure saved after the scripts\' calls is the Linux build\'s, byte for byte', async () => {
+    await freshPage();
+    const calls = readFileSync(join(root, 'tests/data/script-calls/figure-calls.txt'), 'latin1')
+      .split('\n').map((l) => l.trim()).filter((l) => l && !l.startsWith("'"));
+    const bytes = await page.evaluate((calls) => {
+      const c = window.chart;
+      for (const line of calls) {
+        const m = /^c\.(\w+)\s*(=)?\s*(.*)$/.exec(line);
+        const args = m[3] ? m[3].split(',').map((a) => (a.trim() === 'True' ? true : a.trim() === 'False' ? false : Number(a))) : [];
+        if (m[2]) c[m[1]] = args[0];
+        else c[m[1]](...args);
+      }
+      c.SaveFigure('/calls.txt');
+      return Array.from(window.FS.readFile('/calls.txt'));
+    }, calls);
+    const expected = readFileSync(join(root, 'tests/data/script-calls/figure-calls.expected.txt'));
+    assert.deepEqual(Buffer.from(bytes), expected);
+  });
+});
+
+describe('pixels', () => {
+  for (const [what, setup, args] of [
+    ['house', '', []],
+    ['house-axis-names', 'c.show3DaxesNames = true;', ['--axis-names']],
+    ['cube-turned', 'c.angle1 = -50; c.isPerspective = true;', ['--angle1', '-50', '--perspective']],
+  ]) {
+    test(`the canvas shows what trelvo render draws: ${what}`, async () => {
+      await freshPage();
+      const figure = what.startsWith('cube') ? 'cube' : 'house';
+      await page.evaluate(async ([figure, setup]) => {
+        const c = window.chart;
+        const text = await (await fetch(`/samples/${figure}.txt`)).arrayBuffer();
+        window.FS.writeFile('/figure.txt', new Uint8Array(text));
+        c.LoadFigure('/figure.txt', true);
+        new Function('c', setup)(c);
+        c.Show3D(true);
+      }, [figure, setup]);
+      await assertSamePixels(await canvasPixels(),
+        await rendered(join(root, `samples/${figure}.txt`), ['--size', '400x300', '--border', ...args]), what);
+    });
+  }
+
+  test('on a high-density display the canvas has a pixel for each device pixel, shown as it is', async () => {
+    const sharp = await browser({ deviceScaleFactor: 2 });
+    try {
+      const p = await sharp.context.newPage();
+      await p.goto(`${server.url}/pages/chart.html`);
+      await until(p, () => window.ready === true);
+      const shown = await p.evaluate(async () => {
+        const c = window.chart;
+        const text = await (await fetch('/samples/house.txt')).arrayBuffer();
+        window.FS.writeFile('/house.txt', new Uint8Array(text));
+        c.LoadFigure('/house.txt', true);
+        const canvas = c.shadowRoot.querySelector('canvas');
+        const r = canvas.getBoundingClientRect();
+        return { size: [canvas.width, canvas.height, r.width, r.height],
+          rgba: Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data) };
+      });
+      assert.deepEqual(shown.size, [800, 600, 400, 300]);
+      // What the screen shows, device pixel for device pixel, is the chart's own pixels.
+      const png = await p.locator('trelvo-chart').screenshot({ scale: 'device' });
+      const screen = await p.evaluate(async (url) => {
+        const img = new Image();
+        img.src = url;
+        await img.decode();
+        const c = new OffscreenCanvas(img.width, img.height);
+        c.getContext('2d').drawImage(img, 0, 0);
+        return { width: img.width, height: img.height, rgba: Array.from(c.getContext('2d').getImageData(0, 0, img.width, img.height).data) };
+      }, `data:image/png;base64,${png.toString('base64')}`);
+      const previous = page;
+      page = p;
+      try {
+        await assertSamePixels(screen, { width: 800, height: 600, rgba: shown.rgba }, 'high-density');
+      } finally {
+        page = previous;
+      }
+    } finally {
+      await sharp.close();
+    }
+  });
+});
