@@ -235,3 +235,110 @@ describe('pixels', () => {
     }
   });
 });
+
+describe('input', () => {
+  // Two points on an empty frame, in colours nothing else has; their page pixels.
+  const P1 = 0x204080; // 0x00BBGGRR 0x804020
+  const P2 = 0x208040; // 0x00BBGGRR 0x408020
+  async function twoPoints(attributes = '') {
+    await freshPage(attributes);
+    await page.evaluate(() => {
+      const c = window.chart;
+      c.AddPoint3D(-5, 0, 0, 7, 0x804020);
+      c.AddPoint3D(5, 5, 0, 7, 0x408020);
+      window.seen = [];
+      for (const name of ['PointSelected', 'LineSelected', 'MouseDown', 'MouseUp', 'Click', 'KeyDown', 'KeyPress'])
+        c.addEventListener(name, (e) => window.seen.push([name, { ...e.detail }]));
+    });
+    return { p1: await where(P1), p2: await where(P2) };
+  }
+
+  test('hovering a point reports it and marks it; a handler\'s write to z moves it at once', async () => {
+    const { p1 } = await twoPoints();
+    assert.ok(p1.count > 0);
+    const before = await canvasPixels();
+    await page.evaluate(() => {
+      window.chart.addEventListener('PointSelected', (e) => {
+        e.detail.z = 7;
+        window.chart.SaveFigure('/inside.txt'); // the move is there while the handler still runs
+        window.inside = new TextDecoder().decode(window.FS.readFile('/inside.txt'));
+      }, { once: true });
+    });
+    await page.mouse.move(p1.x + 1, p1.y);
+    await until(page, () => window.seen.some(([n]) => n === 'PointSelected'));
+    const selected = await page.evaluate(() => window.seen.find(([n]) => n === 'PointSelected')[1]);
+    assert.deepEqual(selected, { x: -5, y: 0, z: 0, width: 7, color: 0x804020 });
+    assert.match(await page.evaluate(() => window.inside), /\r\n-5,0,7,7,8405024\r\n/);
+    assert.match(await savedFigure(), /\r\n-5,0,7,7,8405024\r\n/);
+    // The mark: the pixels round the point changed.
+    const after = await canvasPixels();
+    let changed = 0;
+    for (let i = 0; i < after.rgba.length; i += 4) if (after.rgba[i] !== before.rgba[i]) ++changed;
+    assert.ok(changed > 0, 'no mark on the canvas');
+  });
+
+  test('press, wait past the gate, drag: the view turns 3 degrees a move, and the release draws it whole', async () => {
+    await freshPage();
+    await page.evaluate(async () => {
+      const text = await (await fetch('/samples/house.txt')).arrayBuffer();
+      window.FS.writeFile('/house.txt', new Uint8Array(text));
+      window.chart.LoadFigure('/house.txt', true);
+    });
+    const box = await page.locator('trelvo-chart').boundingBox();
+    const x = box.x + 30, y = box.y + box.height - 20; // an empty corner
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    // Past the 300 ms gate, the next motion starts the turn (the size pointer shows it).
+    const cursor = () => page.evaluate(() => window.chart.shadowRoot.querySelector('canvas').style.cursor);
+    for (const end = Date.now() + 30000; (await cursor()) !== 'move' && Date.now() < end;) await page.mouse.move(x, y);
+    assert.equal(await cursor(), 'move');
+    await page.mouse.move(x - 5, y, { steps: 5 }); // five motion events to the left
+    assert.equal(await page.evaluate(() => window.chart.angle1), -35 + 5 * 3);
+    await page.mouse.move(x - 5, y - 2, { steps: 2 }); // two up
+    assert.equal(await page.evaluate(() => window.chart.angle2), 65 + 2 * 3);
+    await page.mouse.up();
+    await until(page, () => window.chart.shadowRoot.querySelector('canvas').style.cursor !== 'move');
+    await page.mouse.move(box.x + box.width + 50, y); // the pointer off the chart: no hover mark
+    await assertSamePixels(await canvasPixels(), await rendered(join(root, 'samples/house.txt'),
+      ['--size', '400x300', '--border', '--angle1', '-20', '--angle2', '71']), 'after-drag');
+  });
+
+  test('a drag from a point to another adds a segment; Delete removes the marked point', async () => {
+    const { p1, p2 } = await twoPoints();
+    await page.mouse.move(p1.x + 1, p1.y);
+    await until(page, () => window.seen.some(([n]) => n === 'PointSelected'));
+    await page.mouse.down();
+    await page.mouse.move(p2.x, p2.y, { steps: 8 });
+    await page.mouse.up();
+    assert.match(await savedFigure(), /\r\n1\r\n1,2,\d+,0\r\n$/);
+    await page.mouse.move(p2.x + 1, p2.y + 1);
+    await until(page, () => window.seen.filter(([n]) => n === 'PointSelected').length >= 2);
+    await page.keyboard.press('Delete');
+    // The table shrinks at the removal's timer tick, on the page's own timers.
+    await until(page, () => {
+      window.chart.SaveFigure('/t.txt');
+      return new TextDecoder().decode(window.FS.readFile('/t.txt')).split('\r\n')[1] === '1';
+    });
+    assert.match(await savedFigure(), /\r\n1\r\n-5,0,0,7,8405024\r\n0\r\n$/);
+  });
+
+  test('the arrows, the page keys and the letter commands act as on the other platforms', async () => {
+    const { p1 } = await twoPoints();
+    await page.mouse.move(p1.x + 40, p1.y + 40); // over the chart: it takes the focus
+    await until(page, () => window.chart.shadowRoot.activeElement !== null);
+    const keys = [
+      ['ArrowLeft', 'c.angle1', -30], ['ArrowRight', 'c.angle1', -35], ['ArrowUp', 'c.angle2', 70],
+      ['ArrowDown', 'c.angle2', 65],
+    ];
+    for (const [key, expression, value] of keys) {
+      await page.keyboard.press(key);
+      assert.equal(await page.evaluate((e) => new Function('c', `return ${e}`)(window.chart), expression), value, key);
+    }
+    await page.keyboard.press('a'); // x - 1
+    await page.keyboard.press('Shift+B'); // y + 1
+    assert.match(await savedFigure(), /\r\n-6,1,0,7,8405024\r\n4,6,0,7,4227104\r\n/);
+    const down = await page.evaluate(() => window.seen.filter(([n]) => n === 'KeyDown').map(([, d]) => d.KeyCode));
+    assert.deepEqual(down.slice(0, 4), [37, 39, 38, 40]);
+    assert.ok(await page.evaluate(() => window.seen.some(([n, d]) => n === 'KeyPress' && d.KeyAscii === 97)));
+  });
+});
