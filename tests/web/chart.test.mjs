@@ -3,7 +3,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { browser, packageDir, root, serve, until } from './harness.mjs';
@@ -340,5 +340,148 @@ describe('input', () => {
     const down = await page.evaluate(() => window.seen.filter(([n]) => n === 'KeyDown').map(([, d]) => d.KeyCode));
     assert.deepEqual(down.slice(0, 4), [37, 39, 38, 40]);
     assert.ok(await page.evaluate(() => window.seen.some(([n, d]) => n === 'KeyPress' && d.KeyAscii === 97)));
+  });
+});
+
+describe('attributes and files', () => {
+  test('the persisted properties are the attributes, both ways, and a new element from them shows the same chart', async () => {
+    await freshPage('angle1="-50" show3daxesnames isperspective="false" backcolor="12632256"');
+    const read = await page.evaluate(() => {
+      const c = window.chart;
+      return [c.angle1, c.show3DaxesNames, c.isPerspective, c.BackColor, c.show3Daxes];
+    });
+    assert.deepEqual(read, [-50, true, false, 12632256, true]);
+    const attributes = await page.evaluate(() => {
+      const c = window.chart;
+      c.angle2 = 40;
+      c.show3Daxes = false;
+      c.Xmax = 12.5;
+      c.AddLine3D(0, 0, 0, 5, 5, 5, 2, 255);
+      return Object.fromEntries(Array.from(c.attributes, (a) => [a.name, a.value]));
+    });
+    // The page's own attributes stay; the ones of the properties set follow them.
+    assert.deepEqual(attributes, { id: 'chart', angle1: '-50', show3daxesnames: '', isperspective: 'false',
+      backcolor: '12632256', angle2: '40', show3daxes: 'false', xmax: '12.5' });
+    const first = await canvasPixels();
+    const html = Object.entries(attributes).filter(([k]) => k !== 'id').map(([k, v]) => `${k}="${v}"`).join(' ');
+    await freshPage(html);
+    await page.evaluate(() => window.chart.AddLine3D(0, 0, 0, 5, 5, 5, 2, 255));
+    await assertSamePixels(await canvasPixels(), first, 'from-attributes');
+    // An attribute set by the page is a property set.
+    await page.evaluate(() => window.chart.setAttribute('angle1', '-20'));
+    assert.equal(await page.evaluate(() => window.chart.angle1), -20);
+  });
+
+  test('src loads a figure of the page\'s origin; a malformed or missing one is an error event that says why', async () => {
+    await freshPage();
+    const outcome = (src) =>
+      page.evaluate((src) => new Promise((resolve) => {
+        const c = window.chart;
+        const done = (e) => {
+          c.removeEventListener('load', done);
+          c.removeEventListener('error', done);
+          resolve({ type: e.type, ...e.detail });
+        };
+        c.addEventListener('load', done);
+        c.addEventListener('error', done);
+        c.setAttribute('src', src);
+      }), src);
+    assert.deepEqual(await outcome('/samples/house.txt'), { type: 'load', src: '/samples/house.txt' });
+    const points = await page.evaluate(() => {
+      window.chart.SaveFigure('/h.txt');
+      return new TextDecoder().decode(window.FS.readFile('/h.txt')).split('\r\n')[1];
+    });
+    assert.equal(points, readFileSync(join(root, 'samples/house.txt'), 'latin1').split(/\r?\n/)[1]);
+    const malformed = await outcome('/data/figures/malformed/blank-inside-a-number.txt');
+    assert.equal(malformed.type, 'error');
+    assert.match(malformed.message, /line 3, field 2/);
+    const missing = await outcome('/samples/no-such-figure.txt');
+    assert.equal(missing.type, 'error');
+    assert.match(missing.message, /no-such-figure\.txt: 404/);
+    const elsewhere = await outcome('http://127.0.0.2:9/figure.txt');
+    assert.match(elsewhere.message, /origin/);
+    assert.equal(await page.evaluate(() => window.chart.AddPoint3D(1, 1, 1, 3, 0)), true);
+  });
+
+  test('bad attribute values and a picture that is not one give a clear error, and the chart goes on', async () => {
+    await freshPage();
+    const errors = await page.evaluate(() => {
+      const c = window.chart;
+      const seen = [];
+      c.addEventListener('error', (e) => seen.push(e.detail));
+      c.setAttribute('borderstyle', '7');
+      c.setAttribute('angle1', 'sideways');
+      return { seen, border: c.BorderStyle, attribute: c.getAttribute('borderstyle'), angle1: c.angle1 };
+    });
+    assert.equal(errors.seen.length, 2);
+    assert.equal(errors.seen[0].where, 'attribute borderstyle');
+    assert.equal(errors.seen[0].number, 380);
+    assert.equal(errors.seen[1].number, 13);
+    // The control stores a border style before the surface refuses it; the attribute follows the property.
+    assert.equal(errors.border, 7);
+    assert.equal(errors.attribute, '7');
+    assert.equal(errors.angle1, -35);
+    const picture = await failureOf('window.FS.writeFile("/not-a-picture.bmp", "this is text"); c.PictureFileName = "/not-a-picture.bmp"');
+    assert.equal(picture.number, 481);
+    // A device file where a file was expected is no picture either, and nothing hangs.
+    assert.ok(await failureOf('c.PictureFileName = "/dev/tty"'));
+    assert.equal(await page.evaluate(() => window.chart.AddPoint3D(1, 1, 1, 3, 0)), true);
+  });
+
+  test('the files of the page go to the user as downloads and come from the user\'s choice', async () => {
+    await freshPage();
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.evaluate(() => {
+        window.chart.AddPoint3D(1, 2, 3, 4, 5);
+        window.chart.SaveFigure('/mine.txt');
+        window.chart.download('/mine.txt', 'figure.txt');
+      }),
+    ]);
+    assert.equal(download.suggestedFilename(), 'figure.txt');
+    const saved = readFileSync(await download.path(), 'latin1');
+    assert.match(saved, /\r\n1\r\n1,2,3,4,5\r\n0\r\n$/);
+    // The user picks a file: it lands in the in-memory file system under its own name alone.
+    const chooser = page.waitForEvent('filechooser');
+    const picked = page.evaluate(() => window.chart.pickFile('.txt'));
+    await (await chooser).setFiles({ name: '../../etc/figure.txt', mimeType: 'text/plain', buffer: Buffer.from(saved, 'latin1') });
+    const path = await picked;
+    assert.match(path, /^\/user\/[^/]+$/);
+    assert.equal(await page.evaluate((p) => window.chart.loadFigureReport(p, true), path), '');
+  });
+
+  test('PrintImage prints one page with the chart through the browser\'s print', async () => {
+    await freshPage();
+    await page.evaluate(async () => {
+      const text = await (await fetch('/samples/house.txt')).arrayBuffer();
+      window.FS.writeFile('/house.txt', new Uint8Array(text));
+      window.chart.LoadFigure('/house.txt', true);
+      // The print dialog is the user's; here the browser's own PDF output prints the page instead.
+      window.print = () => { window.printRequests = (window.printRequests ?? 0) + 1; };
+      window.chart.PrintImage();
+    });
+    assert.equal(await page.evaluate(() => window.printRequests), 1);
+    assert.equal(await page.locator('body > .trelvo-print img').count(), 1);
+    const pdf = await page.pdf({ format: 'A4', printBackground: true });
+    const file = join(scratch, 'printed.pdf');
+    writeFileSync(file, pdf);
+    assert.match(execFileSync('pdfinfo', [file], { encoding: 'latin1' }), /Pages:\s+1\n/);
+    // The printed page shows the chart's frame colours.
+    execFileSync('pdftoppm', ['-png', '-r', '96', '-f', '1', '-l', '1', file, join(scratch, 'printed')]);
+    const printed = readdirSync(scratch).find((f) => f.startsWith('printed') && f.endsWith('.png'));
+    mkdirSync(outputDir, { recursive: true });
+    copyFileSync(join(scratch, printed), join(outputDir, 'printed-page.png'));
+    const colours = await page.evaluate(async (url) => {
+      const img = new Image();
+      img.src = url;
+      await img.decode();
+      const c = new OffscreenCanvas(img.width, img.height);
+      c.getContext('2d').drawImage(img, 0, 0);
+      const d = c.getContext('2d').getImageData(0, 0, img.width, img.height).data;
+      const seen = new Set();
+      for (let i = 0; i < d.length; i += 4) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      return [0x800080, 0xFF0000, 0x0000FF].map((c) => seen.has(c));
+    }, `${server.url}/scratch/${printed}`);
+    assert.deepEqual(colours, [true, true, true]);
   });
 });
