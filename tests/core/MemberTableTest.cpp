@@ -40,7 +40,7 @@ std::map<std::string, Variant> readAll(const Trelvoctl& c)
 }
 
 /// The view values all notices named, together.
-struct ViewNotices : ChangeListener {
+struct ViewValuesHeard : ChangeListener {
     void viewChanged(unsigned values) override { all |= values; }
     unsigned all = 0;
 };
@@ -166,7 +166,7 @@ TEST_F(MemberTable, EachSetterSendsTheViewNoticesItsEntryNames)
         if (!p.isWritable())
             continue;
         auto c = placed();
-        ViewNotices notices;
+        ViewValuesHeard notices;
         c->setChangeListener(&notices);
         p.put(*c, unusualValue(p, ++n));
         EXPECT_EQ(notices.all, p.notices) << p.name;

@@ -174,9 +174,11 @@ TEST(MemberTable, TheViewerGivesAPropertyNothingElseShowsAnEditorOfItsType)
     panel.addOtherProperties(window);
     auto* group = panel.findChild<QGroupBox*>(QStringLiteral("otherProperties"));
     ASSERT_NE(group, nullptr);
-    for (const MemberEntry& m : trelvoctlMembers())
-        if (m.isWritable())
+    for (const MemberEntry& m : trelvoctlMembers()) {
+        if (m.isWritable()) {
             EXPECT_NE(group->findChild<QWidget*>(QString::fromLatin1(m.name)), nullptr) << m.name;
+        }
+    }
 
     // Each editor sets its property, and follows it when something else sets it.
     auto* axes = group->findChild<QCheckBox*>(QStringLiteral("show3Daxes"));

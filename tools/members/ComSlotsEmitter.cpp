@@ -8,7 +8,8 @@
 
 namespace trelvo::members {
 
-namespace {
+// Named apart from the other emitters, with which a unity build compiles it.
+namespace comslots {
 
 std::string comType(ValueType type)
 {
@@ -113,14 +114,14 @@ std::string definitions()
     return cpp.str();
 }
 
-} // namespace
+} // namespace comslots
 
 const Emitter& comSlotsEmitter()
 {
     static const Emitter e{
         "com-slots",
         {"ComControl's slot declarations, for its class body", "their definitions, for ComControlMembers.cpp"},
-        [] { return std::vector<std::string>{declarations(), definitions()}; },
+        [] { return std::vector<std::string>{comslots::declarations(), comslots::definitions()}; },
     };
     return e;
 }

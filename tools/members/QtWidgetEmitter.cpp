@@ -9,7 +9,8 @@
 
 namespace trelvo::members {
 
-namespace {
+// Named apart from the other emitters, with which a unity build compiles it.
+namespace qtwidget {
 
 std::string qtType(ValueType type)
 {
@@ -151,14 +152,14 @@ std::string definitions()
     return cpp.str();
 }
 
-} // namespace
+} // namespace qtwidget
 
 const Emitter& qtWidgetEmitter()
 {
     static const Emitter e{
         "qt-widget",
         {"TrelvoWidget's member declarations, for its class body", "their definitions, for TrelvoWidget.cpp"},
-        [] { return std::vector<std::string>{declarations(), definitions()}; },
+        [] { return std::vector<std::string>{qtwidget::declarations(), qtwidget::definitions()}; },
     };
     return e;
 }
