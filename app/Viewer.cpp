@@ -117,9 +117,7 @@ int runViewer(QApplication& app)
         if (!sample.isEmpty())
             window.openFile(sample);
     } else {
-        bool ok = window.openFile(files.front());
-        for (int i = 1; i < files.size(); ++i)
-            ok = window.appendFile(files[i]) && ok;
+        const bool ok = window.openFiles(files);
         if (!ok && batch)
             return 1;
     }
