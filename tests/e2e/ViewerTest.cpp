@@ -1498,6 +1498,29 @@ TEST(ViewerProgram, StartsOnTheBundledSampleAndShowsIt)
                                    << keepForInspection(QStringLiteral("program"), img).toStdString();
 }
 
+TEST(ViewerProgram, ADisplayThatIsUnsetOrCannotBeReachedIsSaidSoWithTheUsualStatus)
+{
+    // A display number with no server behind it.
+    int free = 4242;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(free)))
+        ++free;
+    const QString unreachable = QStringLiteral(":%1").arg(free);
+    struct Case {
+        QString display;
+        QString says;
+    };
+    for (const Case& c : {Case{QString(), QStringLiteral("DISPLAY is not set")},
+                          Case{unreachable, QStringLiteral("cannot open the viewer on the display '%1'").arg(unreachable)}}) {
+        const ProgramRun run = runTrelvo({sample("house.txt")}, 60000,
+                                         {QStringLiteral("DISPLAY=") + c.display, QStringLiteral("QT_QPA_PLATFORM="),
+                                          QStringLiteral("WAYLAND_DISPLAY=")});
+        EXPECT_EQ(run.exitCode, 1) << run.describe().toStdString();
+        EXPECT_TRUE(run.err.contains(c.says)) << run.describe().toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String("xvfb-run -a trelvo"))) << run.describe().toStdString();
+        EXPECT_FALSE(run.err.contains(QLatin1String("Reinstalling"))) << run.describe().toStdString();
+    }
+}
+
 TEST(ViewerProgram, FailsClearlyOnAFileItCannotOpenAndOnAnUnknownOption)
 {
     QTemporaryDir dir;
