@@ -119,9 +119,14 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "render") {
-        // Rendering needs no display at all.
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Rendering needs no display at all, whatever platform the environment names.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Nor a runtime folder: Qt only looks there for a Wayland socket, and says so when there is none.
+        static QtMessageHandler qtOwn = nullptr;
+        qtOwn = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+                qtOwn ? qtOwn(type, context, text) : qt_message_output(type, context, text);
+        });
         int qargc = 1;
         QGuiApplication app(qargc, argv);
         trelvo::app::ImageEncoders encoders;

@@ -1464,7 +1464,7 @@ TEST(ViewerProgram, StartsOnTheBundledSampleAndShowsIt)
 {
     QTemporaryDir dir;
     const QString shot = dir.filePath(QStringLiteral("viewer.png"));
-    const ProgramRun run = runTrelvo({QStringLiteral("--screenshot"), shot});
+    const ProgramRun run = runTrelvo({QStringLiteral("--screenshot=") + shot}); // as --screenshot FILE
     ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
     const QImage img(shot);
     ASSERT_FALSE(img.isNull()) << run.describe().toStdString();
