@@ -225,9 +225,12 @@ TEST(RenderCommand, SvgAndPdfHoldTheRasterPicturesLinesAsVectors)
                               QStringLiteral("--angle1"), QStringLiteral("-20")};
     auto render = [&](const QString& name) {
         const QString out = dir.filePath(name);
+        // With no runtime folder, as under a plain login or in a container: nothing to say about it.
         const ProgramRun run = runTrelvo(QStringList{QStringLiteral("render"), sample("pyramid.txt"),
-                                                     QStringLiteral("-o"), out} + options);
+                                                     QStringLiteral("-o"), out} + options,
+                                         60000, {QStringLiteral("XDG_RUNTIME_DIR=")});
         EXPECT_EQ(run.exitCode, 0) << run.describe().toStdString();
+        EXPECT_EQ(run.err, QString()) << run.describe().toStdString();
         return out;
     };
     const QImage raster(render(QStringLiteral("p.png")));
