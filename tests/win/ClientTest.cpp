@@ -942,6 +942,19 @@ WIN_TEST(PropertiesRoundTripThroughAStream)
     ComPtr<IPersistStreamInit> persistC;
     c.As(&persistC);
     CHECK_EQ(hex(persistC->Load(other.Get())), hex(static_cast<HRESULT>(0x800A017C)));
+
+    // Properties too long for a stream to load are not written into one.
+    const std::wstring longName(2u << 20, L'a');
+    BSTR name = SysAllocStringLen(longName.data(), static_cast<UINT>(longName.size()));
+    a->put_PictureFileName(name); // fails to load a picture, and keeps the name
+    SysFreeString(name);
+    ComPtr<IStream> tooLong;
+    CreateStreamOnHGlobal(nullptr, TRUE, tooLong.GetAddressOf());
+    CHECK_EQ(hex(persistA->Save(tooLong.Get(), TRUE)), hex(static_cast<HRESULT>(0x800A017C)));
+    CHECK(FAILED(persistA->GetSizeMax(&max)));
+    ULARGE_INTEGER written{};
+    tooLong->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &written);
+    CHECK_EQ(written.QuadPart, 0u);
 }
 
 WIN_TEST(SaveImageWritesTheChartWindowBorderIncluded)
