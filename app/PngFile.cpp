@@ -1,6 +1,6 @@
 #include "PngFile.h"
 
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <png.h>
 #include <zlib.h>

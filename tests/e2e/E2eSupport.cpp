@@ -177,8 +177,15 @@ SvgShapes readSvgShapes(const QString& fileName)
             }
         } else if (xml.name() == QLatin1String("circle") || xml.name() == QLatin1String("ellipse")) {
             ++shapes.circles;
+        } else if (xml.name() == QLatin1String("title")) {
+            shapes.title = xml.readElementText();
         }
     }
+    if (xml.hasError())
+        shapes.xmlError = QStringLiteral("line %1, column %2: %3")
+                              .arg(xml.lineNumber())
+                              .arg(xml.columnNumber())
+                              .arg(xml.errorString());
     return shapes;
 }
 

@@ -71,6 +71,8 @@ struct SvgShapes {
     QList<QLineF> lines;
     QStringList lineColours; ///< the stroke of each line, "#rrggbb"
     int circles = 0;
+    QString title;    ///< the text of its title element
+    QString xmlError; ///< why the file is not well-formed XML; empty when it is
 };
 SvgShapes readSvgShapes(const QString& fileName);
 

@@ -251,6 +251,30 @@ TEST(RenderCommand, SvgAndPdfHoldTheRasterPicturesLinesAsVectors)
         << keepForInspection(QStringLiteral("render-pdf"), page, raster).toStdString();
 }
 
+TEST(RenderCommand, AnSvgNamedWithMarkupOrControlCharactersIsStillXml)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        QString name;
+        QString title;
+    } cases[] = {
+        {QStringLiteral("R&D chart"), QStringLiteral("R&D chart")},
+        {QStringLiteral("<b>bold<b> \"quoted\" 'single'"), QStringLiteral("<b>bold<b> \"quoted\" 'single'")},
+        {QStringLiteral("a ]]> b"), QStringLiteral("a ]]> b")},
+        {QStringLiteral("bell\x07 escape\x1b tab\t"), QStringLiteral("bell escape tab\t")},
+    };
+    for (const auto& c : cases) {
+        const QString out = dir.filePath(c.name + QStringLiteral(".svg"));
+        const ProgramRun run = runTrelvo({QStringLiteral("render"), sample("house.txt"), QStringLiteral("-o"), out});
+        ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+        const SvgShapes svg = readSvgShapes(out);
+        EXPECT_TRUE(svg.xmlError.isEmpty()) << c.name.toStdString() << ": " << svg.xmlError.toStdString();
+        EXPECT_EQ(svg.title.toStdString(), c.title.toStdString());
+        EXPECT_FALSE(svg.lines.isEmpty()) << c.name.toStdString();
+    }
+}
+
 TEST(Readme, TheRenderExampleRendersThePictureShownUnderIt)
 {
     const QString readme = QString::fromUtf8(fileContent(QStringLiteral(TRELVO_SOURCE_DIR "/README.md")));
@@ -318,17 +342,29 @@ TEST(RenderLimits, TheHelpNamesTheLargestImage)
     EXPECT_TRUE(run.out.contains(QStringLiteral("16384"))) << run.out.toStdString();
 }
 
-TEST(RenderLimits, AnImageTheAddressSpaceCannotHoldIsAnErrorNotACrash)
+namespace {
+
+/// Why a run under a limit of its address space cannot be made here; empty when it can.
+std::string noAddressSpaceLimit()
 {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+    return "the address sanitizer reserves more address space than any limit allows";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+    return "the address sanitizer reserves more address space than any limit allows";
 #endif
 #endif
     if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
-        GTEST_SKIP() << "prlimit (util-linux) is not installed";
+        return "prlimit (util-linux) is not installed";
+    return {};
+}
+
+} // namespace
+
+TEST(RenderLimits, AnImageTheAddressSpaceCannotHoldIsAnErrorNotACrash)
+{
+    if (const std::string why = noAddressSpaceLimit(); !why.empty())
+        GTEST_SKIP() << why;
     // The program starts in well under 400 MB of address space; a 16384 x
     // 16384 chart needs 1 GiB, and its copy for the bitmap as much again.
     const struct {
@@ -356,6 +392,24 @@ TEST(RenderLimits, AnImageTheAddressSpaceCannotHoldIsAnErrorNotACrash)
         EXPECT_FALSE(run.out.contains(QStringLiteral("wrote"))) << what;
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << what;
     }
+}
+
+TEST(RenderLimits, ASequenceWithNoRoomForItsSavingThreadsIsStillSaved)
+{
+    if (const std::string why = noAddressSpaceLimit(); !why.empty())
+        GTEST_SKIP() << why;
+    // Room for the program and one small image, not for the stacks of eight threads.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ProgramRun run = runProgram(QStringLiteral("prlimit"),
+                                      {QStringLiteral("--as=60000000"), QStringLiteral(TRELVO_PROGRAM),
+                                       QStringLiteral("render"), sample("cube.txt"), QStringLiteral("-o"),
+                                       dir.filePath(QStringLiteral("q%d.png")), QStringLiteral("--frames"),
+                                       QStringLiteral("20"), QStringLiteral("--size"), QStringLiteral("64x64")});
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("wrote 20 images"))) << run.describe().toStdString();
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(QImage(dir.filePath(QStringLiteral("q%1.png").arg(k))).size(), QSize(64, 64)) << k;
 }
 
 namespace {

@@ -1194,10 +1194,50 @@ TEST_F(ViewerFiles, DesignTimePropertiesAreRememberedBetweenRuns)
 
 TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
 {
-    ASSERT_TRUE(writeSavedProperties("angle1=double:abc\n"));
-    MainWindow again;
-    EXPECT_EQ(again.chart().angle1(), -35);
-    EXPECT_EQ(again.chart().show3DaxesNames(), kFalse);
+    const struct {
+        const char* what;
+        QByteArray text;
+    } cases[] = {
+        {"a number that is none", "angle1=double:abc\n"},
+        {"NUL bytes and binary", QByteArray("show3DaxesNames=bool:-1\n\0\x01\xff\xfe=:\n", 26)},
+        {"an escape cut short", "show3DaxesNames=bool:-1\nPictureFileName=string:a\\x4\n"},
+        {"a file past the largest bag", "show3DaxesNames=bool:-1\n" + QByteArray(2 << 20, '#')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeSavedProperties(c.text));
+        MainWindow again;
+        EXPECT_EQ(again.chart().angle1(), -35);
+        EXPECT_EQ(again.chart().show3DaxesNames(), kFalse);
+        EXPECT_TRUE(again.statusBar()->currentMessage().contains(QLatin1String("Saved settings not used")))
+            << again.statusBar()->currentMessage().toStdString();
+    }
+    // A folder where the file should be is no settings, and no crash.
+    QFile::remove(MainWindow::propertiesFile());
+    ASSERT_TRUE(QDir().mkpath(MainWindow::propertiesFile()));
+    {
+        MainWindow again;
+        EXPECT_EQ(again.chart().angle1(), -35);
+    }
+    ASSERT_TRUE(QDir(MainWindow::propertiesFile()).removeRecursively());
+}
+
+TEST_F(ViewerFiles, SettingsTooLongToLoadAgainLeaveTheSavedOnes)
+{
+    ASSERT_TRUE(writeSavedProperties("angle1=double:-20\nshow3DaxesNames=bool:-1\n"));
+    {
+        MainWindow again;
+        ASSERT_EQ(again.chart().angle1(), -20);
+        try {
+            again.chart().setPictureFileName(QString(2 << 20, QLatin1Char('a')));
+        } catch (const Error&) {
+            // No such picture; the name stays all the same.
+        }
+        again.close();
+    }
+    MainWindow later;
+    EXPECT_EQ(later.chart().angle1(), -20);
+    EXPECT_EQ(later.chart().show3DaxesNames(), kTrue);
 }
 
 TEST_F(ViewerFiles, OpeningAFifoIsRefusedAtOnce)
