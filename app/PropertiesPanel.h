@@ -31,6 +31,11 @@ public:
     /// type, in a group of its own.
     void addOtherProperties(const QObject& window);
 
+    /// Runs `set`, the change of a range typed here, as an edit named `label`.
+    using RangeEditing = std::function<void(const QString& label, const std::function<void()>& set)>;
+    /// The ranges belong to the figure: the window makes each change an undo step.
+    void setRangeEditing(RangeEditing editing) { m_rangeEditing = std::move(editing); }
+
 signals:
     /// A property set failed; the window shows it.
     void failed(const QString& what, const QString& message);
@@ -55,6 +60,7 @@ private:
     void writeProperty(const char* name, const QVariant& value);
 
     TrelvoWidget& m_widget;
+    RangeEditing m_rangeEditing;
     std::vector<std::pair<QString, QDoubleSpinBox*>> m_numbers;
     QPushButton* m_lineColour = nullptr;
     QPushButton* m_backColour = nullptr;
