@@ -1,6 +1,6 @@
 #include "BackgroundSaves.h"
 
-#include "trelvo/platform/AtomicFile.h"
+#include "trelvo/platform/files/AtomicFile.h"
 
 namespace trelvo::app {
 

@@ -4,10 +4,10 @@
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/QtHost.h"
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/AtomicFile.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/PropertyBag.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/AtomicFile.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/host/PropertyBag.h"
 
 #include <QBuffer>
 #include <QFileInfo>

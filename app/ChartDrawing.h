@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/platform/RecordingDevice.h"
+#include "trelvo/platform/raster/RecordingDevice.h"
 
 #include <QImage>
 #include <QString>

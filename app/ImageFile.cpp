@@ -1,8 +1,8 @@
 #include "ImageFile.h"
 
 #include "trelvo-qt/QtHost.h"
-#include "trelvo/platform/AtomicFile.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/AtomicFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/io/FigureFile.h"
-#include "trelvo/platform/InputFile.h"
+#include "trelvo/platform/files/InputFile.h"
 
 #include <algorithm>
 

@@ -15,7 +15,7 @@
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo-qt/WindowCapture.h"
 #include "trelvo/io/FilePropertyBag.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <QAction>
 #include <QApplication>

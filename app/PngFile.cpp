@@ -2,7 +2,7 @@
 
 #include "RunDeflate.h"
 
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <png.h>
 #if defined(__SSE2__)

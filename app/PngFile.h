@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/platform/PixelBuffer.h"
+#include "trelvo/platform/raster/PixelBuffer.h"
 
 #include <string>
 

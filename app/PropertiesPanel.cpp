@@ -4,7 +4,7 @@
 
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/TrelvoWidget.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

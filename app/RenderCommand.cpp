@@ -5,12 +5,12 @@
 #include "PngFile.h"
 
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/AtomicFile.h"
-#include "trelvo/platform/Bitmap.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/PixelBuffer.h"
-#include "trelvo/platform/RasterDevice.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/AtomicFile.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/Bitmap.h"
+#include "trelvo/platform/raster/PixelBuffer.h"
+#include "trelvo/platform/raster/RasterDevice.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,8 +4,8 @@
 #include "MainWindow.h"
 #include "ProgramUsage.h"
 
+#include "trelvo/platform/basics/Error.h"
 #include "trelvo/Version.h"
-#include "trelvo/platform/Error.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 #pragma once
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/RasterDevice.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/RasterDevice.h"
 
 #include <benchmark/benchmark.h>
 

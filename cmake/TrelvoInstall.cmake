@@ -57,10 +57,10 @@ set(TRELVO_INTERNAL_HEADERS
   trelvo/interaction/PointOnSegment.h
   trelvo/io/FigureFile.h
   trelvo/io/WindowCapture.h
-  trelvo/platform/Checked.h
-  trelvo/platform/InputFile.h
-  trelvo/platform/PathCalls.h
-  trelvo/platform/WideTextWin32.h
+  trelvo/platform/basics/Checked.h
+  trelvo/platform/files/InputFile.h
+  trelvo/platform/files/PathCalls.h
+  trelvo/platform/files/WideTextWin32.h
   trelvo-qt/InputMapping.h
   trelvo-qt/PictureReader.h
   trelvo-qt/QtPrinter.h

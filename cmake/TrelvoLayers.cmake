@@ -14,7 +14,11 @@ set(_trelvo_layer_view view figure platform)
 set(_trelvo_layer_interaction interaction view figure platform)
 set(_trelvo_layer_io io figure platform)
 set(_trelvo_layer_control control interaction io view figure platform)
-set(_trelvo_layer_testing testing control interaction io view figure platform)
+# The automation server: the member table and what it drives (the type
+# library, late-bound calls, the property bag's keys), registration, the
+# class factory and the library's entry points.
+set(_trelvo_layer_automation automation control interaction io view figure platform)
+set(_trelvo_layer_testing testing automation control interaction io view figure platform)
 
 function(_trelvo_core_includes file out)
   file(STRINGS "${file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"trelvo/[a-z]+/")

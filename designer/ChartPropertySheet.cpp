@@ -2,7 +2,7 @@
 
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/TrelvoWidget.h"
-#include "trelvo/control/MemberTable.h"
+#include "trelvo/automation/MemberTable.h"
 
 #include <QColor>
 #include <QExtensionManager>

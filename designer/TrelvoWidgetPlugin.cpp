@@ -3,7 +3,7 @@
 #include "ChartPropertySheet.h"
 
 #include "trelvo-qt/TrelvoWidget.h"
-#include "trelvo/control/ToolboxBitmap.h"
+#include "trelvo/automation/ToolboxBitmap.h"
 
 #include <QIcon>
 #include <QImage>

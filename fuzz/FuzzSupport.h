@@ -2,8 +2,8 @@
 // stream of choices, a headless control, and the checks of its tables.
 #pragma once
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/HeadlessHost.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/host/HeadlessHost.h"
 
 #include <cmath>
 #include <cstddef>

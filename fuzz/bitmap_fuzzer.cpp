@@ -5,7 +5,7 @@
 // same pixels, and the same palette where the encoder keeps one.
 #include "FuzzSupport.h"
 
-#include "trelvo/platform/Bitmap.h"
+#include "trelvo/platform/raster/Bitmap.h"
 
 #include <vector>
 

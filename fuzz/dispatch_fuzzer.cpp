@@ -7,8 +7,8 @@
 // folder of the process.
 #include "FuzzSupport.h"
 
-#include "trelvo/control/TrelvoctlDispatch.h"
-#include "trelvo/control/TypeLibrary.h"
+#include "trelvo/automation/TrelvoctlDispatch.h"
+#include "trelvo/automation/TypeLibrary.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 //                            QT_QPA_PLATFORM=offscreen)
 #include <trelvo-qt/ChartWindow.h>
 #include <trelvo-qt/TrelvoWidget.h>
-#include <trelvo/platform/Error.h>
+#include <trelvo/platform/basics/Error.h>
 
 #include <QApplication>
 #include <QKeyEvent>

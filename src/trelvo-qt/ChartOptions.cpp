@@ -2,7 +2,7 @@
 
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/Surface.h"
+#include "trelvo/platform/host/Surface.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 #include "trelvo-qt/InputMapping.h"
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/QtHost.h"
-#include "trelvo/platform/Surface.h"
+#include "trelvo/platform/host/Surface.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>

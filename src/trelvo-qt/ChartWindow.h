@@ -1,6 +1,6 @@
 #pragma once
-#include "trelvo/platform/DamageTiles.h"
-#include "trelvo/platform/SurfaceWindow.h"
+#include "trelvo/platform/host/SurfaceWindow.h"
+#include "trelvo/platform/raster/DamageTiles.h"
 
 #include <QRect>
 #include <QWidget>

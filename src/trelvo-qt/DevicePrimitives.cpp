@@ -1,7 +1,7 @@
 #include "trelvo-qt/DevicePrimitives.h"
 
 #include "trelvo-qt/QImageDevice.h"
-#include "trelvo/platform/GlyphAtlas.h"
+#include "trelvo/platform/raster/GlyphAtlas.h"
 
 #include <QFont>
 #include <QPainter>

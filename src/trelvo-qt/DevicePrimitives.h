@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/platform/Types.h"
+#include "trelvo/platform/basics/Types.h"
 
 #include <string_view>
 

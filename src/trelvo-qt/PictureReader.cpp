@@ -1,8 +1,8 @@
 #include "trelvo-qt/PictureReader.h"
 
 #include "trelvo-qt/QImageDevice.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/InputFile.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/InputFile.h"
 
 #include <QBuffer>
 #include <QFile>

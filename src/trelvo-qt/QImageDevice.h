@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/platform/RasterDevice.h"
+#include "trelvo/platform/raster/RasterDevice.h"
 
 #include <QColor>
 #include <QImage>

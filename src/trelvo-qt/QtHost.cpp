@@ -6,9 +6,9 @@
 #include "trelvo-qt/QtPrinter.h"
 #include "trelvo-qt/QtTimer.h"
 #include "trelvo-qt/WindowCapture.h"
-#include "trelvo/platform/AtomicFile.h"
-#include "trelvo/platform/Bitmap.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/AtomicFile.h"
+#include "trelvo/platform/raster/Bitmap.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "trelvo-qt/QtPrinter.h"
 
 #include "trelvo-qt/QImageDevice.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/platform/Host.h"
+#include "trelvo/platform/host/Host.h"
 
 #include <QString>
 #include <memory>

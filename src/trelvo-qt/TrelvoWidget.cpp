@@ -4,8 +4,8 @@
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/QtHost.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/EventSink.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/host/EventSink.h"
 
 #include <QFocusEvent>
 #include <QMetaProperty>

@@ -1,6 +1,6 @@
 #pragma once
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/Types.h"
+#include "trelvo/platform/basics/Types.h"
 
 #include <QString>
 #include <QVariant>

@@ -3,8 +3,8 @@
 #include "trelvo-win/DibDevice.h"
 #include "trelvo-win/Module.h"
 #include "trelvo-win/WinHost.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/Surface.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/host/Surface.h"
 
 #include <windowsx.h>
 

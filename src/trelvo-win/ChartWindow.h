@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/platform/SurfaceWindow.h"
+#include "trelvo/platform/host/SurfaceWindow.h"
 
 #include <windows.h>
 

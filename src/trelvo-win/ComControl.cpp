@@ -6,7 +6,7 @@
 #include "trelvo-win/Module.h"
 #include "trelvo-win/PropertyStream.h"
 #include "trelvo-win/WinHost.h"
-#include "trelvo/control/TrelvoctlObject.h"
+#include "trelvo/automation/TrelvoctlObject.h"
 
 #include <olectl.h>
 

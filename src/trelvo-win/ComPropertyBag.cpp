@@ -1,8 +1,8 @@
 #include "trelvo-win/ComPropertyBag.h"
 
 #include "trelvo-win/ComVariant.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/WideTextWin32.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/WideTextWin32.h"
 
 #include <cstdio>
 

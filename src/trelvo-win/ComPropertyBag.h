@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/platform/PropertyBag.h"
+#include "trelvo/platform/host/PropertyBag.h"
 
 #include <windows.h>
 #include <ocidl.h>

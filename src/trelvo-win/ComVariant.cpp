@@ -1,7 +1,7 @@
 #include "trelvo-win/ComVariant.h"
 
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/WideTextWin32.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/WideTextWin32.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/platform/Variant.h"
+#include "trelvo/platform/basics/Variant.h"
 
 #include <windows.h>
 #include <oaidl.h>

@@ -1,7 +1,7 @@
 #include "trelvo-win/DibDevice.h"
 
 #include "trelvo-win/PictureDrawing.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/control/Dispatch.h"
+#include "trelvo/automation/Dispatch.h"
 
 #include <windows.h>
 #include <oaidl.h>

@@ -1,7 +1,7 @@
 #include "trelvo-win/ErrorInfo.h"
 
 #include "trelvo-win/ComVariant.h"
-#include "trelvo/control/Dispatch.h"
+#include "trelvo/automation/Dispatch.h"
 
 namespace trelvo::win {
 

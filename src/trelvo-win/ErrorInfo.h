@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <windows.h>
 #include <oaidl.h>

@@ -2,8 +2,8 @@
 
 #include "trelvo-win/PictureDrawing.h"
 
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/WideTextWin32.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/WideTextWin32.h"
 
 #include <winspool.h>
 

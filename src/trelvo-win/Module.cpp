@@ -1,7 +1,7 @@
 #include "trelvo-win/Module.h"
 
-#include "trelvo/control/TrelvoctlObject.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/automation/TrelvoctlObject.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <atomic>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/platform/Picture.h"
+#include "trelvo/platform/host/Picture.h"
 
 #include <windows.h>
 

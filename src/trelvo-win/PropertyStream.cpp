@@ -2,7 +2,7 @@
 
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/io/FilePropertyBag.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
 #include "trelvo-win/Registry.h"
 
 #include "trelvo-win/Module.h"
-#include "trelvo/control/Registration.h"
-#include "trelvo/platform/WideTextWin32.h"
+#include "trelvo/automation/Registration.h"
+#include "trelvo/platform/files/WideTextWin32.h"
 
 #include "TrelvoInterfaces.h"
 

@@ -4,9 +4,9 @@
 #include "trelvo-win/DibDevice.h"
 #include "trelvo-win/GdiPrinter.h"
 #include "trelvo-win/Module.h"
-#include "trelvo/platform/Bitmap.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/PixelBuffer.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/raster/Bitmap.h"
+#include "trelvo/platform/raster/PixelBuffer.h"
 
 #include <algorithm>
 #include <cmath>

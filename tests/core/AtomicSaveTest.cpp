@@ -3,9 +3,9 @@
 #include "ControlFixture.h"
 #include "SpecialFiles.h"
 
-#include "trelvo/control/Registration.h"
+#include "trelvo/automation/Registration.h"
 #include "trelvo/io/FilePropertyBag.h"
-#include "trelvo/platform/AtomicFile.h"
+#include "trelvo/platform/files/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

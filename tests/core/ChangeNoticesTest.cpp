@@ -3,7 +3,7 @@
 // figure's changes are told as they are made, and that input that changes
 // nothing tells nothing.
 #include "InteractionFixture.h"
-#include "trelvo/platform/PropertyBag.h"
+#include "trelvo/platform/host/PropertyBag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/RecordingDevice.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/RecordingDevice.h"
 #include "trelvo/testing/TrelvoctlInternals.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "trelvo/control/Dispatch.h"
-#include "trelvo/control/DispatchEventSink.h"
-#include "trelvo/control/ToolboxBitmap.h"
-#include "trelvo/control/TrelvoctlDispatch.h"
-#include "trelvo/control/TrelvoctlObject.h"
-#include "trelvo/platform/Bitmap.h"
-#include "trelvo/platform/HeadlessHost.h"
+#include "trelvo/automation/Dispatch.h"
+#include "trelvo/automation/DispatchEventSink.h"
+#include "trelvo/automation/ToolboxBitmap.h"
+#include "trelvo/automation/TrelvoctlDispatch.h"
+#include "trelvo/automation/TrelvoctlObject.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/Bitmap.h"
 
 #include <gtest/gtest.h>
 

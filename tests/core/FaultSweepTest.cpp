@@ -5,10 +5,10 @@
 #include "SpecialFiles.h"
 #include "TestFiles.h"
 
-#include "trelvo/platform/AtomicFile.h"
-#include "trelvo/platform/Bitmap.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/HeadlessHost.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/AtomicFile.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/Bitmap.h"
 
 #include <gtest/gtest.h>
 

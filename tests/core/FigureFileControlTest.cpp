@@ -2,10 +2,10 @@
 #include "SpecialFiles.h"
 #include "TestFiles.h"
 
-#include "trelvo/platform/AtomicFile.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/RecordingDevice.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/AtomicFile.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // where it lands, how its edges blend, what is cut at the image's edges, and
 // characters the atlas has no glyph for.
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/GlyphAtlas.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/RasterDevice.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/GlyphAtlas.h"
+#include "trelvo/platform/raster/RasterDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a real window sends it, the canvas and pixel mapping, the colours shown,
 // and errors from input handlers and ticks kept in its error channel.
 #include "ControlFixture.h"
-#include "trelvo/platform/RasterDevice.h"
+#include "trelvo/platform/raster/RasterDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 
 // [host-test]
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/RasterDevice.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/RasterDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ControlFixture.h"
 #include "TempFolder.h"
-#include "trelvo/platform/Bitmap.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/HeadlessHost.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/Bitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SpecialFiles.h"
 
-#include "trelvo/platform/InputFile.h"
+#include "trelvo/platform/files/InputFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/RecordingDevice.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "trelvo/control/MemberTable.h"
+#include "trelvo/automation/MemberTable.h"
+#include "trelvo/automation/TypeLibrary.h"
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/control/TypeLibrary.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/HeadlessHost.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/host/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 

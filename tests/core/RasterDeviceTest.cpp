@@ -2,13 +2,13 @@
 // shows (the image inside its border), aligned, kept or handed over from a
 // platform's own memory; drawing stays inside the border; an image that
 // cannot be had is an error, never a crash or a picture of the wrong size.
-#include "ControlFixture.h"
 #include "../support/ColorCount.h"
-#include "trelvo/control/TrelvoctlDispatch.h"
-#include "trelvo/control/TrelvoctlObject.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/RasterDevice.h"
+#include "ControlFixture.h"
+#include "trelvo/automation/TrelvoctlDispatch.h"
+#include "trelvo/automation/TrelvoctlObject.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/RasterDevice.h"
 
 #include <gtest/gtest.h>
 

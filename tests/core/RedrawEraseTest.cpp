@@ -3,9 +3,9 @@
 // random primitives and clears on the raster device, and over random
 // figures, views and sequences of calls on the control.
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/DamageTiles.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/RasterDevice.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/DamageTiles.h"
+#include "trelvo/platform/raster/RasterDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
+#include "trelvo/automation/ClassFactory.h"
+#include "trelvo/automation/EntryPoints.h"
+#include "trelvo/automation/Registration.h"
+#include "trelvo/automation/ToolboxBitmap.h"
+#include "trelvo/automation/VersionInfo.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/Bitmap.h"
 #include "trelvo/Version.h"
-#include "trelvo/control/ClassFactory.h"
-#include "trelvo/control/EntryPoints.h"
-#include "trelvo/control/Registration.h"
-#include "trelvo/control/ToolboxBitmap.h"
-#include "trelvo/control/VersionInfo.h"
-#include "trelvo/platform/Bitmap.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ControlFixture.h"
 #include "TempFolder.h"
 
-#include "trelvo/platform/AtomicFile.h"
+#include "trelvo/platform/files/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The call file that the Windows tests run in VBScript and JScript, made
 // here through the late-bound dispatch with the same literal types a
 // script gives: the saved figure must be the golden file, byte for byte.
-#include "trelvo/control/TrelvoctlObject.h"
-#include "trelvo/platform/HeadlessHost.h"
+#include "trelvo/automation/TrelvoctlObject.h"
+#include "trelvo/platform/host/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 

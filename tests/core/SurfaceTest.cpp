@@ -1,7 +1,7 @@
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/RecordingDevice.h"
-#include "trelvo/platform/Surface.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/host/Surface.h"
+#include "trelvo/platform/raster/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "trelvo/control/TypeLibrary.h"
+#include "trelvo/automation/TypeLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/RecordingDevice.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/RecordingDevice.h"
 #include "trelvo/view/ViewGeometry.h"
-#include "trelvo/platform/Error.h"
 
 #include <gtest/gtest.h>
 

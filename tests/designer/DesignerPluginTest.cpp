@@ -1,6 +1,6 @@
 // The plugin as Designer and QUiLoader load it: a library file found by QPluginLoader.
 #include "trelvo-qt/TrelvoWidget.h"
-#include "trelvo/control/ToolboxBitmap.h"
+#include "trelvo/automation/ToolboxBitmap.h"
 
 #include <QFileInfo>
 #include <QIcon>

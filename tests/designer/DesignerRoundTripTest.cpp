@@ -3,8 +3,8 @@
 #include "DesignerTestSupport.h"
 
 #include "trelvo-qt/TrelvoWidget.h"
-#include "trelvo/control/MemberTable.h"
-#include "trelvo/platform/PropertyBag.h"
+#include "trelvo/automation/MemberTable.h"
+#include "trelvo/platform/host/PropertyBag.h"
 
 #include <QApplication>
 #include <QBuffer>

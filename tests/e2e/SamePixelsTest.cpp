@@ -6,7 +6,7 @@
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo-qt/WindowCapture.h"
-#include "trelvo/platform/Bitmap.h"
+#include "trelvo/platform/raster/Bitmap.h"
 
 #include <QApplication>
 #include <QFile>

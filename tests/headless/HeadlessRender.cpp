@@ -4,8 +4,8 @@
 // the program's and the widget's.
 //   trelvo-headless-render FIGURE OUT.bmp WIDTHxHEIGHT [--border] [--perspective] [--axis-names]
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/RasterDevice.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/RasterDevice.h"
 
 #include <cstdio>
 #include <exception>

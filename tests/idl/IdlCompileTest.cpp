@@ -1,5 +1,5 @@
 // The type library's IDL text compiled by widl, as the Windows build compiles it.
-#include "trelvo/control/TypeLibrary.h"
+#include "trelvo/automation/TypeLibrary.h"
 
 #include <gtest/gtest.h>
 

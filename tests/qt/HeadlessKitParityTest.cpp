@@ -4,8 +4,8 @@
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/HeadlessHost.h"
-#include "trelvo/platform/RasterDevice.h"
+#include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/raster/RasterDevice.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,8 +2,8 @@
 // member added to the table and forgotten in either fails here.
 #include "MainWindow.h"
 #include "trelvo-qt/TrelvoWidget.h"
-#include "trelvo/control/MemberTable.h"
-#include "trelvo/control/TypeLibrary.h"
+#include "trelvo/automation/MemberTable.h"
+#include "trelvo/automation/TypeLibrary.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

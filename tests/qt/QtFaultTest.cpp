@@ -6,9 +6,9 @@
 #include "trelvo-qt/QtHost.h"
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/AtomicFile.h"
-#include "trelvo/platform/Bitmap.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/AtomicFile.h"
+#include "trelvo/platform/raster/Bitmap.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The Qt host's services on their own: timers, pointer, screen, pictures, capture, printer lookup.
-#include "QtTestSupport.h"
 #include "../core/SpecialFiles.h"
+#include "QtTestSupport.h"
 
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/InputMapping.h"
@@ -9,8 +9,8 @@
 #include "trelvo-qt/QtHost.h"
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo-qt/WindowCapture.h"
-#include "trelvo/platform/Bitmap.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/raster/Bitmap.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -2,7 +2,7 @@
 #include "../support/ColorCount.h"
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/TrelvoWidget.h"
-#include "trelvo/platform/Picture.h"
+#include "trelvo/platform/host/Picture.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "trelvo-qt/QtHost.h"
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo-qt/WindowCapture.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <QDir>
 #include <QFileInfo>

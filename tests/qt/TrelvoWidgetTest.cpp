@@ -5,8 +5,8 @@
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/QtHost.h"
 #include "trelvo-qt/TrelvoWidget.h"
-#include "trelvo/platform/Bitmap.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/raster/Bitmap.h"
 #include "trelvo/testing/TrelvoctlInternals.h"
 
 #include <QApplication>

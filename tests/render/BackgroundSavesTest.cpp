@@ -2,7 +2,7 @@
 // reported to the caller, nothing saved after it.
 #include "BackgroundSaves.h"
 
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <gtest/gtest.h>
 

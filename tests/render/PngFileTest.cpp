@@ -3,7 +3,7 @@
 // either way, from a view whose rows lie apart in memory.
 #include "PngFile.h"
 
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

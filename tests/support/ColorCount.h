@@ -1,7 +1,7 @@
 #pragma once
 // Counting the pixels of a colour, in the core's pixel buffers and (in tests
 // that have Qt) in QImages.
-#include "trelvo/platform/PixelBuffer.h"
+#include "trelvo/platform/raster/PixelBuffer.h"
 
 #include <cstdint>
 #ifdef QT_CORE_LIB

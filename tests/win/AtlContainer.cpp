@@ -1,7 +1,7 @@
 #include "AtlContainer.h"
 
-#include "trelvo/platform/Bitmap.h"
-#include "trelvo/platform/WideTextWin32.h"
+#include "trelvo/platform/files/WideTextWin32.h"
+#include "trelvo/platform/raster/Bitmap.h"
 
 #include <algorithm>
 #include <climits>

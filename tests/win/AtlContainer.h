@@ -5,8 +5,8 @@
 // its windows.
 #include "ClientSupport.h"
 
+#include "trelvo/platform/host/Picture.h"
 #include "TrelvoInterfaces.h"
-#include "trelvo/platform/Picture.h"
 
 #include <functional>
 

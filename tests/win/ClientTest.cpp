@@ -8,9 +8,9 @@
 #include "ClientSupport.h"
 #include "WinCheck.h"
 
+#include "trelvo/automation/TypeLibrary.h"
+#include "trelvo/automation/VersionInfo.h"
 #include "TrelvoInterfaces.h"
-#include "trelvo/control/TypeLibrary.h"
-#include "trelvo/control/VersionInfo.h"
 
 #include <olectl.h>
 #include <winver.h>

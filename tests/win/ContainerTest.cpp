@@ -11,7 +11,7 @@
 #include "TestSite.h"
 #include "WinCheck.h"
 
-#include "trelvo/platform/WideTextWin32.h"
+#include "trelvo/platform/files/WideTextWin32.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,10 +3,10 @@
 #include "ControlFixture.h"
 #include "WinCheck.h"
 
-#include "trelvo/control/Registration.h"
-#include "trelvo/platform/AtomicFile.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/WideTextWin32.h"
+#include "trelvo/automation/Registration.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/AtomicFile.h"
+#include "trelvo/platform/files/WideTextWin32.h"
 
 #include <windows.h>
 

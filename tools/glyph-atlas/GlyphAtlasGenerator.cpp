@@ -1,5 +1,5 @@
 // Renders the glyphs of a font through FreeType, once, and writes them as a
-// C++ source of the core library's glyph atlas (trelvo/platform/GlyphAtlas.h):
+// C++ source of the core library's glyph atlas (trelvo/platform/raster/GlyphAtlas.h):
 // printable ASCII, Latin-1 and a replacement glyph, each a coverage bitmap in
 // 16 levels with its place and advance.
 //   trelvo-glyph-atlas FONT.ttf PIXEL_SIZE OUT.cpp
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
 
     std::ostringstream s;
     s << "// Made by trelvo-glyph-atlas from " << family << " at " << pixelSize << " pixels. Do not edit.\n"
-      << "#include \"trelvo/platform/GlyphAtlas.h\"\n\n"
+      << "#include \"trelvo/platform/raster/GlyphAtlas.h\"\n\n"
       << "namespace trelvo {\n\nnamespace {\n\n"
       << "const std::uint8_t kCoverage[] = {";
     for (std::size_t i = 0; i < coverage.size(); ++i)

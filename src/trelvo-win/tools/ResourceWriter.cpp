@@ -2,9 +2,9 @@
 // library's IDL (for widl), the toolbox bitmap and the version block.
 //   trelvo-win-resources OUTPUT-FOLDER
 // The build runs it under Wine.
-#include "trelvo/control/ToolboxBitmap.h"
-#include "trelvo/control/TypeLibrary.h"
-#include "trelvo/control/VersionInfo.h"
+#include "trelvo/automation/ToolboxBitmap.h"
+#include "trelvo/automation/TypeLibrary.h"
+#include "trelvo/automation/VersionInfo.h"
 
 #include <cstdio>
 #include <fstream>

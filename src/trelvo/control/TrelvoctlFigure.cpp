@@ -1,7 +1,7 @@
 #include "trelvo/control/Trelvoctl.h"
 
-#include "trelvo/platform/Checked.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Checked.h"
+#include "trelvo/platform/basics/Error.h"
 
 namespace trelvo {
 

@@ -1,12 +1,10 @@
 #include "trelvo/control/Trelvoctl.h"
 
-#include "trelvo/control/MemberTable.h"
-
 #include "trelvo/io/FigureFile.h"
 #include "trelvo/io/WindowCapture.h"
-#include "trelvo/platform/AtomicFile.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/InputFile.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/AtomicFile.h"
+#include "trelvo/platform/files/InputFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -129,27 +127,6 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
     } catch (...) {
         return "LoadFigure: unexpected failure";
     }
-}
-
-void Trelvoctl::WriteProperties(PropertyBag& PropBag)
-{
-    for (const MemberEntry* p : trelvoctlPersistedProperties())
-        PropBag.WriteProperty(p->name, p->get(*this), p->persistDefault.toVariant());
-}
-
-void Trelvoctl::ReadProperties(PropertyBag& PropBag)
-{
-    // Straight into the fields: no setter, no redraw, no notification; Show applies them.
-    for (const MemberEntry* p : trelvoctlPersistedProperties()) {
-        const Variant v = PropBag.ReadProperty(p->name, p->persistDefault.toVariant());
-        try {
-            p->store(*this, v);
-        } catch (const Error& e) {
-            throw Error(e.category(), std::string("ReadProperties: ") + p->name + ": " + e.what());
-        }
-    }
-    if (m_listener)
-        m_listener->propertiesReplaced();
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "trelvo/control/Trelvoctl.h"
 
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 namespace trelvo {
 

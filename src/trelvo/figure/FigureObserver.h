@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/platform/ChangeListener.h"
+#include "trelvo/platform/host/ChangeListener.h"
 
 namespace trelvo {
 

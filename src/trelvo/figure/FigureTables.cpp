@@ -1,6 +1,6 @@
 #include "trelvo/figure/FigureTables.h"
 
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <string>
 

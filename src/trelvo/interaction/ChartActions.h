@@ -1,6 +1,6 @@
 #pragma once
-#include "trelvo/platform/EventSink.h"
-#include "trelvo/platform/Types.h"
+#include "trelvo/platform/basics/Types.h"
+#include "trelvo/platform/host/EventSink.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "trelvo/interaction/KeyboardCommands.h"
 #include "trelvo/interaction/MouseRotation.h"
 #include "trelvo/interaction/MouseRouter.h"
-#include "trelvo/platform/ScreenMetrics.h"
+#include "trelvo/platform/host/ScreenMetrics.h"
 
 namespace trelvo {
 

@@ -4,8 +4,8 @@
 #include "trelvo/interaction/ChartActions.h"
 #include "trelvo/interaction/InteractionState.h"
 #include "trelvo/interaction/TwoPixelBox.h"
-#include "trelvo/platform/Host.h"
-#include "trelvo/platform/Surface.h"
+#include "trelvo/platform/host/Host.h"
+#include "trelvo/platform/host/Surface.h"
 #include "trelvo/view/ViewGeometry.h"
 #include "trelvo/view/ViewSettings.h"
 

@@ -1,7 +1,7 @@
 #include "trelvo/interaction/ConnectDrag.h"
 
 #include "trelvo/interaction/HoverSelection.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 namespace trelvo {
 

@@ -1,8 +1,8 @@
 #include "trelvo/interaction/HoverSelection.h"
 
 #include "trelvo/interaction/PointOnSegment.h"
-#include "trelvo/platform/Checked.h"
-#include "trelvo/platform/ScreenMetrics.h"
+#include "trelvo/platform/basics/Checked.h"
+#include "trelvo/platform/host/ScreenMetrics.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 #include "trelvo/figure/Geometry.h"
-#include "trelvo/platform/Types.h"
+#include "trelvo/platform/basics/Types.h"
 #include "trelvo/view/ViewSettings.h"
 
 #include <cstdint>

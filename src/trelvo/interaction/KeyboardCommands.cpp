@@ -1,7 +1,7 @@
 #include "trelvo/interaction/KeyboardCommands.h"
 
-#include "trelvo/platform/ChangeListener.h"
-#include "trelvo/platform/Checked.h"
+#include "trelvo/platform/basics/Checked.h"
+#include "trelvo/platform/host/ChangeListener.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "trelvo/interaction/TwoPixelBox.h"
 
-#include "trelvo/platform/Checked.h"
-#include "trelvo/platform/Surface.h"
+#include "trelvo/platform/basics/Checked.h"
+#include "trelvo/platform/host/Surface.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "trelvo/figure/Geometry.h"
-#include "trelvo/platform/Error.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <array>
 #include <cstdint>

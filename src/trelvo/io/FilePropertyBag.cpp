@@ -1,8 +1,8 @@
 #include "trelvo/io/FilePropertyBag.h"
 
-#include "trelvo/platform/AtomicFile.h"
-#include "trelvo/platform/Error.h"
-#include "trelvo/platform/InputFile.h"
+#include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/AtomicFile.h"
+#include "trelvo/platform/files/InputFile.h"
 
 #include <cerrno>
 #include <charconv>

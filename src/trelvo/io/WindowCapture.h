@@ -1,7 +1,7 @@
 #pragma once
-#include "trelvo/platform/Host.h"
-#include "trelvo/platform/Picture.h"
-#include "trelvo/platform/SurfaceWindow.h"
+#include "trelvo/platform/host/Host.h"
+#include "trelvo/platform/host/Picture.h"
+#include "trelvo/platform/host/SurfaceWindow.h"
 
 namespace trelvo {
 

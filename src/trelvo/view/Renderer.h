@@ -1,6 +1,6 @@
 #pragma once
 #include "trelvo/figure/FigureTables.h"
-#include "trelvo/platform/Surface.h"
+#include "trelvo/platform/host/Surface.h"
 #include "trelvo/view/ViewGeometry.h"
 #include "trelvo/view/ViewSettings.h"
 
