@@ -2,6 +2,10 @@
 
 #include "trelvo/platform/files/AtomicFile.h"
 
+#include <algorithm>
+#include <new>
+#include <system_error>
+
 namespace trelvo::app {
 
 namespace {
@@ -15,8 +19,15 @@ constexpr std::size_t kFilesPerCommit = 64;
 
 BackgroundSaves::BackgroundSaves(int threads, std::size_t maxQueuedBytes) : m_maxQueuedBytes(maxQueuedBytes)
 {
-    for (int i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { work(); });
+    // A process short of threads or of memory for their stacks saves with
+    // the threads it got, or on the caller's when it got none.
+    try {
+        m_threads.reserve(static_cast<std::size_t>(std::max(threads, 0)));
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 BackgroundSaves::~BackgroundSaves()
@@ -45,6 +56,17 @@ void BackgroundSaves::throwFailure()
 void BackgroundSaves::save(std::string path, std::string content, const char* operation)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_threads.empty()) {
+        if (m_failure)
+            throwFailure();
+        try {
+            writeFileAtomically(path, content, operation);
+        } catch (...) {
+            m_failure = std::current_exception();
+            throw;
+        }
+        return;
+    }
     // One file at least may always wait, however large.
     m_saved.wait(lock, [&] {
         return m_failure || m_queue.empty() || m_queuedBytes + content.size() <= m_maxQueuedBytes;

@@ -18,6 +18,9 @@ namespace trelvo::app {
 /// queue holds a bounded number of files and bytes; save() waits for room.
 class BackgroundSaves {
 public:
+    /// Starts up to `threads` threads. When the process cannot start them all
+    /// (too many threads, no room for their stacks) it saves on those it got,
+    /// and on the caller's thread, in save(), when it got none.
     BackgroundSaves(int threads, std::size_t maxQueuedBytes);
     /// Waits for the files already queued and puts them in their places.
     ~BackgroundSaves();

@@ -115,6 +115,21 @@ QByteArray vectorFormatFor(const QString& fileName)
     return {};
 }
 
+namespace {
+
+// The generator writes its title into the file as it stands: a name with '&',
+// '<' or a control character would make the file no XML at all.
+QString svgTitle(const QString& title)
+{
+    QString text;
+    for (const QChar c : title)
+        if ((c.unicode() >= 0x20 || c == QLatin1Char('\t')) && c.unicode() < 0xFFFE)
+            text += c;
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
 QByteArray encodeVectorFile(const ChartDrawing& drawing, const QByteArray& format, const std::string& name)
 {
     // One unit a pixel, at the screen resolution the pixels are meant for.
@@ -123,13 +138,14 @@ QByteArray encodeVectorFile(const ChartDrawing& drawing, const QByteArray& forma
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     bool painted = false;
+    const QString title = QFileInfo(QString::fromStdString(name)).completeBaseName();
     if (format == "svg") {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
         svg.setSize(QSize(drawing.width, drawing.height));
         svg.setViewBox(QRect(0, 0, drawing.width, drawing.height));
         svg.setResolution(kDotsPerInch);
-        svg.setTitle(QFileInfo(QString::fromStdString(name)).completeBaseName());
+        svg.setTitle(svgTitle(title));
         QPainter painter;
         if ((painted = painter.begin(&svg))) {
             paintDrawing(painter, drawing);
@@ -141,7 +157,7 @@ QByteArray encodeVectorFile(const ChartDrawing& drawing, const QByteArray& forma
         pdf.setPageSize(QPageSize(QSizeF(drawing.width, drawing.height) * 72.0 / kDotsPerInch, QPageSize::Point,
                                   QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setTitle(QFileInfo(QString::fromStdString(name)).completeBaseName());
+        pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("Trelvo"));
         QPainter painter;
         if ((painted = painter.begin(&pdf))) {

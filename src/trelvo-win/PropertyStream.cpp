@@ -14,8 +14,8 @@ namespace {
 constexpr std::array<char, 4> kMagic{'T', 'R', 'V', 'P'};
 constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kHeaderBytes = 12;
-// Far beyond what 22 properties take; a longer length is not this format.
-constexpr std::uint32_t kMaxText = 1u << 20;
+// What a bag file holds, so that whatever is written reads back.
+constexpr std::uint32_t kMaxText = kMaxPropertyBagFileBytes;
 
 std::string propertiesText(Trelvoctl& control)
 {

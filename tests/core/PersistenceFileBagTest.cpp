@@ -170,6 +170,48 @@ TEST_F(FileBag, LoadNamesTheFileAndTheLine)
     }
 }
 
+TEST_F(FileBag, WhatSavesLoadsAndWhatWouldNotLoadIsNotSaved)
+{
+    // What the file holds besides the value.
+    const std::size_t around = std::string("PictureFileName=string:\nXmax=double:2\n").size();
+    const struct {
+        const char* what;
+        std::string value;
+        bool fits;
+    } cases[] = {
+        {"a value that fills the file to its last byte", std::string(kMaxPropertyBagFileBytes - around, 'a'), true},
+        {"one byte more", std::string(kMaxPropertyBagFileBytes - around + 1, 'a'), false},
+        {"2 MB of text", std::string(2 << 20, 'a'), false},
+        // Each written as four bytes, \xNN.
+        {"262 K control characters", std::string(262144, '\x01'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(path("bag"), "Xmin=double:1\n");
+        FilePropertyBag bag;
+        bag.set("Xmax", 2.0);
+        bag.set("PictureFileName", c.value);
+        if (c.fits) {
+            bag.save(path("bag"));
+            FilePropertyBag again;
+            again.load(path("bag"));
+            EXPECT_EQ(again.values(), bag.values());
+            continue;
+        }
+        try {
+            bag.save(path("bag"));
+            ADD_FAILURE() << "saved";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.category(), ErrorCategory::InvalidPropertyValue);
+            EXPECT_NE(std::string(e.what()).find("'PictureFileName'"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(std::to_string(kMaxPropertyBagFileBytes)), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(read(path("bag")), "Xmin=double:1\n");
+        EXPECT_THROW(bag.toText(), Error);
+    }
+}
+
 TEST_F(FileBag, AFailedSaveLeavesTheEarlierFile)
 {
     write(path("bag"), "Xmin=double:1\n");

@@ -1,6 +1,7 @@
 #include "trelvo/io/FilePropertyBag.h"
 
 #include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/basics/Numbers.h"
 #include "trelvo/platform/files/AtomicFile.h"
 #include "trelvo/platform/files/InputFile.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <type_traits>
 #include <map>
 #include <vector>
 
@@ -33,8 +35,12 @@ template <typename T>
 std::string number(T value)
 {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    (void)ec; // 64 characters hold the shortest form of any double
+    std::to_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+        r = toChars(buf, buf + sizeof buf, value);
+    else
+        r = std::to_chars(buf, buf + sizeof buf, value);
+    char* end = r.ptr; // 64 characters hold the shortest form of any double
     return std::string(buf, end);
 }
 
@@ -84,7 +90,12 @@ template <typename T>
 T parseNumber(std::string_view text, const char* type)
 {
     T value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+        r = fromChars(text.data(), text.data() + text.size(), value);
+    else
+        r = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, ec] = r;
     if (ec == std::errc::result_out_of_range)
         throw LineError{"'" + std::string(text) + "' is out of range for " + type};
     if (ec != std::errc() || end != text.data() + text.size() || text.empty())
@@ -160,15 +171,27 @@ Variant decode(std::string_view type, std::string_view text)
 std::string FilePropertyBag::toText() const
 {
     std::string out;
+    std::string_view longest;
+    std::size_t longestLine = 0;
     for (const auto& [key, value] : values()) {
         if (!validKey(key))
             throw Error(ErrorCategory::InvalidArgument,
                         "FilePropertyBag: the name '" + escaped(key) + "' cannot be stored in a bag file");
+        const std::size_t start = out.size();
         out += key;
         out += '=';
         out += encode(value);
         out += '\n';
+        if (out.size() - start > longestLine) {
+            longestLine = out.size() - start;
+            longest = key;
+        }
     }
+    if (out.size() > kMaxPropertyBagFileBytes)
+        throw Error(ErrorCategory::InvalidPropertyValue,
+                    "FilePropertyBag: the properties take " + std::to_string(out.size()) + " bytes, more than the "
+                        + std::to_string(kMaxPropertyBagFileBytes) + " a bag file holds ('" + std::string(longest)
+                        + "' takes " + std::to_string(longestLine) + ")");
     return out;
 }
 

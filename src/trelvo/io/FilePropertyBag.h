@@ -7,8 +7,10 @@
 
 namespace trelvo {
 
-/// The largest property bag file that load() reads: far beyond any control's
-/// properties, small enough that a wrong file is refused at once.
+/// The largest property bag file: load() reads no more, and toText() and
+/// save() refuse content that would take more, so that whatever is saved
+/// loads again. Far beyond any control's properties, small enough that a
+/// wrong file is refused at once.
 inline constexpr std::uint64_t kMaxPropertyBagFileBytes = 1 << 20;
 
 /// A property bag kept in a text file, for a program that remembers its
@@ -31,10 +33,12 @@ public:
     /// content stays as it was.
     void load(const std::string& path);
     /// Writes the content to the file atomically: a failed save leaves an
-    /// earlier file as it was.
+    /// earlier file as it was. Fails as toText() does.
     void save(const std::string& path) const;
 
-    /// The file text of the content.
+    /// The file text of the content. A name that cannot be stored fails with
+    /// an invalid-argument error, a text longer than kMaxPropertyBagFileBytes
+    /// with an invalid-property-value error that names the longest value.
     std::string toText() const;
     /// Replaces the content with the values of a file's text. Fails with an
     /// invalid-property-value error at the first malformed line, naming the line
