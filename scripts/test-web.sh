@@ -5,8 +5,10 @@
 # build's (build/app/trelvo, or $TRELVO_RENDER).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-export TRELVO_WEB_TARBALL="$("$root/scripts/build-web.sh" | tail -n 1)"
+tarball="$("$root/scripts/build-web.sh")"
+export TRELVO_WEB_TARBALL="${tarball##*$'\n'}"
 export TRELVO_WEB_PACKAGE="${TRELVO_WEB_BUILD_DIR:-$root/build-web}/package"
+export TRELVO_RENDER="$(realpath "${TRELVO_RENDER:-$root/build/app/trelvo}")"
 (cd "$root/tests/web" && npm ci --silent --no-audit --no-fund)
 cd "$root/tests/web"
 node --test --test-concurrency=1 ./*.test.mjs

@@ -8,7 +8,7 @@ namespace trelvo::members {
 
 std::span<const Emitter* const> emitters()
 {
-    static const Emitter* const all[] = {&idlEmitter(), &qtWidgetEmitter(), &comSlotsEmitter()};
+    static const Emitter* const all[] = {&idlEmitter(), &qtWidgetEmitter(), &comSlotsEmitter(), &webElementEmitter()};
     return all;
 }
 

@@ -129,7 +129,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
     if (name === 'src') return this.#loadSrc();
     if (options[name]) return this.#chart.setOption(...options[name](value));
     const member = persistedByAttribute.get(name);
-    const text = value === null ? member.persistDefault : attributeText(member, value);
+    const text = value === null ? member.default : attributeText(member, value);
     const r = this.#chart.call(member.name, PUT, [text]);
     if (r.error) {
       this.#failed(`attribute ${name}`, r.error.description, r.error.number);
