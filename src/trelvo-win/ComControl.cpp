@@ -217,10 +217,10 @@ HRESULT ComControl::initialize(REFGUID iface, F&& f)
         return CO_E_ALREADYINITIALIZED;
     CallScope scope(*this);
     const HRESULT hr = guarded(iface, f);
-    if (SUCCEEDED(hr)) {
-        m_state = State::Initialized;
-        m_dirty = false;
-    }
+    // A load that fails part-way keeps the values it read and the others as the control started: the
+    // control is initialised all the same, and a second load is refused as any second load is.
+    m_state = State::Initialized;
+    m_dirty = false;
     return hr;
 }
 

@@ -16,6 +16,7 @@
 #include <winver.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 using namespace trelvo;
@@ -955,6 +956,82 @@ WIN_TEST(PropertiesRoundTripThroughAStream)
     ULARGE_INTEGER written{};
     tooLong->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &written);
     CHECK_EQ(written.QuadPart, 0u);
+}
+
+namespace {
+
+/// A stream of the control's format around the text of a property bag file.
+ComPtr<IStream> propertyStream(const std::string& text)
+{
+    ComPtr<IStream> stream;
+    CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
+    const auto length = static_cast<std::uint32_t>(text.size());
+    const unsigned char header[12] = {'T', 'R', 'V', 'P', 1, 0, 0, 0, static_cast<unsigned char>(length),
+                                      static_cast<unsigned char>(length >> 8), 0, 0};
+    stream->Write(header, sizeof header, nullptr);
+    stream->Write(text.data(), length, nullptr);
+    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+    return stream;
+}
+
+/// Xmin, Ymin and Zmin as the control has them now.
+std::string minima(_Trelvoctl& c)
+{
+    double x = 0, y = 0, z = 0;
+    c.get_Xmin(&x);
+    c.get_Ymin(&y);
+    c.get_Zmin(&z);
+    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
+}
+
+} // namespace
+
+WIN_TEST(ALoadThatFailsPartWayKeepsWhatItReadAndIsTheOnlyLoad)
+{
+    // Xmin reads, Ymin is no number: Xmin keeps 2.5, Ymin and everything after it keep what the control started with.
+    auto* bag = new MemoryBag;
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = 2.5;
+    bag->put(L"Xmin", v);
+    v.dblVal = 4;
+    bag->put(L"Zmin", v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(L"wide");
+    bag->put(L"Ymin", v);
+    VariantClear(&v);
+    ComPtr<_Trelvoctl> c = newControl();
+    if (!c)
+        return;
+    ComPtr<IPersistPropertyBag> persist;
+    c.As(&persist);
+    CHECK_EQ(hex(persist->Load(bag, nullptr)), hex(static_cast<HRESULT>(0x800A000D)));
+    // A container that tries again is told the control is initialised, as for any second load.
+    auto* good = new MemoryBag;
+    CHECK_EQ(hex(persist->Load(good, nullptr)), hex(CO_E_ALREADYINITIALIZED));
+    CHECK_EQ(hex(persist->InitNew()), hex(CO_E_ALREADYINITIALIZED));
+    CHECK_EQ(minima(*c.Get()), std::string("2.500000 -10.000000 -10.000000"));
+    good->Release();
+    bag->Release();
+
+    // The same through a stream.
+    ComPtr<_Trelvoctl> d = newControl();
+    ComPtr<IPersistStreamInit> stream;
+    d.As(&stream);
+    CHECK_EQ(hex(stream->Load(propertyStream("Xmin=double:2.5\nYmin=string:wide\nZmin=double:4\n").Get())),
+             hex(static_cast<HRESULT>(0x800A000D)));
+    // Nothing the user changed: a container asked whether to save hears no.
+    CHECK_EQ(hex(stream->IsDirty()), hex(S_FALSE));
+    CHECK_EQ(hex(stream->Load(propertyStream("").Get())), hex(CO_E_ALREADYINITIALIZED));
+    CHECK_EQ(minima(*d.Get()), std::string("2.500000 -10.000000 -10.000000"));
+    // A stream refused before any value was read leaves every value as the control started.
+    ComPtr<_Trelvoctl> e = newControl();
+    ComPtr<IPersistStreamInit> refused;
+    e.As(&refused);
+    CHECK(FAILED(refused->Load(propertyStream("Xmin=double:2.5\nYmin=double:\n").Get())));
+    CHECK_EQ(hex(refused->InitNew()), hex(CO_E_ALREADYINITIALIZED));
+    CHECK_EQ(minima(*e.Get()), std::string("-10.000000 -10.000000 -10.000000"));
 }
 
 WIN_TEST(SaveImageWritesTheChartWindowBorderIncluded)
