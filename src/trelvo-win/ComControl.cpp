@@ -146,6 +146,12 @@ HRESULT ComControl::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
 {
     if (iid != IID_NULL)
         return DISP_E_UNKNOWNINTERFACE;
+    // The type information reads every name and writes every id without looking.
+    if (count > 0 && (!names || !ids))
+        return E_POINTER;
+    for (UINT i = 0; i < count; ++i)
+        if (!names[i])
+            return E_POINTER;
     ComPtr<ITypeInfo> info;
     const HRESULT hr = Module::typeInfo(IID__Trelvoctl, info.GetAddressOf());
     if (FAILED(hr))
