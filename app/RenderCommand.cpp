@@ -22,6 +22,8 @@
 #include <new>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace trelvo::app {
 
 namespace {
@@ -273,6 +275,44 @@ Options parse(const std::vector<std::string>& args, bool& help)
     return o;
 }
 
+/// Tells whether two output names name one file: an existing file by its
+/// device and inode (so "./x", "a/../x", links and hard links are all "x"),
+/// a new one by the file a chain of links names, in its folder's own path.
+class FileIdentities {
+public:
+    std::string of(const std::string& name)
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::path path = name;
+        for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+            const fs::path link = fs::read_symlink(path, ec);
+            if (ec)
+                break;
+            path = link.is_absolute() ? link : path.parent_path() / link;
+        }
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0)
+            return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+        return "name " + (folder(path.parent_path()) / path.filename()).string();
+    }
+
+private:
+    // The folder as the file system knows it; folders repeat across a sequence.
+    const std::filesystem::path& folder(const std::filesystem::path& f)
+    {
+        auto [at, fresh] = m_folders.try_emplace(f.string());
+        if (fresh) {
+            std::error_code ec;
+            at->second = std::filesystem::weakly_canonical(std::filesystem::absolute(f.empty() ? "." : f, ec), ec);
+            if (ec)
+                at->second = std::filesystem::absolute(f.empty() ? "." : f, ec).lexically_normal();
+        }
+        return at->second;
+    }
+    std::map<std::string, std::filesystem::path> m_folders;
+};
+
 void check(const Options& o, const ImageEncoders& encoders)
 {
     if (o.border && (o.width < 3 || o.height < 3))
@@ -292,7 +332,9 @@ void check(const Options& o, const ImageEncoders& encoders)
     }
     // Every image gets a name of its own.
     const bool shared = o.outputs.size() == 1 && o.figures.size() > 1;
-    std::map<std::string, std::string> taken;
+    // Each file once: the figure and the name that claimed it.
+    std::map<std::string, std::pair<std::string, std::string>> taken;
+    FileIdentities identities;
     for (std::size_t f = 0; f < o.figures.size(); ++f) {
         const std::string& output = o.outputs[shared ? 0 : f];
         if (shared || o.frames > 1) {
@@ -306,10 +348,12 @@ void check(const Options& o, const ImageEncoders& encoders)
         }
         for (int k = 0; k < o.frames; ++k) {
             const std::string name = shared || o.frames > 1 ? expand(output, o.figures[f], k) : output;
-            auto [at, fresh] = taken.emplace(name, o.figures[f]);
-            if (!fresh)
-                throw Refusal{2, "'" + at->second + "' and '" + o.figures[f] + "' would both be written to '" + name
-                                     + "'"};
+            auto [at, fresh] = taken.emplace(identities.of(name), std::pair(o.figures[f], name));
+            if (!fresh) {
+                const auto& [figure, claimed] = at->second;
+                throw Refusal{2, "'" + figure + "' and '" + o.figures[f] + "' would both be written to '" + claimed
+                                     + "'" + (claimed == name ? "" : " (as '" + name + "')")};
+            }
         }
     }
     for (const std::string& figure : o.figures) {

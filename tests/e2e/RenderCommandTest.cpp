@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace trelvo::e2e;
 
@@ -128,6 +129,13 @@ const FailureCase kFailures[] = {
     {"figures under one name", {"house.txt", "pyramid.txt", "-o", "{out}"}, 2, {"%f", "one -o for each figure"}},
     {"more outputs than figures", {"house.txt", "-o", "{out}", "-o", "{dir}/b.png"}, 2, {"1 figures and 2 outputs"}},
     {"two figures of one name", {"house.txt", "house.txt", "-o", "{dir}/%f.png"}, 2, {"would both be written", "house.png"}},
+    // One file under two names: the files compared, not the names.
+    {"one file and it again from its folder", {"house.txt", "cube.txt", "-o", "{out}", "-o", "{dir}/./out.png"}, 2,
+     {"would both be written", "out.png", "/./out.png"}},
+    {"one file and it again through a parent folder",
+     {"house.txt", "cube.txt", "-o", "{out}", "-o", "{dir}/folder.png/../out.png"}, 2, {"would both be written"}},
+    {"one file and a link to it", {"house.txt", "cube.txt", "-o", "{out}", "-o", "{dir}/link.png"}, 2,
+     {"would both be written", "link.png"}},
     {"a field that is none", {"house.txt", "pyramid.txt", "-o", "{dir}/%f-%x.png"}, 2, {"'%x'", "%03d"}},
     {"a turn with no frames", {"house.txt", "-o", "{out}", "--turn", "10"}, 2, {"--frames N"}},
     {"no frames", {"house.txt", "-o", "{dir}/%d.png", "--frames", "0"}, 2, {"--frames", "1 to 100000", "'0'"}},
@@ -157,6 +165,7 @@ TEST_P(RenderFailureTest, FailsWithAMessageAndWritesNothing)
         bad.write("-10,10,-10,10,-10,10\r\n2\r\n0,abc,0,3,255\r\n");
     }
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("out.png", QFile::encodeName(dir.filePath(QStringLiteral("link.png"))).constData()), 0);
     const QString out = dir.filePath(QStringLiteral("out.png"));
     QStringList args{QStringLiteral("render")};
     for (QString a : c.args) {
@@ -322,6 +331,32 @@ TEST(RenderOutput, ReplacesTheFileALinkNamesAndKeepsItsPermissions)
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("images"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("real.png")});
+}
+
+TEST(RenderOutput, AnExistingFileIsKnownUnderEachOfItsNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString real = dir.filePath(QStringLiteral("real.png"));
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+    }
+    ASSERT_EQ(::link(QFile::encodeName(real).constData(),
+                     QFile::encodeName(dir.filePath(QStringLiteral("hard.png"))).constData()),
+              0);
+    ASSERT_EQ(::symlink("real.png", QFile::encodeName(dir.filePath(QStringLiteral("soft.png"))).constData()), 0);
+    for (const char* other : {"hard.png", "soft.png", "./real.png"}) {
+        const ProgramRun run = runTrelvo({QStringLiteral("render"), sample("house.txt"), sample("cube.txt"),
+                                          QStringLiteral("-o"), real, QStringLiteral("-o"),
+                                          dir.filePath(QLatin1String(other))});
+        EXPECT_EQ(run.exitCode, 2) << other << ": " << run.describe().toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("would both be written"))) << run.describe().toStdString();
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("earlier")) << other;
+    }
 }
 
 TEST(RenderLimits, TheHelpNamesTheLargestImage)
