@@ -8,7 +8,7 @@ viewer_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev fonts-dejavu-core
 )
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libfreetype-dev libpng-dev
+  cmake make ninja-build g++ clang libclang-rt-14-dev pkg-config libfreetype-dev libpng-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev desktop-file-utils
   qt6-tools-dev qt6-tools-dev-tools libqt6uitools6 libqt6opengl6-dev doxygen
   libgtest-dev libgmock-dev libbenchmark-dev
