@@ -2,11 +2,13 @@
 // image, several images in one run, the program's own command line, and the
 // ways a command line or a file can be wrong.
 #include "E2eSupport.h"
+#include "../support/CommaLocale.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QColor>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -356,6 +358,67 @@ TEST(RenderOutput, AnExistingFileIsKnownUnderEachOfItsNames)
         QFile f(real);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("earlier")) << other;
+    }
+}
+
+namespace {
+
+/// An environment variable of this process, and so of the programs it starts, set for a while.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable() { m_had ? (void)qputenv(m_name, m_old) : (void)qunsetenv(m_name); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+TEST(RenderOutput, ACommaDecimalLocaleChangesNoByteOfAnyOutput)
+{
+    const trelvo::test::CommaLocale& german = trelvo::test::CommaLocale::get();
+    if (!german.available())
+        GTEST_SKIP() << german.why();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Numbers with fractions on the command line, in the figure and in the vectors.
+    const QStringList options{QStringLiteral("--angle1"), QStringLiteral("-12.5"), QStringLiteral("--zoom"),
+                              QStringLiteral("1.25"), QStringLiteral("--pan"), QStringLiteral("0.5,-1.5"),
+                              QStringLiteral("--size"), QStringLiteral("301x203"), QStringLiteral("--axis-names")};
+    auto renderAll = [&](const QString& tag) {
+        QMap<QString, QByteArray> files;
+        for (const char* format : {"png", "bmp", "svg"}) {
+            const QString out = dir.filePath(tag + QStringLiteral(".") + QLatin1String(format));
+            const ProgramRun run = runTrelvo(QStringList{QStringLiteral("render"), sample("octahedron.txt"),
+                                                         QStringLiteral("-o"), out} + options);
+            EXPECT_EQ(run.exitCode, 0) << tag.toStdString() << ": " << run.describe().toStdString();
+            QFile f(out);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << out.toStdString();
+            // The SVG's title is the file's name, which differs by the tag.
+            files[QLatin1String(format)] = f.readAll().replace("<title>" + tag.toUtf8() + "</title>", "");
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> plain = renderAll(QStringLiteral("plain"));
+    QMap<QString, QByteArray> comma;
+    {
+        const ScopedVariable all("LC_ALL", trelvo::test::CommaLocale::kName);
+        const ScopedVariable lang("LANG", trelvo::test::CommaLocale::kName);
+        comma = renderAll(QStringLiteral("comma"));
+    }
+    for (auto it = plain.begin(); it != plain.end(); ++it) {
+        EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+        EXPECT_TRUE(comma.value(it.key()) == it.value()) << it.key().toStdString() << " differs under "
+                                                         << trelvo::test::CommaLocale::kName;
     }
 }
 
