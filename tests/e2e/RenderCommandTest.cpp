@@ -144,6 +144,10 @@ const FailureCase kFailures[] = {
     // Never read: a FIFO with no writer would hold the open, a device would never end.
     {"figure file that is a FIFO", {"{dir}/fifo.txt", "-o", "{out}"}, 1, {"fifo.txt", "it is a pipe, not a file"}},
     {"figure file that is a device", {"/dev/zero", "-o", "{out}"}, 1, {"/dev/zero", "it is a device, not a file"}},
+    {"figure file that is a folder", {"{dir}", "-o", "{out}"}, 1, {"it is a folder, not a file"}},
+    // Never written into: a FIFO would hold the save, a device swallow it.
+    {"output that is a FIFO", {"house.txt", "-o", "{dir}/fifo.png"}, 1, {"fifo.png", "not a regular file"}},
+    {"output that is a link to a device", {"house.txt", "-o", "{dir}/zero.png"}, 1, {"zero.png", "not a regular file"}},
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -168,6 +172,8 @@ TEST_P(RenderFailureTest, FailsWithAMessageAndWritesNothing)
     }
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
     ASSERT_EQ(::symlink("out.png", QFile::encodeName(dir.filePath(QStringLiteral("link.png"))).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.png"))).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(dir.filePath(QStringLiteral("zero.png"))).constData()), 0);
     const QString out = dir.filePath(QStringLiteral("out.png"));
     QStringList args{QStringLiteral("render")};
     for (QString a : c.args) {
@@ -187,7 +193,8 @@ TEST_P(RenderFailureTest, FailsWithAMessageAndWritesNothing)
     for (const QString& s : c.says)
         EXPECT_TRUE(run.err.contains(s)) << c.what << ": the message does not say \"" << s.toStdString() << "\"\n"
                                          << run.describe().toStdString();
-    const QStringList images = QDir(dir.path()).entryList({QStringLiteral("*.png"), QStringLiteral("*.bmp")}, QDir::Files);
+    QStringList images = QDir(dir.path()).entryList({QStringLiteral("*.png"), QStringLiteral("*.bmp")}, QDir::Files);
+    images.removeAll(QStringLiteral("zero.png")); // the fixture's link to a device
     EXPECT_TRUE(images.isEmpty()) << c.what << ": images were written: " << images.join(QLatin1Char(' ')).toStdString();
     if (c.exitCode == 2) {
         EXPECT_TRUE(run.out.isEmpty()) << c.what;
@@ -522,6 +529,48 @@ void expectSameImage(const QString& file, const QImage& expected, const char* wh
 }
 
 } // namespace
+
+TEST(RenderCommand, FigureFilesOfOtherShapesAreReadOrRefusedWithTheirPlace)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile house(sample("house.txt"));
+    ASSERT_TRUE(house.open(QIODevice::ReadOnly));
+    const QByteArray crlf = house.readAll();
+    ASSERT_TRUE(crlf.contains("\r\n"));
+    const struct {
+        const char* what;
+        QByteArray text;
+        const char* says; ///< nothing: drawn as the sample
+    } cases[] = {
+        {"CR alone ends each line", QByteArray(crlf).replace("\r\n", "\r"), nullptr},
+        {"LF alone ends each line", QByteArray(crlf).replace("\r\n", "\n"), nullptr},
+        {"a NUL inside a number", QByteArray("1,2,3,4,5,6\r\n1\r\n1,2") + '\0' + "3,1,0\r\n0\r\n",
+         "line 3, field 2: '2\\x003' is not a number"},
+        {"a line of 3 MB blanks", QByteArray(3 << 20, ' ') + "\r\n", "line 2, field 1: the file ends before the Xmin"},
+        {"a field of 3 MB", "1,2,3,4,5,6," + QByteArray(3 << 20, '0') + "\r\n", "line 1, field 7: field longer than"},
+    };
+    const QImage expected = renderedAlone(sample("house.txt"), {});
+    for (const auto& c : cases) {
+        const QString figure = dir.filePath(QStringLiteral("figure.txt"));
+        {
+            QFile f(figure);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.text);
+        }
+        const QString out = dir.filePath(QStringLiteral("out.png"));
+        QFile::remove(out);
+        const ProgramRun run = runTrelvo({QStringLiteral("render"), figure, QStringLiteral("-o"), out});
+        if (!c.says) {
+            EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.describe().toStdString();
+            expectSameImage(out, expected, c.what);
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.describe().toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << c.what << ": " << run.describe().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out)) << c.what;
+    }
+}
 
 TEST(RenderMany, EachFigureUnderAPatternIsTheImageOfItsOwnRun)
 {

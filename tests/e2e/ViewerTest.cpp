@@ -1067,7 +1067,7 @@ TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
         QByteArray text;
     } cases[] = {
         {"a number that is none", "angle1=double:abc\n"},
-        {"NUL bytes and binary", QByteArray("show3DaxesNames=bool:-1\n\0\x01\xff\xfe=:\n", 26)},
+        {"NUL bytes and binary", QByteArray("show3DaxesNames=bool:-1\n") + '\0' + "\x01\xff\xfe=:\n"},
         {"an escape cut short", "show3DaxesNames=bool:-1\nPictureFileName=string:a\\x4\n"},
         {"a file past the largest bag", "show3DaxesNames=bool:-1\n" + QByteArray(2 << 20, '#')},
     };
