@@ -30,6 +30,10 @@ struct PropertiesPanel::NumberSpec {
     void (TrelvoWidget::*changed)();
     double minimum, maximum;
     bool angle = false; ///< shown in (-180, 180]
+    /// A range's other end, which this one may not pass, and the label it goes by.
+    double (TrelvoWidget::*otherEnd)() const = nullptr;
+    QString otherLabel = {};
+    bool lowerEnd = false;
 };
 
 namespace {
@@ -80,12 +84,18 @@ PropertiesPanel::PropertiesPanel(TrelvoWidget& widget, QWidget* parent) : QWidge
     auto* ranges = new QGroupBox(tr("Ranges"), this);
     auto* rangeForm = new QFormLayout(ranges);
     const NumberSpec rangeSpecs[] = {
-        {"Xmin", tr("X min"), &TrelvoWidget::Xmin, &TrelvoWidget::setXmin, &TrelvoWidget::XminChanged, -kBig, kBig},
-        {"Xmax", tr("X max"), &TrelvoWidget::Xmax, &TrelvoWidget::setXmax, &TrelvoWidget::XmaxChanged, -kBig, kBig},
-        {"Ymin", tr("Y min"), &TrelvoWidget::Ymin, &TrelvoWidget::setYmin, &TrelvoWidget::YminChanged, -kBig, kBig},
-        {"Ymax", tr("Y max"), &TrelvoWidget::Ymax, &TrelvoWidget::setYmax, &TrelvoWidget::YmaxChanged, -kBig, kBig},
-        {"Zmin", tr("Z min"), &TrelvoWidget::Zmin, &TrelvoWidget::setZmin, &TrelvoWidget::ZminChanged, -kBig, kBig},
-        {"Zmax", tr("Z max"), &TrelvoWidget::Zmax, &TrelvoWidget::setZmax, &TrelvoWidget::ZmaxChanged, -kBig, kBig},
+        {"Xmin", tr("X min"), &TrelvoWidget::Xmin, &TrelvoWidget::setXmin, &TrelvoWidget::XminChanged, -kBig, kBig,
+         false, &TrelvoWidget::Xmax, tr("X max"), true},
+        {"Xmax", tr("X max"), &TrelvoWidget::Xmax, &TrelvoWidget::setXmax, &TrelvoWidget::XmaxChanged, -kBig, kBig,
+         false, &TrelvoWidget::Xmin, tr("X min"), false},
+        {"Ymin", tr("Y min"), &TrelvoWidget::Ymin, &TrelvoWidget::setYmin, &TrelvoWidget::YminChanged, -kBig, kBig,
+         false, &TrelvoWidget::Ymax, tr("Y max"), true},
+        {"Ymax", tr("Y max"), &TrelvoWidget::Ymax, &TrelvoWidget::setYmax, &TrelvoWidget::YmaxChanged, -kBig, kBig,
+         false, &TrelvoWidget::Ymin, tr("Y min"), false},
+        {"Zmin", tr("Z min"), &TrelvoWidget::Zmin, &TrelvoWidget::setZmin, &TrelvoWidget::ZminChanged, -kBig, kBig,
+         false, &TrelvoWidget::Zmax, tr("Z max"), true},
+        {"Zmax", tr("Z max"), &TrelvoWidget::Zmax, &TrelvoWidget::setZmax, &TrelvoWidget::ZmaxChanged, -kBig, kBig,
+         false, &TrelvoWidget::Zmin, tr("Z min"), false},
     };
     for (const NumberSpec& s : rangeSpecs)
         addNumber(rangeForm, s);
@@ -171,6 +181,9 @@ void PropertiesPanel::addNumber(QFormLayout* form, const NumberSpec& spec)
     m_numbers.emplace_back(QString::fromLatin1(spec.property), box);
 
     const QString label = spec.label;
+    const auto otherEnd = spec.otherEnd;
+    const QString otherLabel = spec.otherLabel;
+    const bool lowerEnd = spec.lowerEnd;
     connect(&m_widget, spec.changed, box, [box, shown] {
         const double v = shown();
         if (std::isfinite(v) && box->value() != v) {
@@ -178,13 +191,33 @@ void PropertiesPanel::addNumber(QFormLayout* form, const NumberSpec& spec)
             box->setValue(v);
         }
     });
-    connect(box, &QDoubleSpinBox::valueChanged, this, [this, box, set, shown, label](double v) {
+    connect(box, &QDoubleSpinBox::valueChanged, this,
+            [this, box, set, shown, label, otherEnd, otherLabel, lowerEnd](double v) {
         // The box shows 4 decimals; a value it merely rounded is no edit.
         if (std::fabs(shown() - v) < 0.5e-4)
             return;
-        apply(label, [&] { std::invoke(set, m_widget, v); });
-        const QSignalBlocker block(box);
-        box->setValue(shown());
+        const auto putBack = [&] {
+            const QSignalBlocker block(box);
+            box->setValue(shown());
+        };
+        if (otherEnd) {
+            const double other = std::invoke(otherEnd, m_widget);
+            if (lowerEnd ? v > other : v < other) {
+                putBack();
+                emit failed(label, (lowerEnd ? tr("%1 cannot be above %2 (%3): %4 was not taken.")
+                                             : tr("%1 cannot be below %2 (%3): %4 was not taken."))
+                                       .arg(label, otherLabel, box->textFromValue(other), box->textFromValue(v)));
+                return;
+            }
+            const auto setRange = [&] { apply(label, [&] { std::invoke(set, m_widget, v); }); };
+            if (m_rangeEditing)
+                m_rangeEditing(tr("Set %1").arg(label), setRange);
+            else
+                setRange();
+        } else {
+            apply(label, [&] { std::invoke(set, m_widget, v); });
+        }
+        putBack();
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -25,6 +26,11 @@ public:
     /// The spin box of a numeric property ("Xmin", "angle1", "distanceO", ...), or null.
     QDoubleSpinBox* numberField(const QString& property) const;
 
+    /// Runs `set`, the change of a range typed here, as an edit named `label`.
+    using RangeEditing = std::function<void(const QString& label, const std::function<void()>& set)>;
+    /// The ranges belong to the figure: the window makes each change an undo step.
+    void setRangeEditing(RangeEditing editing) { m_rangeEditing = std::move(editing); }
+
 signals:
     /// A property set failed; the window shows it.
     void failed(const QString& what, const QString& message);
@@ -44,6 +50,7 @@ private:
     void apply(const QString& what, F&& set);
 
     TrelvoWidget& m_widget;
+    RangeEditing m_rangeEditing;
     std::vector<std::pair<QString, QDoubleSpinBox*>> m_numbers;
     QPushButton* m_lineColour = nullptr;
     QPushButton* m_backColour = nullptr;

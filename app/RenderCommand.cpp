@@ -2,6 +2,7 @@
 
 #include "BackgroundSaves.h"
 #include "LoadCounts.h"
+#include "Magnification.h"
 #include "PngFile.h"
 
 #include "trelvo/control/Trelvoctl.h"
@@ -55,6 +56,9 @@ struct Options {
     std::optional<double> turn;
     bool border = false;
     bool fileRanges = true;
+    bool stretch = false;
+    bool zoom = false;
+    std::optional<double> magnify;
     std::vector<Setting> settings;
     std::vector<Setting> view;
 };
@@ -214,11 +218,24 @@ Options parse(const std::vector<std::string>& args, bool& help)
     };
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        // --option=value as well as --option value.
+        std::string a = args[i];
+        std::optional<std::string> attached;
+        if (const auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            attached = a.substr(eq + 1);
+            a.resize(eq);
+        }
         auto value = [&] {
+            if (attached)
+                return *attached;
             if (i + 1 >= args.size())
                 throw Refusal{2, a + " needs a value", true};
             return args[++i];
+        };
+        // A switch takes no value.
+        const auto noValue = [&] {
+            if (attached)
+                throw Refusal{2, a + " takes no value, not '" + *attached + "'", true};
         };
         auto number = [&](const std::string& what) {
             const std::string v = value();
@@ -238,14 +255,29 @@ Options parse(const std::vector<std::string>& args, bool& help)
             const double d = number("a number");
             o.settings.push_back([s = numeric.at(a), d](Trelvoctl& c) { (c.*s)(d); });
         } else if (switches.count(a)) {
+            noValue();
+            o.stretch = o.stretch || a == "--stretch";
             o.settings.push_back([s = switches.at(a)](Trelvoctl& c) { (c.*s.first)(s.second); });
         } else if (a == "--border") {
+            noValue();
             o.border = true;
-        } else if (a == "--zoom") {
-            const double d = number("a number above 0");
-            if (d <= 0)
-                throw Refusal{2, "--zoom takes a number above 0, not '" + args[i] + "'"};
-            o.view.push_back([d](Trelvoctl& c) { c.Zoom(d); });
+        } else if (a == "--zoom" || a == "--magnify") {
+            const std::string v = value();
+            double d = 0;
+            if (!parseDouble(v, d) || d <= 0)
+                throw Refusal{2, a + " takes a number above 0, not '" + v + "'"};
+            if (a == "--zoom") {
+                o.zoom = true;
+                o.view.push_back([d](Trelvoctl& c) { c.Zoom(d); });
+            } else {
+                o.magnify = d;
+                o.view.push_back([d, v](Trelvoctl& c) {
+                    const double zoom = zoomForMagnification(c, d);
+                    if (zoom <= 0)
+                        throw Refusal{1, "--magnify " + v + ": the figure's ranges leave nothing to magnify"};
+                    c.Zoom(zoom / c.zoom());
+                });
+            }
         } else if (a == "--pan") {
             const std::string v = value();
             const auto comma = v.find(',');
@@ -260,8 +292,10 @@ Options parse(const std::vector<std::string>& args, bool& help)
         } else if (a == "--turn") {
             o.turn = number("degrees");
         } else if (a == "--file-ranges") {
+            noValue();
             o.fileRanges = true;
         } else if (a == "--keep-ranges") {
+            noValue();
             o.fileRanges = false;
         } else if (a == "-h" || a == "--help") {
             help = true;
@@ -315,14 +349,20 @@ private:
 
 void check(const Options& o, const ImageEncoders& encoders)
 {
+    if (o.magnify && o.zoom)
+        throw Refusal{2, "--magnify and --zoom both set the size of the figure: give one of them"};
+    if (o.magnify && o.stretch)
+        throw Refusal{2, "--magnify keeps the figure's shape, which --stretch gives up (the width and the height "
+                         "then grow apart): give --zoom instead"};
     if (o.border && (o.width < 3 || o.height < 3))
         throw Refusal{2, "--border needs a size of at least 3x3, to leave room for the chart inside it, not "
                              + std::to_string(o.width) + "x" + std::to_string(o.height)};
     if (o.figures.empty() || o.outputs.empty())
         throw Refusal{2, "a figure file and -o OUT are needed", true};
     if (o.outputs.size() != 1 && o.outputs.size() != o.figures.size())
-        throw Refusal{2, std::to_string(o.figures.size()) + " figures and " + std::to_string(o.outputs.size())
-                             + " outputs: give one -o for each figure, or one name with %f for them all"};
+        throw Refusal{2, countOf(static_cast<int>(o.figures.size()), "figure", "figures") + " and "
+                             + countOf(static_cast<int>(o.outputs.size()), "output", "outputs")
+                             + ": give one -o for each figure, or one name with %f for them all"};
     if (o.turn && o.frames == 1)
         throw Refusal{2, "--turn turns the view from one frame to the next: give --frames N too"};
     for (const std::string& output : o.outputs) {
@@ -330,24 +370,22 @@ void check(const Options& o, const ImageEncoders& encoders)
         if (!encoders.count(e))
             throw Refusal{2, "the output must end in " + extensionList() + ": '" + output + "'"};
     }
-    // Every image gets a name of its own.
+    // Every name is a pattern, whatever the number of images; every image gets a name of its own.
     const bool shared = o.outputs.size() == 1 && o.figures.size() > 1;
     // Each file once: the figure and the name that claimed it.
     std::map<std::string, std::pair<std::string, std::string>> taken;
     FileIdentities identities;
     for (std::size_t f = 0; f < o.figures.size(); ++f) {
         const std::string& output = o.outputs[shared ? 0 : f];
-        if (shared || o.frames > 1) {
-            const Pattern p = fieldsOf(output);
-            if (o.frames > 1 && !p.frame)
-                throw Refusal{2, "--frames " + std::to_string(o.frames) + " makes several images of a figure: the "
-                                     "output name needs %d or %03d for the frame, not '" + output + "'"};
-            if (shared && !p.figure)
-                throw Refusal{2, "several figures and one output: the name needs %f for the figure's name, or give "
-                                 "one -o for each figure, not '" + output + "'"};
-        }
+        const Pattern p = fieldsOf(output);
+        if (o.frames > 1 && !p.frame)
+            throw Refusal{2, "--frames " + std::to_string(o.frames) + " makes several images of a figure: the "
+                                 "output name needs %d or %03d for the frame, not '" + output + "'"};
+        if (shared && !p.figure)
+            throw Refusal{2, "several figures and one output: the name needs %f for the figure's name, or give "
+                             "one -o for each figure, not '" + output + "'"};
         for (int k = 0; k < o.frames; ++k) {
-            const std::string name = shared || o.frames > 1 ? expand(output, o.figures[f], k) : output;
+            const std::string name = expand(output, o.figures[f], k);
             auto [at, fresh] = taken.emplace(identities.of(name), std::pair(o.figures[f], name));
             if (!fresh) {
                 const auto& [figure, claimed] = at->second;
@@ -365,7 +403,7 @@ void check(const Options& o, const ImageEncoders& encoders)
 
 /// Draws one figure in each of its views and writes every image; returns
 /// what it wrote, in a line, and adds to `warnings` what it had to leave out.
-std::string render(const Options& o, const std::string& figure, const std::string& output, bool pattern,
+std::string render(const Options& o, const std::string& figure, const std::string& output,
                    const ImageEncoders& encoders, BackgroundSaves* saves, std::string& warnings)
 {
     HeadlessHost host([](SurfaceRole) { return std::make_unique<RasterDevice>(); });
@@ -398,7 +436,7 @@ std::string render(const Options& o, const std::string& figure, const std::strin
         const PixelView& shown = chartDevice(control).windowPixels();
         if (shown.width != o.width || shown.height != o.height)
             throw PixelBuffer::outOfMemory(o.width, o.height, "was not drawn");
-        name = pattern ? expand(output, figure, k) : output;
+        name = expand(output, figure, k);
         if (saves)
             saves->save(name, encode(control, name), "save image");
         else
@@ -434,7 +472,7 @@ std::string renderUsage()
 {
     return "usage: trelvo render FIGURE... -o OUT [options]\n"
            "  -o, --output OUT      the image: " + extensionList() + " by its name; one for each figure, or\n"
-           "                        one pattern for them all, where %f is the figure's name (no folder,\n"
+           "                        one for them all; in every name %f is the figure's name (no folder,\n"
            "                        no extension), %d or %03d the frame (from 0) and %% a per cent sign\n"
            "  --size WxH            image size in pixels (default 640x480; each side 1 to "
         + std::to_string(kMaxSide) + ",\n"
@@ -446,10 +484,15 @@ std::string renderUsage()
            "  --distanceO D         eye distance (default 120)\n"
            "  --distanceP D         image-plane distance (default 100)\n"
            "  --perspective         perspective projection (default parallel)\n"
-           "  --zoom F              zoom factor; above 1 shows the figure smaller\n"
+           "  --magnify F           show the figure F times as large as at the default size (2: twice\n"
+           "                        as large), keeping its shape\n"
+           "  --zoom F              the control's zoom factor: the view's extent grows by F across and by\n"
+           "                        F again upwards, so 2 shows the figure 2 to 4 times smaller (3.46\n"
+           "                        with the default ranges in a 4:3 image); below 1 enlarges it\n"
            "  --pan X,Y             pan offset in canvas units\n"
            "  --no-plane --no-box --no-axes --axis-names --stretch --border\n"
-           "  --file-ranges / --keep-ranges   take the file's ranges (default) or keep -10..10\n";
+           "  --file-ranges / --keep-ranges   take the file's ranges (default) or keep -10..10\n"
+           "Options that take a value take it as the next argument or after '=' (--angle1=30).\n";
 }
 
 int runRender(const std::vector<std::string>& args, std::string& out, std::string& err, const ImageEncoders& more)
@@ -476,8 +519,7 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
         // what was written before it stays.
         const bool shared = o.outputs.size() == 1;
         for (std::size_t f = 0; f < o.figures.size(); ++f)
-            out += render(o, o.figures[f], o.outputs[shared ? 0 : f], (shared && o.figures.size() > 1) || o.frames > 1,
-                          encoders, saves ? &*saves : nullptr, err);
+            out += render(o, o.figures[f], o.outputs[shared ? 0 : f], encoders, saves ? &*saves : nullptr, err);
         return 0;
     } catch (const Refusal& r) {
         err += "trelvo render: " + r.message + "\n" + (r.withUsage ? renderUsage() : "");
