@@ -694,11 +694,17 @@ TEST(RenderMany, FramesTurnTheViewFromOneToTheNext)
         QStringList options;
         QString pattern;
         QList<double> angles;
+        QStringList eachFrame; // what an image drawn alone takes besides its angle
     } const runs[] = {
         {{QStringLiteral("--frames"), QStringLiteral("3"), QStringLiteral("--turn"), QStringLiteral("25"),
           QStringLiteral("--angle1"), QStringLiteral("10")},
-         QStringLiteral("turn-%03d.png"), {10, 35, 60}},
-        {{QStringLiteral("--frames"), QStringLiteral("4")}, QStringLiteral("whole%%-%d.png"), {-35, 55, 145, 235}},
+         QStringLiteral("turn-%03d.png"), {10, 35, 60}, {}},
+        {{QStringLiteral("--frames"), QStringLiteral("4")}, QStringLiteral("whole%%-%d.png"), {-35, 55, 145, 235}, {}},
+        // More frames than drawing threads, each frame drawn after others on its thread's chart.
+        {{QStringLiteral("--frames"), QStringLiteral("20"), QStringLiteral("--axis-names")},
+         QStringLiteral("many-%d.png"),
+         {-35, -17, 1, 19, 37, 55, 73, 91, 109, 127, 145, 163, 181, 199, 217, 235, 253, 271, 289, 307},
+         {QStringLiteral("--axis-names")}},
     };
     for (const Run& r : runs) {
         const ProgramRun run = runTrelvo(QStringList{QStringLiteral("render"), sample("house.txt"), QStringLiteral("-o"),
@@ -712,7 +718,8 @@ TEST(RenderMany, FramesTurnTheViewFromOneToTheNext)
                 .replace(QLatin1String("%%"), QLatin1String("%"));
             expectSameImage(dir.filePath(name),
                             renderedAlone(sample("house.txt"),
-                                          size + QStringList{QStringLiteral("--angle1"), QString::number(r.angles[k])}),
+                                          size + r.eachFrame
+                                              + QStringList{QStringLiteral("--angle1"), QString::number(r.angles[k])}),
                             qPrintable(name));
         }
         EXPECT_TRUE(run.out.contains(QStringLiteral("wrote %1 images").arg(r.angles.size()))) << run.out.toStdString();
