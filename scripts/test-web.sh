@@ -11,4 +11,4 @@ export TRELVO_WEB_PACKAGE="${TRELVO_WEB_BUILD_DIR:-$root/build-web}/package"
 export TRELVO_RENDER="$(realpath "${TRELVO_RENDER:-$root/build/app/trelvo}")"
 (cd "$root/tests/web" && npm ci --silent --no-audit --no-fund)
 cd "$root/tests/web"
-node --test --test-concurrency=1 ./*.test.mjs
+node --test --test-concurrency=1 --test-timeout=180000 ./*.test.mjs

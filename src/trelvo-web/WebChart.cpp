@@ -1,5 +1,7 @@
 #include "trelvo-web/WebChart.h"
 
+#include "trelvo-web/SvgExport.h"
+
 #include "trelvo/automation/MemberTable.h"
 #include "trelvo/platform/host/PropertyBag.h"
 #include "trelvo/platform/raster/RasterDevice.h"
@@ -200,6 +202,16 @@ std::string WebChart::loadFigureReport(const std::string& fileName, bool takeRan
     std::string report;
     input([&] { report = m_control.loadFigureReport(fileName, takeRanges ? kTrue : kFalse); });
     return report;
+}
+
+void WebChart::resetView()
+{
+    input([&] { m_control.resetView(); });
+}
+
+std::string WebChart::svg()
+{
+    return svgOf(recordChart(m_control));
 }
 
 void WebChart::setOption(const std::string& name, double value)

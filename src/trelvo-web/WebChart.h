@@ -46,6 +46,10 @@ public:
     emscripten::val persistedAttributes();
     /// Loads a figure file as LoadFigure does and tells why it stopped early (empty when it did not).
     std::string loadFigureReport(const std::string& fileName, bool takeRanges);
+    /// The view of a new instance again: pan 0, zoom 1, the default angles and distances.
+    void resetView();
+    /// The chart as SVG vectors.
+    std::string svg();
     /// The core's comforts of the chart's input.
     void setOption(const std::string& name, double value);
 

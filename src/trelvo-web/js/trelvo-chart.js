@@ -422,6 +422,16 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
     return this.#started().loadFigureReport(fileName, !!changeXYZranges);
   }
 
+  /** The view of a new instance again: pan 0, zoom 1, the default angles and distances. */
+  resetView() {
+    this.#started().resetView();
+  }
+
+  /** The chart as SVG vectors: the dots, lines and text the chart draws. */
+  svg() {
+    return this.#started().svg();
+  }
+
   persistedAttributes() {
     const values = this.#started().persistedAttributes();
     return Object.fromEntries(Object.entries(values).map(([k, v]) => [k.toLowerCase(), v]));
