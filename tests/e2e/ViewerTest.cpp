@@ -1175,21 +1175,40 @@ TEST_F(ViewerFiles, QuitAsksFirstWhenTheFigureHasUnsavedChanges)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(ViewerFiles, DesignTimePropertiesAreRememberedBetweenRuns)
+TEST_F(ViewerFiles, PreferencesAreRememberedBetweenRunsAndTheLastFiguresViewIsNot)
 {
     action("show3DaxesNames")->trigger();
     action("SelectPointByMouse")->trigger();
+    action("isPerspective")->trigger();
     QTest::keyClick(&chartWindow(), Qt::Key_Left);
+    window->propertiesPanel().numberField(QStringLiteral("Xmax"))->setValue(30);
+    window->propertiesPanel().numberField(QStringLiteral("distanceO"))->setValue(90);
+    ASSERT_EQ(chart().angle1(), -30);
+    ASSERT_EQ(chart().Xmax(), 30);
+    window->history().markSaved();
     window->close();
     window.reset();
-    ASSERT_TRUE(QFileInfo::exists(MainWindow::propertiesFile()));
+    const QByteArray kept = fileContent(MainWindow::propertiesFile());
+    for (const char* view : {"angle1", "Xmax", "distanceO"})
+        EXPECT_FALSE(kept.contains(view)) << view << " was kept:\n" << kept.toStdString();
 
     MainWindow again;
     EXPECT_EQ(again.chart().show3DaxesNames(), kTrue);
     EXPECT_EQ(again.chart().SelectPointByMouse(), kFalse);
-    EXPECT_EQ(again.chart().angle1(), -30);
+    EXPECT_EQ(again.chart().isPerspective(), kTrue);
     EXPECT_TRUE(again.findChild<QAction*>(QStringLiteral("show3DaxesNames"))->isChecked());
-    EXPECT_EQ(again.propertiesPanel().numberField(QStringLiteral("angle1"))->value(), -30);
+    EXPECT_EQ(again.chart().angle1(), -35) << "the view starts as the control's own";
+    EXPECT_EQ(again.chart().Xmax(), 10);
+    EXPECT_EQ(again.chart().distanceO(), 120);
+    EXPECT_EQ(again.propertiesPanel().numberField(QStringLiteral("angle1"))->value(), -35);
+
+    // A file of an older run that kept the view: its preferences are taken, its view is not.
+    again.close();
+    ASSERT_TRUE(writeSavedProperties("angle1=double:20\nXmin=double:-3\nshow3DaxesNames=bool:-1\n"));
+    MainWindow older;
+    EXPECT_EQ(older.chart().show3DaxesNames(), kTrue);
+    EXPECT_EQ(older.chart().angle1(), -35);
+    EXPECT_EQ(older.chart().Xmin(), -10);
 }
 
 TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
@@ -1224,10 +1243,10 @@ TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
 
 TEST_F(ViewerFiles, SettingsTooLongToLoadAgainLeaveTheSavedOnes)
 {
-    ASSERT_TRUE(writeSavedProperties("angle1=double:-20\nshow3DaxesNames=bool:-1\n"));
+    ASSERT_TRUE(writeSavedProperties("isPerspective=bool:-1\nshow3DaxesNames=bool:-1\n"));
     {
         MainWindow again;
-        ASSERT_EQ(again.chart().angle1(), -20);
+        ASSERT_EQ(again.chart().isPerspective(), kTrue);
         try {
             again.chart().setPictureFileName(QString(2 << 20, QLatin1Char('a')));
         } catch (const Error&) {
@@ -1236,7 +1255,7 @@ TEST_F(ViewerFiles, SettingsTooLongToLoadAgainLeaveTheSavedOnes)
         again.close();
     }
     MainWindow later;
-    EXPECT_EQ(later.chart().angle1(), -20);
+    EXPECT_EQ(later.chart().isPerspective(), kTrue);
     EXPECT_EQ(later.chart().show3DaxesNames(), kTrue);
 }
 
@@ -1419,6 +1438,7 @@ TEST_F(ViewerFiles, PrintFitsTheChartToThePageAndThePageSetUpIsRemembered)
             (void)QTest::qWaitFor([&] { return widget && widget->pageCount() > 0; }, 10000);
             pages = widget ? widget->pageCount() : 0;
             preview->printer()->setPageSize(QPageSize(QPageSize::A5));
+            preview->printer()->setPageMargins(QMarginsF(7, 11, 13, 17.5), QPageLayout::Millimeter);
         }
         modal->close();
     });
@@ -1426,10 +1446,16 @@ TEST_F(ViewerFiles, PrintFitsTheChartToThePageAndThePageSetUpIsRemembered)
     EXPECT_EQ(pages, 1);
     window->close();
     window.reset();
+    // Kept as plain numbers, which the settings file reads back without a word.
+    const QString settingsFile = QSettings().fileName();
+    const QByteArray kept = fileContent(settingsFile);
+    EXPECT_TRUE(kept.contains("marginsMm=7, 11, 13, 17.5")) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("@Variant")) << kept.toStdString();
     MainWindow again;
     QPrinter next;
     again.preparePrinter(next, again.chartImage());
     EXPECT_EQ(next.pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(next.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(7, 11, 13, 17.5));
 }
 
 TEST_F(ViewerFiles, WindowGeometryAndDockPlaceAreRemembered)
