@@ -457,9 +457,13 @@ void MainWindow::createStatusBar()
 {
     m_hoverStatus = new QLabel(this);
     m_hoverStatus->setObjectName(QStringLiteral("hoverStatus"));
+    // A place of its own, which no message of the status bar covers; wide enough for a point's report.
+    m_hoverStatus->setMinimumWidth(
+        m_hoverStatus->fontMetrics().horizontalAdvance(QStringLiteral("Point 16: (-10, -10, -10), width 5, colour #FFFFFF")));
+    m_hoverStatus->setContentsMargins(12, 0, 12, 0);
     m_viewStatus = new QLabel(this);
     m_viewStatus->setObjectName(QStringLiteral("viewStatus"));
-    statusBar()->addWidget(m_hoverStatus, 1);
+    statusBar()->addPermanentWidget(m_hoverStatus);
     statusBar()->addPermanentWidget(m_viewStatus);
 }
 

@@ -565,6 +565,34 @@ TEST_F(ViewerPicture, CopyPutsTheChartOnTheClipboardAndLeavesTheFigure)
 
 // --- Mouse and keys --------------------------------------------------------
 
+TEST_F(ViewerInput, TheHoverReportStaysInSightUnderAMessageThatStays)
+{
+    // A cut load leaves its message in the status bar with no timeout.
+    QTemporaryDir dir;
+    const QString big = writeFigure(dir, "big.txt", 20, 16);
+    answerMessageBox(QMessageBox::Ok, nullptr);
+    ASSERT_TRUE(window->openFile(big));
+    activate();
+    action("SelectLineByMouse")->trigger();
+    hover(pixelOf(12));
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 12"))) << hoverText().toStdString();
+    ASSERT_TRUE(statusBar()->currentMessage().contains(QLatin1String("left out")))
+        << statusBar()->currentMessage().toStdString();
+    auto* label = window->findChild<QLabel*>(QStringLiteral("hoverStatus"));
+    EXPECT_TRUE(label->isVisible());
+    // On the screen: the report's text is drawn where its label is.
+    settle();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    const QRect place(label->mapTo(window.get(), QPoint(0, 0)), label->size());
+    int ink = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x)
+            ink += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(ink, 100) << "the report is not on the screen\n"
+                        << keepForInspection(QStringLiteral("hover-report"), shot.copy(statusBar()->geometry()))
+                               .toStdString();
+}
+
 TEST_F(ViewerInput, HoverNamesThePointOrTheSegmentInTheStatusBar)
 {
     open("house.txt");
