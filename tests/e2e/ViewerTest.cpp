@@ -28,6 +28,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
@@ -515,6 +518,9 @@ TEST_F(ViewerPicture, TheEditorAndASmoothChartAsTheReadmeShowsThem)
     action("smoothLines")->trigger();
     window->figureEditor().points().selectRow(8);
     settle();
+    // Every column of the tables in sight, none cut and none to scroll to.
+    for (QTableWidget* t : {&window->figureEditor().points(), &window->figureEditor().segments()})
+        EXPECT_LE(t->horizontalHeader()->length(), t->viewport()->width()) << t->objectName().toStdString();
     const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
     // The tables on screen: the dock shows the rows' text, not an empty panel.
     const QRect tables(dock->mapTo(window.get(), QPoint(0, 0)), dock->size());
@@ -867,6 +873,161 @@ TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
     EXPECT_DOUBLE_EQ(chart().Ymin(), -5.2);
     EXPECT_DOUBLE_EQ(chart().Zmin(), -1.2);
     expectColours(chartOnScreen(), "fitted", {{kBoxGrey, 300}, {kHouseWalls, 100}});
+}
+
+namespace {
+
+/// Keeps the warnings Qt gives while it lives.
+class QtWarnings {
+public:
+    QtWarnings() { s_self = this, m_previous = qInstallMessageHandler(&QtWarnings::handle); }
+    ~QtWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_self = nullptr;
+    }
+    QStringList texts;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg || type == QtCriticalMsg)
+            s_self->texts << text;
+        if (s_self->m_previous)
+            s_self->m_previous(type, context, text);
+    }
+    static inline QtWarnings* s_self = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+// Typed as into a spreadsheet, with the keys going wherever the focus is, as the window system sends them.
+TEST_F(ViewerInput, TheFigureTableEditsLikeASpreadsheet)
+{
+    QtWarnings warnings;
+    FigureEditor& editor = window->figureEditor();
+    QTableWidget& points = editor.points();
+    action("newFigure")->trigger();
+    auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
+    QTest::mouseClick(addPoint, Qt::LeftButton);
+    QTest::mouseClick(addPoint, Qt::LeftButton);
+    ASSERT_EQ(points.rowCount(), 2);
+    activate();
+    const double xmin = chart().Xmin();
+    QStringList unseen;
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), k, m);
+        settle();
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !focus->isVisible())
+            unseen << (focus ? focus->objectName() + QLatin1Char(' ') + focus->metaObject()->className()
+                             : QStringLiteral("nothing"));
+    };
+    const auto type = [&](const char* text) {
+        for (const char* c = text; *c; ++c)
+            key(*c == '.' ? Qt::Key_Period : *c == '-' ? Qt::Key_Minus : Qt::Key(Qt::Key_0 + (*c - '0')));
+    };
+    const auto cell = [&](int row, int column) {
+        QTest::mouseClick(points.viewport(), Qt::LeftButton, {}, points.visualRect(points.model()->index(row, column)).center());
+        settle();
+    };
+    const auto at = [&] { return std::pair(points.currentRow(), points.currentColumn()); };
+
+    // Click a cell, type, Tab, Tab, type: x, then z of point 1.
+    cell(0, 0);
+    type("5");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(0, 1));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(0, 2));
+    type("7");
+    key(Qt::Key_Return);
+    EXPECT_EQ(control().tables().point(1).x, 5);
+    EXPECT_EQ(control().tables().point(1).z, 7);
+    EXPECT_EQ(at(), std::pair(1, 2)) << "Enter goes down a row";
+
+    // Shift+Tab goes back; the arrows leave a cell being typed into for the next one.
+    type("1");
+    key(Qt::Key_Backtab, Qt::ShiftModifier); // Shift+Tab, as X sends it
+    EXPECT_EQ(at(), std::pair(1, 1));
+    EXPECT_EQ(control().tables().point(2).z, 1);
+    type("2.5");
+    key(Qt::Key_Up);
+    EXPECT_EQ(at(), std::pair(0, 1));
+    EXPECT_EQ(control().tables().point(2).y, 2.5);
+    type("-3");
+    key(Qt::Key_Down);
+    EXPECT_EQ(at(), std::pair(1, 1));
+    EXPECT_EQ(control().tables().point(1).y, -3);
+    type("4");
+    key(Qt::Key_Left);
+    EXPECT_EQ(at(), std::pair(1, 0));
+    EXPECT_EQ(control().tables().point(2).y, 4);
+    type("6");
+    key(Qt::Key_Right);
+    EXPECT_EQ(at(), std::pair(1, 1));
+    EXPECT_EQ(control().tables().point(2).x, 6);
+    key(Qt::Key_Escape);
+    // Opened to change its text, the arrows move within it; Enter on a cell not being edited goes down.
+    cell(0, 0);
+    key(Qt::Key_F2);
+    key(Qt::Key_Left);
+    key(Qt::Key_Right);
+    EXPECT_EQ(at(), std::pair(0, 0));
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget()) && points.isAncestorOf(QApplication::focusWidget()))
+        << "the cell's editor closed";
+    key(Qt::Key_Escape);
+    key(Qt::Key_Return);
+    EXPECT_EQ(at(), std::pair(1, 0));
+
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Edit Point"));
+    EXPECT_EQ(chart().Xmin(), xmin) << "keys reached the ranges";
+    EXPECT_TRUE(unseen.isEmpty()) << "keys went to widgets nobody sees: " << unseen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(warnings.texts.isEmpty()) << warnings.texts.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ViewerInput, NewPointsShowWhereTheUserLooksAndTheColumnsFitTheirNumbers)
+{
+    FigureEditor& editor = window->figureEditor();
+    QTableWidget& points = editor.points();
+    action("newFigure")->trigger();
+    auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
+    QTest::mouseClick(addPoint, Qt::LeftButton);
+    QTest::mouseClick(addPoint, Qt::LeftButton);
+    ASSERT_EQ(control().tables().pointCount(), 2);
+    const Point3D first = control().tables().point(1), second = control().tables().point(2);
+    EXPECT_EQ(first, (Point3D{5, 5, 5, 5, 0})) << "off the axes, a quarter of the way to the box's upper corner";
+    EXPECT_EQ(second, (Point3D{7, 5, 5, 5, 0})) << "beside the last one";
+    // Each a round dot 5 pixels across on the screen, apart from the other.
+    const QImage shown = chartOnScreen();
+    for (int i : {1, 2}) {
+        const QPoint at = pixelOf(i);
+        int dark = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                dark += (shown.pixel(at + QPoint(dx, dy)) & 0xFFFFFFu) == 0;
+        EXPECT_GE(dark, 20) << "point " << i << "\n" << keepForInspection(QStringLiteral("new-points"), shown).toStdString();
+    }
+    EXPECT_GT((pixelOf(2) - pixelOf(1)).manhattanLength(), 10);
+
+    // Numbers as long as they come, in the panel as it opens: no column narrower than what it shows.
+    window->propertiesPanel().numberField(QStringLiteral("Xmax"))->setValue(1000);
+    ASSERT_TRUE(window->appendFile(sample("house.txt")));
+    points.item(0, 0)->setText(QStringLiteral("-123.456789012"));
+    settle();
+    const QImage table = points.grab().toImage();
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(points.itemDelegate());
+    ASSERT_TRUE(delegate);
+    for (int r = 0; r < points.rowCount(); ++r)
+        for (int c = 0; c + 1 < points.columnCount(); ++c) {
+            const QString shown = delegate->displayText(points.item(r, c)->data(Qt::DisplayRole), points.locale());
+            EXPECT_GE(points.columnWidth(c), points.fontMetrics().horizontalAdvance(shown) + 6)
+                << "'" << shown.toStdString() << "' is cut\n"
+                << keepForInspection(QStringLiteral("table-columns"), table).toStdString();
+        }
+    EXPECT_EQ(points.item(0, 0)->text(), QStringLiteral("-123.456789012")) << "every digit is kept";
+    EXPECT_EQ(control().tables().point(1).x, -123.456789012);
 }
 
 TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
