@@ -1,24 +1,24 @@
 #include "BackgroundSaves.h"
 
-#include "trelvo/platform/files/AtomicFile.h"
+#include "StartThreads.h"
 
-#include <algorithm>
-#include <new>
-#include <system_error>
+#include "trelvo/platform/files/AtomicFile.h"
 
 namespace trelvo::app {
 
+namespace {
+
+// Files flushed to disk together: enough that a flush of the file system
+// serves many, few enough that files land in their places as a long
+// sequence goes on.
+constexpr std::size_t kFilesPerCommit = 64;
+
+} // namespace
+
 BackgroundSaves::BackgroundSaves(int threads, std::size_t maxQueuedBytes) : m_maxQueuedBytes(maxQueuedBytes)
 {
-    // A process short of threads or of memory for their stacks saves with
-    // the threads it got, or on the caller's when it got none.
-    try {
-        m_threads.reserve(static_cast<std::size_t>(std::max(threads, 0)));
-        for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
+    // With no thread at all, save() saves on the caller's.
+    startThreads(m_threads, threads, [this](int) { work(); });
 }
 
 BackgroundSaves::~BackgroundSaves()
@@ -30,6 +30,12 @@ BackgroundSaves::~BackgroundSaves()
     m_queued.notify_all();
     for (std::thread& t : m_threads)
         t.join();
+    // What was written whole lands, as it would have without the batch; a
+    // failure here has no one left to hear it.
+    try {
+        m_batch.commit();
+    } catch (...) {
+    }
 }
 
 void BackgroundSaves::throwFailure()
@@ -70,6 +76,14 @@ void BackgroundSaves::finish()
     m_saved.wait(lock, [&] { return m_failure || (m_queue.empty() && m_busy == 0); });
     if (m_failure)
         throwFailure();
+    lock.unlock();
+    try {
+        m_batch.commit();
+    } catch (...) {
+        lock.lock();
+        m_failure = std::current_exception();
+        throwFailure();
+    }
 }
 
 void BackgroundSaves::work()
@@ -87,8 +101,8 @@ void BackgroundSaves::work()
         lock.unlock();
         std::exception_ptr failure;
         try {
-            if (!dropped)
-                writeFileAtomically(job.path, job.content, job.operation);
+            if (!dropped && m_batch.add(job.path, job.content, job.operation) >= kFilesPerCommit)
+                m_batch.commit();
         } catch (...) {
             failure = std::current_exception();
         }

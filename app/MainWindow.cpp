@@ -197,6 +197,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     });
 
     createMenus();
+    // A property that neither the panel nor the menus present still gets an editor.
+    m_panel->addOtherProperties(*this);
     createStatusBar();
 
     connect(m_widget, &TrelvoWidget::PointSelected, this,
@@ -916,15 +918,7 @@ void MainWindow::redo()
 
 void MainWindow::resetView()
 {
-    const ViewGeometry& g = m_widget->control().geometry();
-    m_widget->showVector(-g.m_panX, -g.m_panY);
-    if (g.m_zoom > 0)
-        m_widget->Zoom(1 / g.m_zoom);
-    m_widget->setAngle1(-35);
-    m_widget->setAngle2(65);
-    m_widget->setDistanceO(120);
-    m_widget->setDistanceP(100);
-    m_widget->Show3D(kTrue);
+    m_widget->resetView();
     refreshViewStatus();
 }
 

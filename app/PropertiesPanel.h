@@ -26,6 +26,11 @@ public:
     /// The spin box of a numeric property ("Xmin", "angle1", "distanceO", ...), or null.
     QDoubleSpinBox* numberField(const QString& property) const;
 
+    /// Gives every read-write property of the control that nothing in
+    /// `window` edits yet (no child is named after it) a plain editor of its
+    /// type, in a group of its own.
+    void addOtherProperties(const QObject& window);
+
     /// Runs `set`, the change of a range typed here, as an edit named `label`.
     using RangeEditing = std::function<void(const QString& label, const std::function<void()>& set)>;
     /// The ranges belong to the figure: the window makes each change an undo step.
@@ -36,6 +41,9 @@ signals:
     void failed(const QString& what, const QString& message);
     /// A property was set from the panel.
     void edited();
+
+private slots:
+    void refreshOthers();
 
 private:
     struct NumberSpec;
@@ -48,6 +56,8 @@ private:
     void setPicture(const QString& file);
     template <typename F>
     void apply(const QString& what, F&& set);
+    /// Sets a property through the meta-object, as a script bridge does.
+    void writeProperty(const char* name, const QVariant& value);
 
     TrelvoWidget& m_widget;
     RangeEditing m_rangeEditing;
@@ -56,6 +66,8 @@ private:
     QPushButton* m_backColour = nullptr;
     QCheckBox* m_border = nullptr;
     QLineEdit* m_picture = nullptr;
+    /// The plain editors, and how each shows its property's value.
+    std::vector<std::function<void()>> m_refreshOthers;
 };
 
 } // namespace trelvo::app

@@ -4,6 +4,7 @@
 #include "LoadCounts.h"
 #include "Magnification.h"
 #include "PngFile.h"
+#include "StartThreads.h"
 
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/basics/Error.h"
@@ -14,14 +15,20 @@
 #include "trelvo/platform/raster/RasterDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace trelvo::app {
 
@@ -33,6 +40,8 @@ static_assert(std::int64_t{kMaxSide} * kMaxSide <= PixelBuffer::kMaxImagePixels)
 constexpr int kMaxFrames = 100000;
 // The saves of a sequence at once, and the bytes of images waiting for them.
 constexpr std::size_t kSavingThreads = 8;
+// The threads that draw and encode the frames of a sequence.
+constexpr unsigned kDrawingThreads = 8;
 constexpr std::size_t kMaxQueuedBytes = std::size_t{16} << 20;
 
 /// A command line or a run that cannot go on: the exit status and what to
@@ -307,6 +316,44 @@ Options parse(const std::vector<std::string>& args, bool& help)
     return o;
 }
 
+/// Tells whether two output names name one file: an existing file by its
+/// device and inode (so "./x", "a/../x", links and hard links are all "x"),
+/// a new one by the file a chain of links names, in its folder's own path.
+class FileIdentities {
+public:
+    std::string of(const std::string& name)
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::path path = name;
+        for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+            const fs::path link = fs::read_symlink(path, ec);
+            if (ec)
+                break;
+            path = link.is_absolute() ? link : path.parent_path() / link;
+        }
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0)
+            return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+        return "name " + (folder(path.parent_path()) / path.filename()).string();
+    }
+
+private:
+    // The folder as the file system knows it; folders repeat across a sequence.
+    const std::filesystem::path& folder(const std::filesystem::path& f)
+    {
+        auto [at, fresh] = m_folders.try_emplace(f.string());
+        if (fresh) {
+            std::error_code ec;
+            at->second = std::filesystem::weakly_canonical(std::filesystem::absolute(f.empty() ? "." : f, ec), ec);
+            if (ec)
+                at->second = std::filesystem::absolute(f.empty() ? "." : f, ec).lexically_normal();
+        }
+        return at->second;
+    }
+    std::map<std::string, std::filesystem::path> m_folders;
+};
+
 void check(const Options& o, const ImageEncoders& encoders)
 {
     if (o.magnify && o.zoom)
@@ -332,7 +379,9 @@ void check(const Options& o, const ImageEncoders& encoders)
     }
     // Every name is a pattern, whatever the number of images; every image gets a name of its own.
     const bool shared = o.outputs.size() == 1 && o.figures.size() > 1;
-    std::map<std::string, std::string> taken;
+    // Each file once: the figure and the name that claimed it.
+    std::map<std::string, std::pair<std::string, std::string>> taken;
+    FileIdentities identities;
     for (std::size_t f = 0; f < o.figures.size(); ++f) {
         const std::string& output = o.outputs[shared ? 0 : f];
         const Pattern p = fieldsOf(output);
@@ -344,10 +393,12 @@ void check(const Options& o, const ImageEncoders& encoders)
                              "one -o for each figure, not '" + output + "'"};
         for (int k = 0; k < o.frames; ++k) {
             const std::string name = expand(output, o.figures[f], k);
-            auto [at, fresh] = taken.emplace(name, o.figures[f]);
-            if (!fresh)
-                throw Refusal{2, "'" + at->second + "' and '" + o.figures[f] + "' would both be written to '" + name
-                                     + "'"};
+            auto [at, fresh] = taken.emplace(identities.of(name), std::pair(o.figures[f], name));
+            if (!fresh) {
+                const auto& [figure, claimed] = at->second;
+                throw Refusal{2, "'" + figure + "' and '" + o.figures[f] + "' would both be written to '" + claimed
+                                     + "'" + (claimed == name ? "" : " (as '" + name + "')")};
+            }
         }
     }
     for (const std::string& figure : o.figures) {
@@ -357,55 +408,107 @@ void check(const Options& o, const ImageEncoders& encoders)
     }
 }
 
+/// A control of the render's size showing a figure in the options' view.
+struct FigureChart {
+    HeadlessHost host{[](SurfaceRole) { return std::make_unique<RasterDevice>(); }};
+    Trelvoctl control{host};
+
+    FigureChart(const Options& o, const std::string& figure)
+    {
+        host.setControlSize(o.width * host.twipsPerPixelX(), o.height * host.twipsPerPixelY());
+        control.InitProperties();
+        if (!o.border)
+            control.setBorderStyle(0);
+        control.Show();
+        control.Resize();
+        const std::string problem = control.loadFigureReport(figure, o.fileRanges ? kTrue : kFalse);
+        if (!problem.empty())
+            throw Refusal{1, figure + ": " + problem};
+        for (const Setting& s : o.settings)
+            s(control);
+        for (const Setting& v : o.view)
+            v(control);
+    }
+};
+
+/// Runs work(thread) on `threads` threads, this one among them, and throws
+/// the first failure once all have ended. work takes its jobs from a
+/// shared count and stops taking them once `failed` is set.
+void onThreads(int threads, const std::function<void(int)>& work, std::atomic<bool>& failed)
+{
+    std::mutex mutex;
+    std::exception_ptr failure;
+    auto guarded = [&](int t) {
+        try {
+            work(t);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!failure)
+                failure = std::current_exception();
+            failed = true;
+        }
+    };
+    // Fewer threads than asked: those there are do all the work.
+    std::vector<std::thread> others;
+    startThreads(others, threads - 1, [&](int t) { guarded(t + 1); });
+    guarded(0);
+    for (std::thread& t : others)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 /// Draws one figure in each of its views and writes every image; returns
 /// what it wrote, in a line, and adds to `warnings` what it had to leave out.
 std::string render(const Options& o, const std::string& figure, const std::string& output,
                    const ImageEncoders& encoders, BackgroundSaves* saves, std::string& warnings)
 {
-    HeadlessHost host([](SurfaceRole) { return std::make_unique<RasterDevice>(); });
-    host.setControlSize(o.width * host.twipsPerPixelX(), o.height * host.twipsPerPixelY());
-    Trelvoctl control(host);
-    control.InitProperties();
-    if (!o.border)
-        control.setBorderStyle(0);
-    control.Show();
-    control.Resize();
-    const std::string problem = control.loadFigureReport(figure, o.fileRanges ? kTrue : kFalse);
-    if (!problem.empty())
-        throw Refusal{1, figure + ": " + problem};
+    auto chart = std::make_unique<FigureChart>(o, figure);
     // The picture is still made of what fits; the warning says what did not.
-    if (const LoadCounts counts = countLoad(figure, control, 0, 0); counts.droppedAny())
+    if (const LoadCounts counts = countLoad(figure, chart->control, 0, 0); counts.droppedAny())
         warnings += "trelvo render: warning: " + figure + ": " + counts.describe() + "\n";
-    for (const Setting& s : o.settings)
-        s(control);
-    for (const Setting& v : o.view)
-        v(control);
-    const ImageEncoder& encode = encoders.at(lowerExtension(output));
+    const std::string extension = lowerExtension(output);
+    const ImageEncoder& encode = encoders.at(extension);
     // The turntable: angle 1 moves on by the turn from one frame to the next.
-    const double first = control.angle1();
+    const double first = chart->control.angle1();
     const double turn = o.turn.value_or(360.0 / o.frames);
-    std::string firstName, name;
-    for (int k = 0; k < o.frames; ++k) {
+    auto frame = [&](Trelvoctl& control, int k) {
         if (k > 0)
             control.setAngle1(first + k * turn);
         control.Show3D(kTrue);
         const PixelView& shown = chartDevice(control).windowPixels();
         if (shown.width != o.width || shown.height != o.height)
             throw PixelBuffer::outOfMemory(o.width, o.height, "was not drawn");
-        name = expand(output, figure, k);
+        const std::string name = expand(output, figure, k);
         if (saves)
             saves->save(name, encode(control, name), "save image");
         else
             writeFileAtomically(name, encode(control, name), "save image");
-        if (k == 0)
-            firstName = name;
-    }
+    };
+    // The frames of a sequence are drawn and encoded on a few threads, each
+    // with a chart of its own, when the encoder is the command's own (the
+    // viewer's go through Qt, on its thread alone). Each frame is drawn
+    // whole, so its pixels do not depend on the frame drawn before it.
+    const int threads = isOneOf(extension, ownImageExtensions())
+                            ? static_cast<int>(std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()),
+                                                                   kDrawingThreads,
+                                                                   static_cast<unsigned>(o.frames)}))
+                            : 1;
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    onThreads(threads, [&](int t) {
+        std::unique_ptr<FigureChart> own;
+        Trelvoctl& control = t == 0 ? chart->control : (own = std::make_unique<FigureChart>(o, figure))->control;
+        for (int k; !failed && (k = next++) < o.frames;)
+            frame(control, k);
+    }, failed);
     if (saves)
         saves->finish();
     const std::string size = " (" + std::to_string(o.width) + "x" + std::to_string(o.height) + ")";
+    const std::string last = expand(output, figure, o.frames - 1);
     if (o.frames == 1)
-        return "wrote " + name + size + "\n";
-    return "wrote " + std::to_string(o.frames) + " images, " + firstName + " to " + name + size + "\n";
+        return "wrote " + last + size + "\n";
+    return "wrote " + std::to_string(o.frames) + " images, " + expand(output, figure, 0) + " to " + last + size + "\n";
 }
 
 } // namespace
