@@ -195,7 +195,7 @@ private:
             return E_POINTER;
         return member([&] { *result = f(); });
     }
-    /// InitNew, Load: only on a fresh object.
+    /// InitNew, Load: only on a fresh object, which is initialised afterwards even when `f` fails.
     template <typename F>
     HRESULT initialize(REFGUID iface, F&& f);
     /// After a save: clean when asked, and the advise sinks hear of it.
