@@ -146,6 +146,12 @@ HRESULT ComControl::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
 {
     if (iid != IID_NULL)
         return DISP_E_UNKNOWNINTERFACE;
+    // The type information reads every name and writes every id without looking.
+    if (count > 0 && (!names || !ids))
+        return E_POINTER;
+    for (UINT i = 0; i < count; ++i)
+        if (!names[i])
+            return E_POINTER;
     ComPtr<ITypeInfo> info;
     const HRESULT hr = Module::typeInfo(IID__Trelvoctl, info.GetAddressOf());
     if (FAILED(hr))
@@ -217,10 +223,10 @@ HRESULT ComControl::initialize(REFGUID iface, F&& f)
         return CO_E_ALREADYINITIALIZED;
     CallScope scope(*this);
     const HRESULT hr = guarded(iface, f);
-    if (SUCCEEDED(hr)) {
-        m_state = State::Initialized;
-        m_dirty = false;
-    }
+    // A load that fails part-way keeps the values it read and the others as the control started: the
+    // control is initialised all the same, and a second load is refused as any second load is.
+    m_state = State::Initialized;
+    m_dirty = false;
     return hr;
 }
 

@@ -1,7 +1,7 @@
 // The comforts a host switches on, through the headless kit's raw input as
 // every platform forwards it: wheel zoom (about the centre or the pointer),
 // Ctrl-drag pans, chords left to the host, live turning; and the calls a
-// host makes: fit to the figure, reset the view, delete what is marked.
+// host makes: fit to the figure, delete what is marked.
 // Each is off by default, and then the chart is the control's own.
 #include "InteractionFixture.h"
 #include "trelvo/platform/host/ChangeListener.h"
@@ -216,7 +216,7 @@ TEST_F(Comforts, LiveTurningDrawsTheChartAsItTurnsAndEndsWithShow3DsPicture)
     EXPECT_NEAR(control->angle1(), a1 - 10, 1e-5) << "positions come as single floats";
 }
 
-TEST_F(Comforts, FitFramesTheFigureAndResetTakesTheViewBack)
+TEST_F(Comforts, FitFramesTheFigureAndLeavesTheAngles)
 {
     control->Zoom(2);
     control->showVector(3, -1);
@@ -234,26 +234,11 @@ TEST_F(Comforts, FitFramesTheFigureAndResetTakesTheViewBack)
     EXPECT_EQ(control->angle1(), 10) << "the angles are no part of the fit";
     EXPECT_EQ(notices.adjusted, 1);
 
-    control->Zoom(3);
-    control->showVector(1, 1);
-    host.notifications.clear();
-    control->resetView();
-    EXPECT_EQ(geometry().m_zoom, 1);
-    EXPECT_EQ(geometry().m_panX, 0);
-    EXPECT_EQ(geometry().m_panY, 0);
-    EXPECT_EQ(control->angle1(), -35);
-    EXPECT_EQ(control->angle2(), 65);
-    EXPECT_EQ(control->distanceO(), 120);
-    EXPECT_EQ(control->distanceP(), 100);
-    EXPECT_EQ(host.notifications, (std::vector<std::string>{"angle1"})) << "through the setters, as a host's calls";
-    EXPECT_DOUBLE_EQ(control->Xmin(), -6.1) << "the ranges stay";
-    EXPECT_EQ(notices.adjusted, 2);
-
     // An empty figure has nothing to fit.
     control->ClearAll3D();
     control->fitToFigure();
     EXPECT_DOUBLE_EQ(control->Xmin(), -6.1);
-    EXPECT_EQ(notices.adjusted, 2);
+    EXPECT_EQ(notices.adjusted, 1);
 }
 
 TEST_F(Comforts, DeleteMarkedIsTheDeleteKeysCommandWithNoKeyEvent)

@@ -141,15 +141,16 @@ public:
     void rotateByYaxe(double angleDegrees);
     void rotateByZaxe(double angleDegrees);
     void Zoom(double mult);
+    /// Takes the view back to a new instance's: the pan to 0, the zoom to 1,
+    /// the angles and the distances to their defaults through their sets
+    /// (each notified as a set notifies); then redraws.
+    void resetView();
 
     // Comforts for hosts; the control's own members never call them.
     /// Sets the six ranges to the figure's bounding box with a margin of a
     /// tenth of its largest extent on each side, takes the zoom back to 1 and
     /// the pan to 0, and redraws. An empty figure changes nothing.
     void fitToFigure();
-    /// Takes the zoom back to 1, the pan to 0 and the angles and distances
-    /// to the values a new instance has, and redraws.
-    void resetView();
     /// Removes the marked point and then the marked segment, as the Delete
     /// key does (with no KeyDown event: no key was pressed).
     void deleteMarked();

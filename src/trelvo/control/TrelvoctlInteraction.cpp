@@ -106,19 +106,4 @@ void Trelvoctl::fitToFigure()
         m_listener->viewAdjusted();
 }
 
-void Trelvoctl::resetView()
-{
-    showVector(-m_geometry.m_panX, -m_geometry.m_panY);
-    if (m_geometry.m_zoom > 0)
-        Zoom(1 / m_geometry.m_zoom);
-    // The view values of a new instance (InitProperties).
-    setAngle1(-35);
-    setAngle2(65);
-    setDistanceO(120);
-    setDistanceP(100);
-    Show3D(kTrue);
-    if (m_listener)
-        m_listener->viewAdjusted();
-}
-
 } // namespace trelvo

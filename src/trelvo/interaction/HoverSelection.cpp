@@ -2,9 +2,9 @@
 
 #include "trelvo/interaction/PointOnSegment.h"
 #include "trelvo/platform/basics/Checked.h"
+#include "trelvo/platform/basics/Numbers.h"
 #include "trelvo/platform/host/ScreenMetrics.h"
 
-#include <bit>
 #include <cstdint>
 
 namespace trelvo {
@@ -19,10 +19,8 @@ constexpr std::int16_t kMarkWidth = 3;
 /// so that a coordinate that is no number does not count as a change.
 bool sameBits(const Point3D& a, const Point3D& b)
 {
-    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x)
-        && std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y)
-        && std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z) && a.width == b.width
-        && a.color == b.color;
+    return bitsOf(a.x) == bitsOf(b.x) && bitsOf(a.y) == bitsOf(b.y) && bitsOf(a.z) == bitsOf(b.z)
+        && a.width == b.width && a.color == b.color;
 }
 
 /// A canvas coordinate as a whole pixel counted from the canvas origin.
