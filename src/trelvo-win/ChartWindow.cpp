@@ -2,7 +2,6 @@
 
 #include "trelvo-win/DibDevice.h"
 #include "trelvo-win/Module.h"
-#include "trelvo-win/WinHost.h"
 #include "trelvo/platform/basics/Error.h"
 #include "trelvo/platform/host/Surface.h"
 
@@ -68,7 +67,7 @@ std::int32_t handleValue(const void* handle)
 
 } // namespace
 
-ChartWindow::ChartWindow(WinHost& host, DibDevice& device) : m_host(host), m_device(device)
+ChartWindow::ChartWindow(Owner& host, DibDevice& device) : m_host(host), m_device(device)
 {
     // No class cursor: the pointer is the host's to set. No double-click
     // messages either: the chart's input tells a double click itself.

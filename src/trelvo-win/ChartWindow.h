@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace trelvo {
 class Surface;
 }
@@ -10,7 +12,6 @@ class Surface;
 namespace trelvo::win {
 
 class DibDevice;
-class WinHost;
 
 /// The window of a drawing surface: a child of the control's window that
 /// shows the surface's persistent image (border included) and forwards its
@@ -24,7 +25,28 @@ class WinHost;
 /// In the container's design mode the mouse and the keys are left to the container.
 class ChartWindow final : public SurfaceWindow {
 public:
-    ChartWindow(WinHost& host, DibDevice& device);
+    /// What the window needs of the control's own window, its parent.
+    class Owner {
+    public:
+        /// The window this one is a child of.
+        virtual HWND window() const = 0;
+        /// Run mode: the chart answers the mouse and the keys; in design
+        /// mode they are the container's.
+        virtual bool userMode() const = 0;
+        /// The cursor of the mouse pointer the control has set.
+        virtual HCURSOR cursor() const = 0;
+        /// Runs the work of a message this window takes, in the owner's message scope.
+        virtual void runMessage(const std::function<void()>& work) = 0;
+        /// The surface's image changed.
+        virtual void surfaceChanged() = 0;
+        /// The window took (true) or lost the keyboard focus.
+        virtual void chartFocusChanged(bool hasFocus) = 0;
+
+    protected:
+        ~Owner() = default;
+    };
+
+    ChartWindow(Owner& owner, DibDevice& device);
     ~ChartWindow() override;
     ChartWindow(const ChartWindow&) = delete;
     ChartWindow& operator=(const ChartWindow&) = delete;
@@ -56,7 +78,7 @@ private:
     template <typename F>
     void deliver(F&& f);
 
-    WinHost& m_host;
+    Owner& m_host;
     HWND m_hwnd = nullptr;
     DibDevice& m_device;
     Surface* m_surface = nullptr;

@@ -1,6 +1,5 @@
 #include "trelvo-win/WinHost.h"
 
-#include "trelvo-win/ChartWindow.h"
 #include "trelvo-win/DibDevice.h"
 #include "trelvo-win/GdiPrinter.h"
 #include "trelvo-win/Module.h"
