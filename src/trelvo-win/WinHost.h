@@ -66,6 +66,10 @@ public:
                            int height) override;
     void windowRect(SurfaceWindow& window, int& left, int& top, int& right, int& bottom) override;
     Rgb systemColor(int index) const override;
+    /// The user's double-click time and rectangle.
+    DoubleClickRule doubleClickRule() const override;
+    /// The character in the ANSI code page.
+    std::int16_t keyAsciiOf(char32_t character) const override;
 
     /// The control's own window.
     HWND window() const override { return m_window; }
