@@ -7,6 +7,7 @@
 #include "trelvo/platform/raster/RasterDevice.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace trelvo::web {
 
@@ -99,6 +100,31 @@ RasterDevice& rasterOf(Surface& surface)
 }
 
 } // namespace
+
+// The chart's input reports its own errors to the host; what else no caller
+// takes (a resize, a load from a file the user gave) is reported here.
+template <typename F>
+auto WebChart::input(F&& f)
+{
+    using Result = decltype(f());
+    if constexpr (std::is_void_v<Result>) {
+        try {
+            f();
+        } catch (...) {
+            m_host.reportError(std::current_exception(), "chart input");
+        }
+        present();
+    } else {
+        Result r{};
+        try {
+            r = f();
+        } catch (...) {
+            m_host.reportError(std::current_exception(), "chart input");
+        }
+        present();
+        return r;
+    }
+}
 
 WebChart::WebChart(val page, double cssWidth, double cssHeight, double pixelRatio)
     : m_page(page), m_host(page, kTwipsPerCssPixel / pixelRatio), m_control(sizeHost(m_host, cssWidth, cssHeight)),
@@ -214,81 +240,103 @@ std::string WebChart::svg()
     return svgOf(recordChart(m_control));
 }
 
-void WebChart::setOption(const std::string& name, double value)
+void WebChart::fitToFigure()
+{
+    input([&] { m_control.fitToFigure(); });
+}
+
+bool WebChart::setOption(const std::string& name, double value)
 {
     InteractionOptions& o = m_control.interactionOptions();
+    const bool on = value != 0;
     if (name == "pickTolerance")
         o.pickTolerance = value;
     else if (name == "turnDegreesPerPixel")
         o.turnDegreesPerPixel = value;
     else if (name == "focusFollowsPointer")
-        o.focusFollowsPointer = value != 0;
+        o.focusFollowsPointer = on;
+    else if (name == "liveTurning")
+        o.liveTurning = on;
+    else if (name == "wheelZoom")
+        o.wheelZoom = on;
+    else if (name == "zoomAboutPointer")
+        o.zoomAboutPointer = on;
+    else if (name == "ctrlDragPans")
+        o.ctrlDragPans = on;
+    else if (name == "modifiedKeysToHost")
+        o.modifiedKeysToHost = on;
+    else
+        return false;
+    return true;
 }
 
-template <typename F>
-void WebChart::input(F&& f)
+WindowInput& WebChart::chartInput()
 {
-    try {
-        f();
-    } catch (...) {
-        m_host.reportError(std::current_exception(), "chart input");
-    }
-    present();
+    WindowInput* in = m_control.PictWChart().input();
+    if (!in)
+        throw Error(ErrorCategory::InvalidArgument, "the chart takes no input");
+    return *in;
 }
 
-void WebChart::pointerDown(int x, int y, int button, int shift, int clicks)
+void WebChart::pointer(int kind, double x, double y, int button, int buttons, int modifiers, double time)
 {
-    Surface& chart = m_control.PictWChart();
-    // The second press of a double click is reported as DblClick alone, as a window does.
-    m_pressDoubled = clicks == 2;
+    PointerEvent e;
+    e.x = x;
+    e.y = y;
+    e.button = static_cast<std::int16_t>(button);
+    e.buttons = static_cast<std::int16_t>(buttons);
+    e.modifiers = static_cast<unsigned>(modifiers);
+    e.time = static_cast<std::int64_t>(time);
     input([&] {
-        if (m_pressDoubled && chart.events())
-            chart.events()->DblClick();
+        if (kind == 0)
+            chartInput().pointerPressed(e);
+        else if (kind == 1)
+            chartInput().pointerMoved(e);
         else
-            m_host.press(chart, x, y, static_cast<std::int16_t>(button), static_cast<std::int16_t>(shift));
+            chartInput().pointerReleased(e);
     });
 }
 
-void WebChart::pointerMove(int x, int y, int shift)
+bool WebChart::wheel(double x, double y, int delta, int modifiers, double time)
 {
-    input([&] { m_host.move(m_control.PictWChart(), x, y, static_cast<std::int16_t>(shift)); });
+    WheelEvent e;
+    e.x = x;
+    e.y = y;
+    e.delta = delta;
+    e.modifiers = static_cast<unsigned>(modifiers);
+    e.time = static_cast<std::int64_t>(time);
+    return input([&] { return chartInput().wheelTurned(e); });
 }
 
-void WebChart::pointerUp(int x, int y, int button, int shift)
+bool WebChart::key(bool down, int keyCode, int modifiers, bool autoRepeat)
+{
+    KeyEvent e;
+    e.keyCode = static_cast<std::int16_t>(keyCode);
+    e.modifiers = static_cast<unsigned>(modifiers);
+    e.autoRepeat = autoRepeat;
+    return input([&] { return down ? chartInput().keyPressed(e) : chartInput().keyReleased(e); });
+}
+
+bool WebChart::text(int codePoint, int modifiers)
+{
+    return input([&] {
+        return chartInput().textTyped(static_cast<char32_t>(codePoint), static_cast<unsigned>(modifiers)).taken;
+    });
+}
+
+void WebChart::focus(bool gained)
 {
     input([&] {
-        m_host.release(m_control.PictWChart(), x, y, static_cast<std::int16_t>(button), static_cast<std::int16_t>(shift));
+        if (gained)
+            chartInput().focusGained();
+        else
+            chartInput().focusLost();
     });
-    m_pressDoubled = false;
-}
-
-void WebChart::keyDown(int keyCode, int shift)
-{
-    input([&] {
-        m_host.keyDown(m_control.PictWChart(), static_cast<std::int16_t>(keyCode), static_cast<std::int16_t>(shift));
-    });
-}
-
-void WebChart::keyPress(int keyAscii)
-{
-    input([&] { m_host.keyPress(m_control.PictWChart(), static_cast<std::int16_t>(keyAscii)); });
-}
-
-void WebChart::keyUp(int keyCode, int shift)
-{
-    input([&] {
-        m_host.keyUp(m_control.PictWChart(), static_cast<std::int16_t>(keyCode), static_cast<std::int16_t>(shift));
-    });
-}
-
-void WebChart::focus()
-{
-    input([&] { m_control.PictWChart().SetFocus(); });
 }
 
 bool WebChart::hasFocus() const
 {
-    return m_host.focusWindow() != nullptr && m_control.hasFocus() != 0;
+    return m_control.hasFocus() != 0;
 }
 
 void WebChart::timerDue(int id)

@@ -50,17 +50,23 @@ public:
     void resetView();
     /// The chart as SVG vectors.
     std::string svg();
-    /// The core's comforts of the chart's input.
-    void setOption(const std::string& name, double value);
+    /// Frames the figure: the zoom and the pan that show it whole.
+    void fitToFigure();
+    /// A comfort of the chart's input (InteractionOptions), by its name; false for no such comfort.
+    bool setOption(const std::string& name, double value);
 
-    // Raw input at pixels of the chart's window; shift bits 1 Shift, 2 Ctrl, 4 Alt.
-    void pointerDown(int x, int y, int button, int shift, int clicks);
-    void pointerMove(int x, int y, int shift);
-    void pointerUp(int x, int y, int button, int shift);
-    void keyDown(int keyCode, int shift);
-    void keyPress(int keyAscii);
-    void keyUp(int keyCode, int shift);
-    void focus();
+    // Raw input, as the page gets it, at pixels of the chart's window; it
+    // goes to the core's input of the chart, which makes the control's
+    // events of it. Modifiers are bits 1 Shift, 2 Ctrl, 4 Alt, 8 Meta;
+    // buttons 1 left, 2 right, 4 middle; times in milliseconds. The calls
+    // that return a bool say whether the chart took the event.
+    /// kind 0 a press, 1 a move, 2 a release.
+    void pointer(int kind, double x, double y, int button, int buttons, int modifiers, double time);
+    bool wheel(double x, double y, int delta, int modifiers, double time);
+    bool key(bool down, int keyCode, int modifiers, bool autoRepeat);
+    bool text(int codePoint, int modifiers);
+    void focus(bool gained);
+    /// The control holds the keyboard focus (the page's canvas should too).
     bool hasFocus() const;
 
     void timerDue(int id);
@@ -70,7 +76,8 @@ public:
 private:
     void raise(DispId id, std::span<VariantRef> args);
     template <typename F>
-    void input(F&& f);
+    auto input(F&& f);
+    WindowInput& chartInput();
 
     emscripten::val m_page;
     WebHost m_host;
@@ -81,7 +88,6 @@ private:
     std::vector<std::uint32_t> m_mirror; // RGBA bytes of the window, as the canvas takes them
     int m_mirrorWidth = 0, m_mirrorHeight = 0;
     std::vector<PixelRect> m_rects;
-    bool m_pressDoubled = false;
 };
 
 } // namespace trelvo::web

@@ -343,6 +343,59 @@ describe('input', () => {
   });
 });
 
+describe('comforts', () => {
+  const loadHouse = () => page.evaluate(async () => {
+    const text = await (await fetch('/samples/house.txt')).arrayBuffer();
+    window.FS.writeFile('/house.txt', new Uint8Array(text));
+    window.chart.LoadFigure('/house.txt', true);
+  });
+
+  test('the wheel zooms only with wheel-zoom: a notch away from the user as Page Up, and the page keeps its scroll', async () => {
+    for (const attributes of ['', 'wheel-zoom']) {
+      await freshPage(attributes);
+      await loadHouse();
+      const before = await canvasPixels();
+      const box = await page.locator('trelvo-chart').boundingBox();
+      await page.mouse.move(box.x + box.width - 10, box.y + 10); // a corner with nothing to hover
+      await page.mouse.wheel(0, -100);
+      const after = await canvasPixels();
+      if (!attributes) {
+        await assertSamePixels(after, before, 'wheel-without-comfort');
+        continue;
+      }
+      assert.notDeepEqual(after.rgba, before.rgba);
+      await page.evaluate(() => {
+        window.chart.Zoom(1.2); // and back: the notch was one Page Up
+        window.chart.Show3D(true);
+      });
+      await assertSamePixels(await canvasPixels(), before, 'wheel-zoom-undone');
+    }
+  });
+
+  test('live-turning turns from the first motion, with no gate', async () => {
+    await freshPage('live-turning');
+    const box = await page.locator('trelvo-chart').boundingBox();
+    await page.mouse.move(box.x + 30, box.y + box.height - 20);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 20, box.y + box.height - 20, { steps: 4 });
+    await page.mouse.up();
+    assert.ok((await page.evaluate(() => window.chart.angle1)) > -35);
+  });
+
+  test('a double click is Click, then DblClick in place of its second press, as a window reports it', async () => {
+    await freshPage();
+    await page.evaluate(() => {
+      window.seen = [];
+      for (const name of ['MouseDown', 'MouseUp', 'Click', 'DblClick'])
+        window.chart.addEventListener(name, () => window.seen.push(name));
+    });
+    const box = await page.locator('trelvo-chart').boundingBox();
+    await page.mouse.dblclick(box.x + 30, box.y + 30);
+    // The control raises MouseUp only at the end of a connect drag.
+    assert.deepEqual(await page.evaluate(() => window.seen), ['MouseDown', 'Click', 'DblClick']);
+  });
+});
+
 describe('attributes and files', () => {
   test('the persisted properties are the attributes, both ways, and a new element from them shows the same chart', async () => {
     await freshPage('angle1="-50" show3daxesnames isperspective="false" backcolor="12632256"');

@@ -152,6 +152,8 @@ std::string declarations()
            "  takeFile(file: Blob & { name?: string }): Promise<string>;\n"
            "  /** Appends a figure file of the in-memory file system as LoadFigure does; why it stopped early, or \"\". */\n"
            "  loadFigureReport(fileName: string, changeXYZranges?: boolean): string;\n"
+           "  /** Frames the figure: the zoom and the pan that show it whole. */\n"
+           "  fitToFigure(): void;\n"
            "  /** The view of a new instance again: pan 0, zoom 1, the default angles and distances. */\n"
            "  resetView(): void;\n"
            "  /** The chart as SVG vectors: the dots, lines and text the chart draws. */\n"

@@ -34,11 +34,19 @@ const persisted = members.filter((m) => m.persistOrder).sort((a, b) => a.persist
 const persistedByAttribute = new Map(persisted.map((m) => [m.name.toLowerCase(), m]));
 const persistedByName = new Map(persisted.map((m) => [m.name, m]));
 
-// The comforts of the core, off unless an attribute asks for them.
+// The comforts of the core, off unless an attribute asks for them: the
+// attribute's name and the core's option (InteractionOptions).
+const number = (text) => (text === null ? 0 : Number(text) || 0);
+const present = (text) => (text !== null && text.trim().toLowerCase() !== 'false' ? 1 : 0);
 const options = {
-  'pick-tolerance': (text) => ['pickTolerance', Number(text) || 0],
-  'turn-degrees-per-pixel': (text) => ['turnDegreesPerPixel', Number(text) || 0],
-  'keep-focus': (text) => ['focusFollowsPointer', text === null ? 1 : 0],
+  'pick-tolerance': (text) => ['pickTolerance', number(text)],
+  'turn-degrees-per-pixel': (text) => ['turnDegreesPerPixel', number(text)],
+  'live-turning': (text) => ['liveTurning', present(text)],
+  'wheel-zoom': (text) => ['wheelZoom', present(text)],
+  'zoom-about-pointer': (text) => ['zoomAboutPointer', present(text)],
+  'ctrl-drag-pans': (text) => ['ctrlDragPans', present(text)],
+  'modified-keys-to-host': (text) => ['modifiedKeysToHost', present(text)],
+  'keep-focus': (text) => ['focusFollowsPointer', present(text) ? 0 : 1],
 };
 
 // The pointer numbers of the control as CSS cursors.
@@ -56,24 +64,19 @@ function attributeText(member, text) {
   return t === '' || t === 'true' ? 'True' : t === 'false' ? 'False' : text;
 }
 
-function shiftOf(e) {
-  return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
+function modifiersOf(e) {
+  return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0);
 }
 
 const buttonOf = { 0: 1, 1: 4, 2: 2 }; // DOM button: left, middle, right
 
-// The character a key gives, as a window reports it (KeyAscii), or 0.
-function keyAscii(e) {
-  if (e.metaKey) return 0;
-  const named = { Enter: 13, Backspace: 8, Escape: 27 };
-  if (named[e.key]) return named[e.key];
-  if (e.key.length !== 1) return 0;
-  const c = e.key.charCodeAt(0);
-  if (e.ctrlKey && !e.altKey) {
-    const upper = e.key.toUpperCase().charCodeAt(0);
-    return upper >= 64 && upper <= 95 ? upper - 64 : 0;
-  }
-  return c < 256 ? c : 0;
+// The characters of keys whose DOM names are words.
+const typedKeys = { Enter: 13, Backspace: 8, Escape: 27 };
+
+// A turn of the wheel in the core's units, 120 a notch, positive away from the user.
+function wheelDelta(e) {
+  const notches = e.deltaMode === 1 ? e.deltaY / 3 : e.deltaMode === 2 ? e.deltaY : e.deltaY / 100;
+  return Math.round(-notches * 120);
 }
 
 const printStyle = `
@@ -314,25 +317,28 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
     window.print();
   }
 
-  // Raw input at the pixels of the canvas; the core makes of it what a window's would.
+  // Raw input at the pixels of the canvas, straight to the core's input of
+  // the chart, which makes the control's events of it (clicks, double
+  // clicks, the Shift argument, KeyPress, the comforts).
   #listen() {
     const canvas = this.#canvas;
     const at = (e) => {
       const r = canvas.getBoundingClientRect();
-      return [Math.floor((e.clientX - r.left) * (canvas.width / (r.width || 1))),
-        Math.floor((e.clientY - r.top) * (canvas.height / (r.height || 1)))];
+      return [(e.clientX - r.left) * (canvas.width / (r.width || 1)), (e.clientY - r.top) * (canvas.height / (r.height || 1))];
     };
     // The core's focus moves with its input; the canvas takes the page's focus with it.
     const input = (f) => {
       const chart = this.#started();
       const had = chart.hasFocus();
-      f(chart);
+      const taken = f(chart);
       if (!had && chart.hasFocus() && this.shadowRoot.activeElement !== canvas) canvas.focus({ preventScroll: true });
+      return taken;
     };
-    const move = (e) => input((c) => c.pointerMove(...at(e), shiftOf(e)));
+    const pointer = (kind, e) => input((c) => c.pointer(kind, ...at(e), buttonOf[e.button] ?? 0, e.buttons & 7, modifiersOf(e), e.timeStamp));
+    const move = (e) => pointer(1, e);
     const up = (e) => {
-      input((c) => c.pointerUp(...at(e), buttonOf[e.button] ?? 1, shiftOf(e)));
-      if (e.buttons === 0) {
+      pointer(2, e);
+      if ((e.buttons & 7) === 0) {
         window.removeEventListener('mousemove', move, true);
         window.removeEventListener('mouseup', up, true);
         this.#captured = false;
@@ -340,7 +346,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
     };
     canvas.addEventListener('mousedown', (e) => {
       e.preventDefault(); // no text selection; the focus is the core's to give
-      input((c) => c.pointerDown(...at(e), buttonOf[e.button] ?? 1, shiftOf(e), e.detail));
+      pointer(0, e);
       if (!this.#captured) {
         // A window keeps the mouse while a button is held: so does the chart.
         this.#captured = true;
@@ -352,20 +358,21 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
       if (!this.#captured) move(e);
     });
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+    canvas.addEventListener('wheel', (e) => {
+      if (input((c) => c.wheel(...at(e), wheelDelta(e), modifiersOf(e), e.timeStamp))) e.preventDefault();
+    }, { passive: false });
     canvas.addEventListener('keydown', (e) => {
-      if (e.key === 'Tab' || e.metaKey) return; // the page's navigation
-      input((c) => {
-        c.keyDown(e.keyCode, shiftOf(e));
-        const ascii = keyAscii(e);
-        if (ascii) c.keyPress(ascii);
-      });
-      if (!e.ctrlKey) e.preventDefault(); // arrows and pages turn the chart, not the page
+      if (e.key === 'Tab') return; // the page's navigation, as a dialog keeps it
+      let taken = input((c) => c.key(true, e.keyCode, modifiersOf(e), e.repeat));
+      const typed = [...e.key].length === 1 ? e.key.codePointAt(0) : typedKeys[e.key];
+      if (typed) taken = input((c) => c.text(typed, modifiersOf(e))) || taken;
+      if (taken) e.preventDefault(); // arrows and pages turn the chart, not the page
     });
-    canvas.addEventListener('keyup', (e) => input((c) => c.keyUp(e.keyCode, shiftOf(e))));
-    canvas.addEventListener('focus', () => {
-      const chart = this.#started();
-      if (!chart.hasFocus()) chart.focus();
+    canvas.addEventListener('keyup', (e) => {
+      if (e.key !== 'Tab' && input((c) => c.key(false, e.keyCode, modifiersOf(e), false))) e.preventDefault();
     });
+    canvas.addEventListener('focus', () => this.#started().focus(true));
+    canvas.addEventListener('blur', () => this.#started().focus(false));
     canvas.addEventListener('dragover', (e) => {
       if (this.hasAttribute('accept-drops')) e.preventDefault();
     });
@@ -420,6 +427,11 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
 
   loadFigureReport(fileName, changeXYZranges = false) {
     return this.#started().loadFigureReport(fileName, !!changeXYZranges);
+  }
+
+  /** Frames the figure: the zoom and the pan that show it whole. */
+  fitToFigure() {
+    this.#started().fitToFigure();
   }
 
   /** The view of a new instance again: pan 0, zoom 1, the default angles and distances. */
