@@ -528,43 +528,23 @@ void RasterDevice::bresenham(int x1, int y1, int x2, int y2, std::uint32_t color
         // pixel. The loop below steps the longer axis every time; the shorter
         // one is at floor((2 k m + n) / 2n) after k of n steps, where the
         // shorter axis moves m in all: the same pixels, counted directly.
-        // The line is walked as two halves at once, the second from its own
-        // first step by that same count: two chains of steps that do not wait
-        // on each other, where one chain's every step waits on the last.
         const bool xMajor = dx >= -dy;
         const int n = xMajor ? dx : -dy, m = xMajor ? -dy : dx;
         const std::ptrdiff_t stepY = sy * m_image.stride;
         const std::ptrdiff_t major = xMajor ? sx : stepY, minor = xMajor ? stepY : sx;
-        std::uint32_t* const bits = m_image.row(y1) + x1;
-        if (n == 0) {
-            plot<NotXor>(*bits, color);
-            return;
-        }
-        // The first half is steps 0 .. h-1, the second h .. n.
-        const int h = (n + 1) / 2;
-        const std::int64_t at = n + 2 * std::int64_t{h} * m;
-        std::ptrdiff_t a = 0, b = h * major + static_cast<std::ptrdiff_t>(at / (2 * n)) * minor;
-        int restA = n, restB = static_cast<int>(at % (2 * n));
-        const int up = 2 * m, wrap = 2 * n;
-        for (int k = 0; k < h; ++k) {
-            plot<NotXor>(bits[a], color);
-            plot<NotXor>(bits[b], color);
-            a += major;
-            b += major;
-            restA += up;
-            restB += up;
-            if (restA >= wrap) {
-                restA -= wrap;
-                a += minor;
-            }
-            if (restB >= wrap) {
-                restB -= wrap;
-                b += minor;
+        std::uint32_t* p = m_image.row(y1) + x1;
+        int rest = n;
+        for (int k = 0;; ++k) {
+            plot<NotXor>(*p, color);
+            if (k == n)
+                break;
+            p += major;
+            rest += 2 * m;
+            if (rest >= 2 * n) {
+                rest -= 2 * n;
+                p += minor;
             }
         }
-        // An even count of steps leaves the last pixel to the second half.
-        if (2 * h == n)
-            plot<NotXor>(bits[b], color);
         return;
     }
     for (;;) {
