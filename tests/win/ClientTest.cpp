@@ -140,6 +140,25 @@ WIN_TEST(TheFileExportsFourOrdinalsAndCarriesItsResources)
         library->GetDocumentation(-1, name.address(), help.address(), nullptr, nullptr);
         CHECK_EQ(narrow(name.text()), std::string("Trelvo"));
         CHECK_EQ(narrow(help.text()), std::string("Trelvo"));
+
+        // The bag of the two property events is a late-bound object, by reference.
+        ComPtr<ITypeInfo> events;
+        CHECK_EQ(hex(library->GetTypeInfoOfGuid(DIID___Trelvoctl, events.GetAddressOf())), hex(S_OK));
+        int bags = 0;
+        for (UINT i = 0; events && i < 16; ++i) {
+            FUNCDESC* f = nullptr;
+            if (FAILED(events->GetFuncDesc(i, &f)))
+                break;
+            if (f->memid == 3 || f->memid == 5) {
+                ++bags;
+                CHECK_EQ(f->cParams, 1);
+                const TYPEDESC& bag = f->lprgelemdescParam[0].tdesc;
+                CHECK_EQ(bag.vt, VT_PTR);
+                CHECK_EQ(bag.vt == VT_PTR ? bag.lptdesc->vt : 0, VT_DISPATCH);
+            }
+            events->ReleaseFuncDesc(f);
+        }
+        CHECK_EQ(bags, 2);
     }
 
     // The toolbox bitmap: 16 x 15 pixels, 24 bits each.
