@@ -35,7 +35,7 @@ private:
     invalidPicture(path.toStdString(), why);
 }
 
-void checkSize(const QString& path, const QSize& size)
+void refuseIfTooLarge(const QString& path, const QSize& size)
 {
     checkPictureSize(path.toStdString(), PictureSize{size.width(), size.height()});
 }
@@ -60,7 +60,7 @@ Picture readPictureFile(const QString& path)
         invalid(path, "not a picture file");
     const QSize declared = reader.size();
     if (declared.isValid())
-        checkSize(path, declared);
+        refuseIfTooLarge(path, declared);
     if (!pictureDataComplete(bytes))
         invalid(path, "the file is truncated");
 
@@ -70,7 +70,7 @@ Picture readPictureFile(const QString& path)
         if (!reader.read(&image) || image.isNull())
             invalid(path, reader.errorString().toStdString());
     }
-    checkSize(path, image.size());
+    refuseIfTooLarge(path, image.size());
 
     // Transparent parts come out white, as the platforms' picture objects draw them on a white page.
     if (image.hasAlphaChannel()) {

@@ -13,17 +13,17 @@ using namespace trelvo;
 
 namespace {
 
-std::span<const std::uint8_t> bytesOf(const std::string& s)
+std::span<const std::uint8_t> pictureBytesSpan(const std::string& s)
 {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-std::string picture(const char* name)
+std::string pictureFixture(const char* name)
 {
     return trelvo::testing::readBytes(std::filesystem::path(TRELVO_TEST_DATA) / "pictures" / name);
 }
 
-std::string bitmap(int width, int height)
+std::string solidBitmapBytes(int width, int height)
 {
     Picture p;
     p.width = width;
@@ -33,7 +33,7 @@ std::string bitmap(int width, int height)
     return std::string(bytes.begin(), bytes.end());
 }
 
-void put16(std::string& s, std::size_t at, unsigned v)
+void putLe16(std::string& s, std::size_t at, unsigned v)
 {
     s[at] = static_cast<char>(v & 0xFF);
     s[at + 1] = static_cast<char>(v >> 8);
@@ -43,11 +43,11 @@ void put16(std::string& s, std::size_t at, unsigned v)
 
 TEST(PictureData, DeclaredSizesComeFromTheHeadersAlone)
 {
-    const std::string gif = picture("four-pixels-one-clear.gif");
+    const std::string gif = pictureFixture("four-pixels-one-clear.gif");
     std::string gifImageBeyondItsScreen = gif;
     const std::size_t descriptor = 13 + 12 + 8; // after the header, the colour table and the graphic control
     ASSERT_EQ(gif[descriptor], '\x2c');
-    put16(gifImageBeyondItsScreen, descriptor + 5, 40000); // the image's width
+    putLe16(gifImageBeyondItsScreen, descriptor + 5, 40000); // the image's width
     // A PNG's signature and header chunk, its pixels never reached.
     const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x9c\x40\0\0\0\x03", 24);
     const struct {
@@ -57,16 +57,16 @@ TEST(PictureData, DeclaredSizesComeFromTheHeadersAlone)
     } cases[] = {
         {"gif", gif, PictureSize{2, 2}},
         {"gif image wider than its screen", gifImageBeyondItsScreen, PictureSize{40000, 2}},
-        {"jpeg", picture("solid-orange.jpg"), PictureSize{16, 16}},
-        {"jpeg cut before its frame", picture("solid-orange.jpg").substr(0, 20), std::nullopt},
+        {"jpeg", pictureFixture("solid-orange.jpg"), PictureSize{16, 16}},
+        {"jpeg cut before its frame", pictureFixture("solid-orange.jpg").substr(0, 20), std::nullopt},
         {"png", png, PictureSize{40000, 3}},
-        {"bmp", bitmap(7, 5), PictureSize{7, 5}},
-        {"icon", picture("four-pixels-one-clear.ico"), std::nullopt},
+        {"bmp", solidBitmapBytes(7, 5), PictureSize{7, 5}},
+        {"icon", pictureFixture("four-pixels-one-clear.ico"), std::nullopt},
         {"text", "0,0,0\r\n", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(declaredPictureSize(bytesOf(c.bytes)), c.size);
+        EXPECT_EQ(declaredPictureSize(pictureBytesSpan(c.bytes)), c.size);
     }
 }
 
@@ -91,12 +91,12 @@ TEST(PictureData, AFileCutShortIsNotWhole)
 {
     for (const char* name : {"four-pixels-one-clear.gif", "solid-orange.jpg"}) {
         SCOPED_TRACE(name);
-        const std::string whole = picture(name);
-        EXPECT_TRUE(pictureDataComplete(bytesOf(whole)));
+        const std::string whole = pictureFixture(name);
+        EXPECT_TRUE(pictureDataComplete(pictureBytesSpan(whole)));
         for (std::size_t keep : {whole.size() - 2, whole.size() / 2, std::size_t(13)})
-            EXPECT_FALSE(pictureDataComplete(bytesOf(whole.substr(0, keep)))) << keep;
+            EXPECT_FALSE(pictureDataComplete(pictureBytesSpan(whole.substr(0, keep)))) << keep;
     }
-    const std::string bmp = bitmap(7, 5);
-    EXPECT_TRUE(pictureDataComplete(bytesOf(bmp)));
-    EXPECT_FALSE(pictureDataComplete(bytesOf(bmp.substr(0, bmp.size() - 1))));
+    const std::string bmp = solidBitmapBytes(7, 5);
+    EXPECT_TRUE(pictureDataComplete(pictureBytesSpan(bmp)));
+    EXPECT_FALSE(pictureDataComplete(pictureBytesSpan(bmp.substr(0, bmp.size() - 1))));
 }
