@@ -36,8 +36,8 @@ public:
 /// The control's services on Win32, for one control: its own window (the
 /// surfaces' windows are its children), timers on that window, the screen's
 /// logical resolution, the system's colours and mouse pointers, the message
-/// loop, Windows bitmaps read and written by the core's codec, and the
-/// default printer.
+/// loop, pictures read through the system's picture object (bitmaps through
+/// the core's codec) and written as bitmaps, and the default printer.
 ///
 /// The window is a hidden popup until a container takes it in (attach): it
 /// then lives as a child of the container's window, placed and clipped as
@@ -66,6 +66,10 @@ public:
                            int height) override;
     void windowRect(SurfaceWindow& window, int& left, int& top, int& right, int& bottom) override;
     Rgb systemColor(int index) const override;
+    /// The user's double-click time and rectangle.
+    DoubleClickRule doubleClickRule() const override;
+    /// The character in the ANSI code page.
+    std::int16_t keyAsciiOf(char32_t character) const override;
 
     /// The control's own window.
     HWND window() const override { return m_window; }
