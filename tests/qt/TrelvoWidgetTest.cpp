@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -142,6 +143,42 @@ TEST_F(TrelvoWidgetTest, SettingPictureFileNameRaisesChangeAndShowsThePicture)
     EXPECT_FALSE(widget->control().PictWChart().picture());
 }
 
+TEST_F(TrelvoWidgetTest, PicturesOfEveryFormatTheWidgetStatesShowWithTheirClearPartsWhite)
+{
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const char* f : {"bmp", "png", "jpeg", "jpg", "gif", "ico", "cur", "svg", "pbm", "pgm", "ppm", "xbm", "xpm"})
+        EXPECT_TRUE(formats.contains(f)) << f;
+
+    // Over a grey background, so that white is the picture's own.
+    widget->setBackColor(0x808080);
+    const QString pictures = QStringLiteral(TRELVO_TEST_DATA "/pictures/");
+    const struct {
+        const char* file;
+        std::uint32_t topLeft, topRight, bottomLeft, bottomRight; // 0xRRGGBB
+    } cases[] = {
+        {"four-pixels-one-clear.gif", 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF},
+        {"four-pixels-one-clear.ico", 0xFFFF00, 0x00FFFF, 0xC08040, 0xFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        widget->setPictureFileName(pictures + c.file);
+        QApplication::processEvents();
+        const QImage img = shown();
+        // The picture lies at the inner area's top-left, inside the border.
+        EXPECT_EQ(img.pixel(1, 1) & 0xFFFFFF, c.topLeft);
+        EXPECT_EQ(img.pixel(2, 1) & 0xFFFFFF, c.topRight);
+        EXPECT_EQ(img.pixel(1, 2) & 0xFFFFFF, c.bottomLeft);
+        EXPECT_EQ(img.pixel(2, 2) & 0xFFFFFF, c.bottomRight);
+        EXPECT_EQ(img.pixel(3, 3) & 0xFFFFFF, 0x808080u);
+    }
+    widget->setPictureFileName(pictures + "solid-orange.jpg");
+    QApplication::processEvents();
+    const QImage img = shown();
+    EXPECT_EQ(img.pixel(1, 1) & 0xFFFFFF, 0xF08010u);
+    EXPECT_EQ(img.pixel(16, 16) & 0xFFFFFF, 0xF08010u);
+    EXPECT_EQ(img.pixel(17, 17) & 0xFFFFFF, 0x808080u);
+}
+
 TEST_F(TrelvoWidgetTest, ClickAndMouseEventsAreRelayedInCanvasUnits)
 {
     QSignalSpy clicks(widget.get(), &TrelvoWidget::Click);
@@ -171,8 +208,10 @@ TEST_F(TrelvoWidgetTest, ClickAndMouseEventsAreRelayedInCanvasUnits)
     EXPECT_EQ(std::get<0>(downs[1]), 2);
     EXPECT_EQ(std::get<1>(downs[1]), 6);
 
-    QTest::mouseDClick(&chart(), Qt::LeftButton, {}, QPoint(50, 50));
+    test::doubleClick(chart(), QPoint(50, 50));
     EXPECT_EQ(dbl.count(), 1);
+    EXPECT_EQ(clicks.count(), 3) << "the second press is the double click alone: its release is no Click";
+    EXPECT_EQ(downs.size(), 3u);
 }
 
 TEST_F(TrelvoWidgetTest, MouseMoveCarriesTheButtonsHeld)
@@ -191,10 +230,8 @@ TEST_F(TrelvoWidgetTest, MouseMoveCarriesTheButtonsHeld)
     Surface& surface = widget->control().PictWChart();
     recorder.next = surface.events();
     surface.setEvents(&recorder);
-    // Explicit events: QTest's own record of held buttons outlives earlier tests.
     auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(at), chart().mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(&chart(), &e);
+        test::sendMouse(chart(), type, at, button, held);
     };
     send(QEvent::MouseMove, QPoint(30, 30), Qt::NoButton, Qt::NoButton);
     send(QEvent::MouseButtonPress, QPoint(30, 30), Qt::MiddleButton, Qt::MiddleButton);
