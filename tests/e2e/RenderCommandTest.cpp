@@ -485,6 +485,34 @@ TEST(RenderLimits, AnImageTheAddressSpaceCannotHoldIsAnErrorNotACrash)
     }
 }
 
+TEST(RenderLimits, AFileSizeLimitIsAnErrorThatKeepsTheEarlierFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    // Each image is past 2 kB; the viewer program writes the SVG.
+    for (const char* name : {"chart.bmp", "chart.png", "chart.svg", "turn-%d.png"}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString out = dir.filePath(QLatin1String(name));
+        const QString first = QString(out).replace(QStringLiteral("%d"), QStringLiteral("0"));
+        ASSERT_TRUE(writeFile(first, "earlier"));
+        QStringList args{QStringLiteral("--fsize=2000"), QStringLiteral(TRELVO_PROGRAM), QStringLiteral("render"),
+                         sample("house.txt"), QStringLiteral("-o"), out, QStringLiteral("--size"),
+                         QStringLiteral("400x300")};
+        if (out != first)
+            args << QStringLiteral("--frames") << QStringLiteral("3");
+        const ProgramRun run = runProgram(QStringLiteral("prlimit"), args);
+        EXPECT_EQ(run.exitCode, 1) << name << ": " << run.describe().toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("File too large"))) << name << ": " << run.describe().toStdString();
+        QFile kept(first);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("earlier")) << name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QFileInfo(first).fileName()})
+            << name << ": a temporary was left";
+    }
+}
+
 TEST(RenderLimits, ASequenceWithNoRoomForItsSavingThreadsIsStillSaved)
 {
     if (const std::string why = noAddressSpaceLimit(); !why.empty())
