@@ -60,7 +60,7 @@ HRESULT ComControl::create(REFIID iid, void** out)
     } catch (...) {
         return E_FAIL;
     }
-    object->AddRef();
+    // The maker's reference goes once the caller has its own (or none, when the interface is not ours).
     const HRESULT hr = object->QueryInterface(iid, out);
     object->Release();
     return hr;
@@ -107,19 +107,6 @@ HRESULT ComControl::QueryInterface(REFIID iid, void** out)
         return E_NOINTERFACE;
     AddRef();
     return S_OK;
-}
-
-ULONG ComControl::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG ComControl::Release()
-{
-    const ULONG n = --m_refs;
-    if (n == 0)
-        delete this;
-    return n;
 }
 
 // --- IDispatch --------------------------------------------------------------

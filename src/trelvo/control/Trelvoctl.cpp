@@ -1,5 +1,6 @@
 #include "trelvo/control/Trelvoctl.h"
 
+#include "trelvo/interaction/ChartInput.h"
 #include "trelvo/platform/basics/Checked.h"
 #include "trelvo/platform/basics/Error.h"
 
@@ -80,6 +81,7 @@ Trelvoctl::Trelvoctl(Host& host)
       m_timerMouse(host.createTimer(tickHandler([this] { Timer3DMouseMoved_Timer(); }))),
       m_actions(makeActions(*this)),
       m_interaction(*m_actions, *m_chart, *m_timerMouse, m_figure, m_settings, m_geometry),
+      m_input(std::make_unique<ChartInput>(m_interaction, host)),
       m_renderer(*m_chart, m_settings, m_geometry, m_figure.tables(), m_interaction.rotation()),
       m_figureEvents(std::make_unique<FigureEvents>(*this))
 {
@@ -92,6 +94,7 @@ Trelvoctl::Trelvoctl(Host& host)
     chart.setFillColor(0x000000FF);
     chart.Move(180, 144, 4284, 4092);
     chart.setEvents(m_chartEvents.get());
+    chart.setInput(m_input.get());
 
     Surface& holder = *m_printHolder;
     holder.setVisible(false);
@@ -117,6 +120,7 @@ Trelvoctl::~Trelvoctl()
     m_timerLines.reset();
     m_timerMouse.reset();
     m_chart->setEvents(nullptr);
+    m_chart->setInput(nullptr);
     m_figure.setObserver(nullptr);
 }
 
