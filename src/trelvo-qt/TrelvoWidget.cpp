@@ -458,7 +458,7 @@ void TrelvoWidget::setFocusFollowsPointer(bool on)
 
 void TrelvoWidget::fitToFigure()
 {
-    const FigureTables& t = m_control->tables();
+    const Figure& t = m_control->figure();
     if (t.pointCount() == 0)
         return;
     double lo[3], hi[3];

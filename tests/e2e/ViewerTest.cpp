@@ -208,7 +208,7 @@ protected:
     QPoint pixelOf(int i)
     {
         const Surface& s = control().PictWChart();
-        const ScreenPoint& p = control().tables().screen(i);
+        const ScreenPoint& p = control().screen(i);
         const double dx = (p.x - s.ScaleLeft()) * s.innerWidthPixels() / s.ScaleWidth();
         const double dy = (p.y - s.ScaleTop()) * s.innerHeightPixels() / s.ScaleHeight();
         const int b = chartWindow().borderWidth();
@@ -552,8 +552,8 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
     release(to);
     settle();
 
-    ASSERT_EQ(control().tables().lineCount(), 9);
-    EXPECT_EQ(control().tables().line(9), (Segment3D{1, 3, 1, 0}));
+    ASSERT_EQ(control().figure().lineCount(), 9);
+    EXPECT_EQ(control().figure().line(9), (Segment3D{1, 3, 1, 0}));
     EXPECT_EQ(window->figureEditor().segments().rowCount(), 9) << "the Figure panel follows the drag";
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Add Segment"));
@@ -565,8 +565,8 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
 
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     settle();
-    ASSERT_EQ(control().tables().lineCount(), 9);
-    EXPECT_EQ(control().tables().line(9), (Segment3D{1, 3, 1, 0}));
+    ASSERT_EQ(control().figure().lineCount(), 9);
+    EXPECT_EQ(control().figure().line(9), (Segment3D{1, 3, 1, 0}));
 }
 
 TEST_F(ViewerInput, DeleteKeyRemovesTheMarkedPointAndUndoBringsItBack)
@@ -578,10 +578,10 @@ TEST_F(ViewerInput, DeleteKeyRemovesTheMarkedPointAndUndoBringsItBack)
     ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 10"))) << hoverText().toStdString();
     QTest::keyClick(&chartWindow(), Qt::Key_Delete);
     // The removal completes at the control's compaction tick.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return control().tables().pointCount() == 9; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control().figure().pointCount() == 9; }, 10000));
     settle();
-    ASSERT_EQ(control().tables().pointCount(), 9);
-    EXPECT_EQ(control().tables().lineCount(), 12) << "the point's three segments go with it";
+    ASSERT_EQ(control().figure().pointCount(), 9);
+    EXPECT_EQ(control().figure().lineCount(), 12) << "the point's three segments go with it";
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Delete"));
 
     action("undo")->trigger();
@@ -628,7 +628,7 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     const FigureSnapshot before = takeSnapshot(control());
     QTest::keyClick(&chartWindow(), Qt::Key_A);
     settle();
-    EXPECT_EQ(control().tables().point(1).x, before.points[0].x - 1);
+    EXPECT_EQ(control().figure().point(1).x, before.points[0].x - 1);
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Move Figure"));
     action("undo")->trigger();
     EXPECT_EQ(takeSnapshot(control()), before);
@@ -639,7 +639,7 @@ TEST_F(ViewerInput, UndoRecordsWhatTheControlReportsNotWhatAnInputHappensToFind)
     open("pyramid.txt");
     ASSERT_FALSE(window->history().canUndo());
     // A change the control never reports: no input after it makes a step of it.
-    trelvo::testing::TrelvoctlInternals::tables(control()).point(1).x += 1;
+    trelvo::testing::TrelvoctlInternals::point(control(), 1).x += 1;
     hover(QPoint(5, 5));
     hover(QPoint(9, 7));
     QTest::keyClick(&chartWindow(), Qt::Key_F1);
@@ -688,7 +688,7 @@ TEST_F(ViewerInput, CtrlAltAndMetaChordsNeverReachTheChartsLetterCommands)
     EXPECT_FALSE(chart().modifiedKeysToHost());
     QTest::keyClick(&chartWindow(), Qt::Key_A, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(control().tables().point(1).x, before.points[0].x - 1);
+    EXPECT_EQ(control().figure().point(1).x, before.points[0].x - 1);
     EXPECT_EQ(keyDowns, 1);
 }
 
@@ -699,8 +699,8 @@ TEST_F(ViewerInput, DeleteMarkedAndSaveAsHaveTheirItemsAndKeys)
     // reaches it through the item's shortcut: ViewerInput.DeleteKeyRemoves...).
     ASSERT_TRUE(hoverSegment(4, 1)) << hoverText().toStdString();
     action("delete")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control().tables().lineCount() == 14; }, 5000));
-    EXPECT_EQ(control().tables().pointCount(), 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control().figure().lineCount() == 14; }, 5000));
+    EXPECT_EQ(control().figure().pointCount(), 10);
 
     QString title;
     answerNextModal([&](QWidget* modal) {
@@ -813,7 +813,7 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     ASSERT_TRUE(addPoint && addSegment);
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(addPoint, Qt::LeftButton);
-    ASSERT_EQ(control().tables().pointCount(), 3);
+    ASSERT_EQ(control().figure().pointCount(), 3);
     ASSERT_EQ(points.rowCount(), 3);
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Add Point"));
 
@@ -832,8 +832,8 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     };
     type(points, 1, 0, QStringLiteral("5"));
     type(points, 2, 1, QStringLiteral("-4.5"));
-    EXPECT_EQ(control().tables().point(2).x, 5);
-    EXPECT_EQ(control().tables().point(3).y, -4.5);
+    EXPECT_EQ(control().figure().point(2).x, 5);
+    EXPECT_EQ(control().figure().point(3).y, -4.5);
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Edit Point"));
     EXPECT_GT(compareImages(chartOnScreen(), before).differing, 10) << "the chart did not follow the table";
 
@@ -844,9 +844,9 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     points.selectRow(2);
     points.setSelectionMode(QAbstractItemView::ExtendedSelection);
     QTest::mouseClick(addSegment, Qt::LeftButton);
-    ASSERT_EQ(control().tables().lineCount(), 1);
-    EXPECT_EQ(control().tables().line(1).p1, 2);
-    EXPECT_EQ(control().tables().line(1).p2, 3);
+    ASSERT_EQ(control().figure().lineCount(), 1);
+    EXPECT_EQ(control().figure().line(1).p1, 2);
+    EXPECT_EQ(control().figure().line(1).p2, 3);
     EXPECT_EQ(segments.rowCount(), 1);
     EXPECT_EQ(segments.item(0, 1)->text(), QStringLiteral("3"));
     expectColours(chartOnScreen(), "edited-figure", {{0x000000, 20}});
@@ -854,7 +854,7 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     // Undo and redo, the tables with them.
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(control().tables().lineCount(), 0);
+    EXPECT_EQ(control().figure().lineCount(), 0);
     EXPECT_EQ(segments.rowCount(), 0);
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     settle();
@@ -926,9 +926,9 @@ TEST_F(ViewerInput, TurnByDistanceGenerousAimAndAFocusThatStaysPut)
         hover(near9 + (to - near9) * k / 8);
     release(to);
     settle();
-    ASSERT_EQ(control().tables().lineCount(), 16);
-    EXPECT_EQ(control().tables().line(16).p1, 9);
-    EXPECT_EQ(control().tables().line(16).p2, 10);
+    ASSERT_EQ(control().figure().lineCount(), 16);
+    EXPECT_EQ(control().figure().line(16).p1, 9);
+    EXPECT_EQ(control().figure().line(16).p2, 10);
     action("pickTolerance")->trigger();
     hover(QPoint(3, 3));
     hover(near9);
@@ -1005,8 +1005,8 @@ TEST_F(ViewerFiles, SaveAppendUndoAndReopen)
     answerMessageBox(QMessageBox::Ok, &left);
     ASSERT_TRUE(window->appendFile(sample("octahedron.txt")));
     EXPECT_TRUE(left.contains(QLatin1String("4 segments were left out"))) << left.toStdString();
-    EXPECT_EQ(control().tables().pointCount(), 11);
-    EXPECT_EQ(control().tables().lineCount(), 16) << "8 + 12 segments, of which the table holds 16";
+    EXPECT_EQ(control().figure().pointCount(), 11);
+    EXPECT_EQ(control().figure().lineCount(), 16) << "8 + 12 segments, of which the table holds 16";
     EXPECT_EQ(chart().Xmin(), -10) << "append keeps the ranges";
     EXPECT_TRUE(window->isWindowModified());
     window->undo();
@@ -1025,7 +1025,7 @@ TEST_F(ViewerFiles, QuitAsksFirstWhenTheFigureHasUnsavedChanges)
 {
     open("pyramid.txt");
     action("clearSegments")->trigger();
-    ASSERT_EQ(control().tables().lineCount(), 0);
+    ASSERT_EQ(control().figure().lineCount(), 0);
     ASSERT_TRUE(window->isWindowModified());
 
     QString text;
@@ -1241,7 +1241,7 @@ TEST_F(ViewerFiles, LoadsAndDragsThatHitTheLimitSayWhatWasLeftOut)
     for (int k = 1; k <= 8; ++k)
         hover(from + (to - from) * k / 8);
     release(to);
-    EXPECT_EQ(control().tables().lineCount(), 16);
+    EXPECT_EQ(control().figure().lineCount(), 16);
     EXPECT_TRUE(statusBar()->currentMessage().contains(QLatin1String("The segment was left out")))
         << statusBar()->currentMessage().toStdString();
 }
@@ -1349,7 +1349,7 @@ TEST_F(ViewerFiles, DroppingFigureFilesOpensTheFirstAndAppendsTheRest)
     answerMessageBox(QMessageBox::Ok, nullptr); // the four segments the figure has no room for
     QApplication::sendEvent(window.get(), &drop);
     EXPECT_EQ(window->currentFile(), sample("pyramid.txt"));
-    EXPECT_EQ(control().tables().pointCount(), 5 + 6);
+    EXPECT_EQ(control().figure().pointCount(), 5 + 6);
     // The pyramid's blue base and the octahedron's segments on the screen.
     expectColours(chartOnScreen(), "dropped", {{kBoxGrey, 300}, {kAxisBlue, 150}});
 

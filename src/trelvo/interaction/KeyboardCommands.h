@@ -23,9 +23,6 @@ private:
     /// Runs the key-code command of the key, if it is one.
     void runKeyCode(std::int16_t keyCode);
     void deleteMarked();
-    void turnView(double& angle, double degrees);
-    void setZoom(double zoom);
-    void pan(double x, double y);
 
     ChartInteraction& m_chart;
 };
