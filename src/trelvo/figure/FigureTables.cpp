@@ -11,30 +11,6 @@ void tableSlotOutOfRange(const char* table, int i)
     throw Error(ErrorCategory::OutOfRange, std::string("Subscript out of range: ") + table + " slot " + std::to_string(i));
 }
 
-Point3D& FigureTables::point(int i)
-{
-    if (i < 0 || i > m_pointCount)
-        tableSlotOutOfRange("m_points", i);
-    return m_points[i];
-}
-
-const Point3D& FigureTables::point(int i) const
-{
-    return const_cast<FigureTables*>(this)->point(i);
-}
-
-Segment3D& FigureTables::line(int i)
-{
-    if (i < 0 || i > m_lineCount)
-        tableSlotOutOfRange("m_lines", i);
-    return m_lines[i];
-}
-
-const Segment3D& FigureTables::line(int i) const
-{
-    return const_cast<FigureTables*>(this)->line(i);
-}
-
 void FigureTables::checkPointsFree() const
 {
     if (m_pointPins > 0)

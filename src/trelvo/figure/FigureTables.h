@@ -27,10 +27,20 @@ public:
     bool lineIsWhole(int i) const { return hasLine(i) && hasPoint(m_lines[i].p1) && hasPoint(m_lines[i].p2); }
 
     /// Slot access, 0 to the upper bound; outside that a subscript error.
-    Point3D& point(int i);
-    const Point3D& point(int i) const;
-    Segment3D& line(int i);
-    const Segment3D& line(int i) const;
+    Point3D& point(int i)
+    {
+        if (i < 0 || i > m_pointCount)
+            tableSlotOutOfRange("m_points", i);
+        return m_points[i];
+    }
+    const Point3D& point(int i) const { return const_cast<FigureTables*>(this)->point(i); }
+    Segment3D& line(int i)
+    {
+        if (i < 0 || i > m_lineCount)
+            tableSlotOutOfRange("m_lines", i);
+        return m_lines[i];
+    }
+    const Segment3D& line(int i) const { return const_cast<FigureTables*>(this)->line(i); }
 
     // Length changes. Each fails with a table-locked error while the table is pinned.
     /// Grows a table by one slot; the new slot is zero.

@@ -21,18 +21,25 @@ public:
     /// The upper bound, always that of the figure's points.
     std::int16_t count() const { return m_figure.pointCount(); }
     /// Slot i, 0 to the upper bound; outside that a subscript error.
-    const ScreenPoint& at(int i) const;
+    const ScreenPoint& at(int i) const { return m_slots[checked(i)]; }
 
     /// Where point i has just been drawn.
-    void set(int i, const ScreenPoint& p);
+    void set(int i, const ScreenPoint& p) { m_slots[checked(i)] = p; }
     /// Slot 0: the parked position.
     void park(const ScreenPoint& parked) { m_slots[0] = parked; }
 
     // Following the figure's point slots.
-    void pointStored(int slot);
-    void pointCopied(int from, int to);
+    void pointStored(int slot) { set(slot, {}); }
+    void pointCopied(int from, int to) { set(to, at(from)); }
 
 private:
+    int checked(int i) const
+    {
+        if (i < 0 || i > m_figure.pointCount())
+            tableSlotOutOfRange("m_screen", i);
+        return i;
+    }
+
     const Figure& m_figure;
     std::array<ScreenPoint, Figure::kCapacity + 1> m_slots{};
 };
