@@ -8,6 +8,15 @@
 
 namespace trelvo::app {
 
+namespace {
+
+// Files flushed to disk together: enough that a flush of the file system
+// serves many, few enough that files land in their places as a long
+// sequence goes on.
+constexpr std::size_t kFilesPerCommit = 64;
+
+} // namespace
+
 BackgroundSaves::BackgroundSaves(int threads, std::size_t maxQueuedBytes) : m_maxQueuedBytes(maxQueuedBytes)
 {
     // A process short of threads or of memory for their stacks saves with
@@ -30,6 +39,12 @@ BackgroundSaves::~BackgroundSaves()
     m_queued.notify_all();
     for (std::thread& t : m_threads)
         t.join();
+    // What was written whole lands, as it would have without the batch; a
+    // failure here has no one left to hear it.
+    try {
+        m_batch.commit();
+    } catch (...) {
+    }
 }
 
 void BackgroundSaves::throwFailure()
@@ -70,6 +85,14 @@ void BackgroundSaves::finish()
     m_saved.wait(lock, [&] { return m_failure || (m_queue.empty() && m_busy == 0); });
     if (m_failure)
         throwFailure();
+    lock.unlock();
+    try {
+        m_batch.commit();
+    } catch (...) {
+        lock.lock();
+        m_failure = std::current_exception();
+        throwFailure();
+    }
 }
 
 void BackgroundSaves::work()
@@ -87,8 +110,8 @@ void BackgroundSaves::work()
         lock.unlock();
         std::exception_ptr failure;
         try {
-            if (!dropped)
-                writeFileAtomically(job.path, job.content, job.operation);
+            if (!dropped && m_batch.add(job.path, job.content, job.operation) >= kFilesPerCommit)
+                m_batch.commit();
         } catch (...) {
             failure = std::current_exception();
         }

@@ -1,4 +1,6 @@
 #pragma once
+#include "trelvo/platform/files/AtomicFile.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -10,17 +12,17 @@
 
 namespace trelvo::app {
 
-/// Files saved through the atomic save on threads of their own, so that the
-/// flushes to disk of a sequence of images overlap one another and the
-/// drawing of the images after them. The queue holds a bounded number of
-/// files and bytes; save() waits for room.
+/// Files saved through the atomic save on threads of their own, so that
+/// their writing overlaps the drawing of the images after them, and flushed
+/// to disk in batches (a batch's files land in their places together). The
+/// queue holds a bounded number of files and bytes; save() waits for room.
 class BackgroundSaves {
 public:
     /// Starts up to `threads` threads. When the process cannot start them all
     /// (too many threads, no room for their stacks) it saves on those it got,
     /// and on the caller's thread, in save(), when it got none.
     BackgroundSaves(int threads, std::size_t maxQueuedBytes);
-    /// Waits for the files already queued.
+    /// Waits for the files already queued and puts them in their places.
     ~BackgroundSaves();
     BackgroundSaves(const BackgroundSaves&) = delete;
     BackgroundSaves& operator=(const BackgroundSaves&) = delete;
@@ -28,7 +30,7 @@ public:
     /// Queues a file. Throws the error of an earlier save that failed
     /// (trelvo::Error), after which nothing more is queued.
     void save(std::string path, std::string content, const char* operation);
-    /// Waits until every queued file is saved; throws the first failure.
+    /// Waits until every queued file is saved and in its place; throws the first failure.
     void finish();
 
 private:
@@ -49,6 +51,7 @@ private:
     int m_busy = 0;
     bool m_stopping = false;
     std::exception_ptr m_failure;
+    AtomicFileBatch m_batch;
     std::vector<std::thread> m_threads;
 };
 

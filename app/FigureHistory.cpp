@@ -47,7 +47,6 @@ void FigureHistory::reset()
     m_saved = m_current;
     m_undo.clear();
     m_redo.clear();
-    m_rangesFromBase = false;
 }
 
 bool FigureHistory::settled() const
@@ -61,16 +60,9 @@ bool FigureHistory::record(const std::string& label)
         return false;
     m_ownEdit = false;
     FigureSnapshot now = takeSnapshot(m_control);
-    const bool withRanges = m_rangesFromBase;
-    m_rangesFromBase = false;
-    if (now.sameElements(m_current) && (!withRanges || now.ranges == m_current.ranges)) {
-        m_current.ranges = now.ranges;
+    if (now == m_current)
         return false;
-    }
-    Step step{m_current, now, label};
-    if (!withRanges)
-        step.before.ranges = now.ranges;
-    m_undo.push_back(std::move(step));
+    m_undo.push_back(Step{m_current, now, label});
     m_redo.clear();
     m_current = std::move(now);
     return true;
@@ -81,18 +73,16 @@ void FigureHistory::begin()
     m_control.completePendingCompactions();
     record("Edit");
     m_current = takeSnapshot(m_control);
-    m_rangesFromBase = true;
     m_ownEdit = true;
 }
 
 void FigureHistory::rollBack()
 {
-    apply(m_current, true);
-    m_rangesFromBase = false;
+    apply(m_current);
     m_ownEdit = false;
 }
 
-void FigureHistory::apply(const FigureSnapshot& target, bool withRanges)
+void FigureHistory::apply(const FigureSnapshot& target)
 {
     struct Restore {
         bool& flag;
@@ -100,7 +90,7 @@ void FigureHistory::apply(const FigureSnapshot& target, bool withRanges)
         ~Restore() { flag = value; }
     } restore{m_ownEdit, m_ownEdit};
     m_ownEdit = true;
-    restoreSnapshot(m_control, target, withRanges);
+    restoreSnapshot(m_control, target, takeSnapshot(m_control).ranges != target.ranges);
     m_current = takeSnapshot(m_control);
 }
 
@@ -110,7 +100,7 @@ void FigureHistory::undo()
         return;
     Step step = std::move(m_undo.back());
     m_undo.pop_back();
-    apply(step.before, step.before.ranges != step.after.ranges);
+    apply(step.before);
     m_redo.push_back(std::move(step));
 }
 
@@ -120,7 +110,7 @@ void FigureHistory::redo()
         return;
     Step step = std::move(m_redo.back());
     m_redo.pop_back();
-    apply(step.after, step.before.ranges != step.after.ranges);
+    apply(step.after);
     m_undo.push_back(std::move(step));
 }
 
@@ -129,9 +119,14 @@ void FigureHistory::markSaved()
     m_saved = settled() ? takeSnapshot(m_control) : m_current;
 }
 
+void FigureHistory::markUnsaved()
+{
+    m_saved.reset();
+}
+
 bool FigureHistory::isModified() const
 {
-    return (settled() ? takeSnapshot(m_control) : m_current) != m_saved;
+    return !m_saved || (settled() ? takeSnapshot(m_control) : m_current) != *m_saved;
 }
 
 } // namespace trelvo::app

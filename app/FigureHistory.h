@@ -2,6 +2,7 @@
 #include "trelvo/figure/Geometry.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,6 @@ struct FigureSnapshot {
     std::vector<Segment3D> segments;
 
     bool operator==(const FigureSnapshot&) const = default;
-    bool sameElements(const FigureSnapshot& other) const
-    {
-        return points == other.points && segments == other.segments;
-    }
 };
 
 /// The control's figure as it stands (call it when no compaction is pending).
@@ -34,12 +31,12 @@ void restoreSnapshot(Trelvoctl& control, const FigureSnapshot& snapshot, bool wi
 
 /// Undo and redo of figure edits, by comparing snapshots.
 ///
-/// The history keeps the figure as it was last seen. record() compares the
-/// control's figure with it and, when the points or segments differ, makes
-/// one undo step of the change; the viewer calls it when the control reports
-/// a figure change, never merely after an input. A change of the ranges
-/// alone makes no step, but a step whose change took new ranges (an open)
-/// gives them back on undo.
+/// The history keeps the figure, with its ranges, as it was last seen.
+/// record() compares the control's figure with it and, when the points, the
+/// segments or the ranges differ, makes one undo step of the change; the
+/// viewer calls it when the control reports a change of the figure or of the
+/// ranges, never merely after an input. The view (angles, distances, zoom,
+/// pan) is no part of a step.
 class FigureHistory {
 public:
     explicit FigureHistory(Trelvoctl& control);
@@ -50,18 +47,17 @@ public:
     bool settled() const;
     /// Makes an undo step of the change since the last look, named `label`.
     /// Returns false when nothing changed or the tables are not settled.
-    /// Input (drag, keys) never changes the ranges, so such a step keeps them.
     bool record(const std::string& label);
-    /// Starts an edit made by the viewer itself (open, append, new, clear):
-    /// completes pending compactions, records an unrecorded change as "Edit",
-    /// and takes the figure with its ranges as the base, so that the next
-    /// record() makes a step that also gives the ranges back.
+    /// Starts an edit made by the viewer itself (open, append, new, clear, a
+    /// range typed or fitted): completes pending compactions and records an
+    /// unrecorded change as "Edit", so that the next record() makes a step of
+    /// this edit alone.
     void begin();
     /// Puts the figure back as it was at begin(), with its ranges (a failed load).
     void rollBack();
     /// True from begin() to the record() or rollBack() that ends the viewer's
     /// own edit, and while undo, redo or rollBack rebuild the figure: the
-    /// figure changes the control reports then are the history's own.
+    /// changes the control reports then are the history's own.
     bool ownEdit() const { return m_ownEdit; }
 
     bool canUndo() const { return !m_undo.empty(); }
@@ -73,6 +69,9 @@ public:
 
     /// The figure as it stands is what the file holds now.
     void markSaved();
+    /// No file holds the figure as it stands, nor any state it comes back to
+    /// by undo: a file that was cut on loading, a merge of several files.
+    void markUnsaved();
     /// True when the figure or its ranges differ from the saved ones.
     bool isModified() const;
     /// The figure as last seen.
@@ -83,12 +82,11 @@ private:
         FigureSnapshot before, after;
         std::string label;
     };
-    void apply(const FigureSnapshot& target, bool withRanges);
+    void apply(const FigureSnapshot& target);
 
     Trelvoctl& m_control;
     FigureSnapshot m_current;
-    FigureSnapshot m_saved;
-    bool m_rangesFromBase = false;
+    std::optional<FigureSnapshot> m_saved;
     bool m_ownEdit = false;
     std::vector<Step> m_undo, m_redo;
 };

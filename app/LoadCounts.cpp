@@ -8,22 +8,18 @@
 
 namespace trelvo::app {
 
-namespace {
-
-std::string counted(int n, const char* one, const char* many)
+std::string countOf(int n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
-
-} // namespace
 
 std::string LoadCounts::describe() const
 {
     std::string what;
     if (droppedPoints > 0)
-        what = counted(droppedPoints, "point", "points");
+        what = countOf(droppedPoints, "point", "points");
     if (droppedSegments > 0)
-        what += (what.empty() ? "" : " and ") + counted(droppedSegments, "segment", "segments");
+        what += (what.empty() ? "" : " and ") + countOf(droppedSegments, "segment", "segments");
     const bool one = droppedPoints + droppedSegments == 1;
     return what + (one ? " was" : " were") + " left out: "
            + (full ? "a figure holds at most 16 points and 16 segments."

@@ -23,6 +23,9 @@ struct LoadCounts {
     std::string describe() const;
 };
 
+/// "1 point", "2 points": `n` and the word that goes with it.
+std::string countOf(int n, const char* one, const char* many);
+
 /// Counts the points and segments of a figure file as the reader meets them
 /// (as far as it can read), and compares them with what the control's tables
 /// gained since `pointsBefore` and `segmentsBefore`.

@@ -17,6 +17,7 @@
 #include "trelvo/io/FilePropertyBag.h"
 #include "trelvo/platform/basics/Error.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -59,6 +61,12 @@ const char* const kStateKey = "window/state";
 const char* const kPageSizeKey = "print/pageSize";
 const char* const kPageMarginsKey = "print/margins";
 const char* const kWarnDroppedKey = "warnings/droppedContent";
+
+// "1 point", "3 points".
+QString counted(int n, const char* one, const char* many)
+{
+    return QString::fromStdString(countOf(n, one, many));
+}
 
 // A value as the status bar shows it: six digits.
 QString statusNumber(double v)
@@ -136,8 +144,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(m_panel, &PropertiesPanel::failed, this,
             [this](const QString& what, const QString& message) { showError(what, message); });
     connect(m_panel, &PropertiesPanel::edited, this, &MainWindow::refreshActions);
+    // The file holds the ranges: a range typed in the panel is one undo step.
+    m_panel->setRangeEditing([this](const QString& label, const std::function<void()>& set) {
+        editFigure(label, set);
+    });
 
     createMenus();
+    // A property that neither the panel nor the menus present still gets an editor.
+    m_panel->addOtherProperties(*this);
     createStatusBar();
 
     connect(m_widget, &TrelvoWidget::PointSelected, this,
@@ -170,7 +184,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(m_widget, &TrelvoWidget::viewChanged, this, &MainWindow::refreshViewStatus);
     for (auto changed : {&TrelvoWidget::XminChanged, &TrelvoWidget::XmaxChanged, &TrelvoWidget::YminChanged,
                          &TrelvoWidget::YmaxChanged, &TrelvoWidget::ZminChanged, &TrelvoWidget::ZmaxChanged})
-        connect(m_widget, changed, this, &MainWindow::refreshActions);
+        connect(m_widget, changed, this, &MainWindow::onRangesChanged);
     connect(m_widget, &TrelvoWidget::errorRaised, this, [this](const QString& message, int) {
         statusBar()->showMessage(message, 8000);
     });
@@ -309,8 +323,8 @@ void MainWindow::createMenus()
     QAction* reset = view->addAction(tr("Reset &View"), QKeySequence(Qt::CTRL | Qt::Key_0), this, &MainWindow::resetView);
     reset->setObjectName(QStringLiteral("resetView"));
     QAction* fit = view->addAction(tr("&Fit to Figure"), QKeySequence(Qt::CTRL | Qt::Key_F), this, [this] {
-        m_widget->fitToFigure();
-        refreshActions();
+        // New ranges, which the file holds: an undo step. The zoom and the pan it resets are the view's.
+        editFigure(tr("Fit to Figure"), [this] { m_widget->fitToFigure(); });
     });
     fit->setObjectName(QStringLiteral("fitToFigure"));
     QAction* zoomIn = view->addAction(tr("Zoom &In"), this, [this] { zoomBy(1 / 1.2); });
@@ -491,10 +505,9 @@ void MainWindow::refreshViewStatus()
     const int segments = c.segmentCount();
     const double zoom = c.zoom();
     const QString magnification = zoom > 0 ? QString::number(1 / zoom, 'g', 3) : QStringLiteral("?");
-    m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Magnification: %3×   %4 points, %5 segments")
-                              .arg(statusNumber(shownAngle(c.angle1())), statusNumber(shownAngle(c.angle2())), magnification)
-                              .arg(points)
-                              .arg(segments));
+    m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Magnification: %3×   %4, %5")
+                              .arg(statusNumber(shownAngle(c.angle1())), statusNumber(shownAngle(c.angle2())), magnification,
+                                   counted(points, "point", "points"), counted(segments, "segment", "segments")));
 }
 
 bool MainWindow::isFigureModified() const
@@ -597,15 +610,22 @@ bool MainWindow::loadInto(const QString& fileName, bool replace)
     }
     const QString name = QFileInfo(fileName).fileName();
     m_history->record((replace ? tr("Open %1") : tr("Append %1")).arg(name).toStdString());
+    const LoadCounts counts = countLoad(QtHost::toFileName(fileName), c, pointsBefore, segmentsBefore);
     if (replace) {
         if (untouched)
             m_history->reset();
         setCurrentFile(fileName);
-        m_history->markSaved();
+        // A figure cut on loading is not what its file holds: saving it over the file asks first.
+        if (counts.droppedAny()) {
+            m_history->markUnsaved();
+            m_cutFile = CutFile{fileName, counts};
+        } else {
+            m_history->markSaved();
+            m_cutFile.reset();
+        }
         addRecentFile(fileName);
     }
     refreshActions();
-    const LoadCounts counts = countLoad(QtHost::toFileName(fileName), c, pointsBefore, segmentsBefore);
     QString done = replace ? tr("Opened %1").arg(name) : tr("Appended %1").arg(name);
     if (counts.droppedAny()) {
         const QString dropped = QString::fromStdString(counts.describe());
@@ -646,6 +666,32 @@ bool MainWindow::appendFile(const QString& fileName)
     return loadInto(fileName, false);
 }
 
+bool MainWindow::openFiles(const QStringList& fileNames)
+{
+    if (fileNames.isEmpty() || !openFile(fileNames.front()))
+        return false;
+    if (fileNames.size() == 1)
+        return true;
+    bool ok = true;
+    QStringList appended;
+    for (qsizetype i = 1; i < fileNames.size(); ++i) {
+        if (appendFile(fileNames[i]))
+            appended << QFileInfo(fileNames[i]).fileName();
+        else
+            ok = false;
+    }
+    if (appended.isEmpty())
+        return ok;
+    // A merge is none of its sources: saving it asks for a name of its own.
+    setCurrentFile(QString());
+    m_history->markUnsaved();
+    m_cutFile.reset();
+    refreshActions();
+    statusBar()->showMessage(tr("Opened %1 with %2 appended: the merged figure has no file yet")
+                                 .arg(QFileInfo(fileNames.front()).fileName(), appended.join(QStringLiteral(", "))));
+    return ok;
+}
+
 bool MainWindow::saveFile(const QString& fileName)
 {
     m_widget->control().completePendingCompactions();
@@ -659,6 +705,7 @@ bool MainWindow::saveFile(const QString& fileName)
     }
     setCurrentFile(fileName);
     m_history->markSaved();
+    m_cutFile.reset();
     addRecentFile(fileName);
     refreshActions();
     statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(fileName)), 4000);
@@ -756,6 +803,7 @@ void MainWindow::newFigure()
     m_history->record(tr("New Figure").toStdString());
     setCurrentFile(QString());
     m_history->markSaved();
+    m_cutFile.reset();
     refreshActions();
     // A new figure is made in the figure's tables.
     if (auto* dock = findChild<QDockWidget*>(QStringLiteral("figureDock"))) {
@@ -767,13 +815,33 @@ void MainWindow::newFigure()
 
 void MainWindow::clearFigure(bool segmentsOnly)
 {
+    editFigure(segmentsOnly ? tr("Clear Segments") : tr("Clear Figure"), [&] {
+        if (segmentsOnly)
+            m_widget->ClearAll3Dsegments();
+        else
+            m_widget->ClearAll3D();
+    });
+}
+
+void MainWindow::editFigure(const QString& label, const std::function<void()>& change)
+{
     recordInput();
     m_history->begin();
-    if (segmentsOnly)
-        m_widget->ClearAll3Dsegments();
-    else
-        m_widget->ClearAll3D();
-    m_history->record((segmentsOnly ? tr("Clear Segments") : tr("Clear Figure")).toStdString());
+    try {
+        change();
+    } catch (const Error& e) {
+        showError(label, QString::fromUtf8(e.what()));
+    }
+    // A change that failed part-way is still one step, of what it did.
+    m_history->record(label.toStdString());
+    refreshActions();
+}
+
+void MainWindow::onRangesChanged()
+{
+    // A change of the ranges that no edit of the viewer's made (a host's set) is a step of its own.
+    if (!m_history->ownEdit())
+        m_history->record(tr("Set Ranges").toStdString());
     refreshActions();
 }
 
@@ -795,15 +863,7 @@ void MainWindow::redo()
 
 void MainWindow::resetView()
 {
-    const ViewGeometry& g = m_widget->control().geometry();
-    m_widget->showVector(-g.m_panX, -g.m_panY);
-    if (g.m_zoom > 0)
-        m_widget->Zoom(1 / g.m_zoom);
-    m_widget->setAngle1(-35);
-    m_widget->setAngle2(65);
-    m_widget->setDistanceO(120);
-    m_widget->setDistanceP(100);
-    m_widget->Show3D(kTrue);
+    m_widget->resetView();
     refreshViewStatus();
 }
 
@@ -848,7 +908,41 @@ void MainWindow::appendDialog()
 
 bool MainWindow::save()
 {
-    return m_fileName.isEmpty() ? saveAsDialog() : saveFile(m_fileName);
+    if (m_fileName.isEmpty())
+        return saveAsDialog();
+    if (m_cutFile && m_cutFile->fileName == m_fileName) {
+        switch (askOverwriteCutFile()) {
+        case CutFileAnswer::Overwrite: break;
+        case CutFileAnswer::SaveAs: return saveAsDialog();
+        case CutFileAnswer::Cancel: return false;
+        }
+    }
+    return saveFile(m_fileName);
+}
+
+MainWindow::CutFileAnswer MainWindow::askOverwriteCutFile()
+{
+    const LoadCounts& counts = m_cutFile->counts;
+    QMessageBox box(QMessageBox::Warning, tr("Save Over a Cut File?"),
+                    tr("%1 holds %2 and %3; the figure took only %4 and %5 of them.\n"
+                       "Saving over the file loses the rest. Save the figure under another name?")
+                        .arg(QFileInfo(m_fileName).fileName(), counted(counts.filePoints, "point", "points"),
+                             counted(counts.fileSegments, "segment", "segments"),
+                             counted(counts.filePoints - counts.droppedPoints, "point", "points"),
+                             counted(counts.fileSegments - counts.droppedSegments, "segment", "segments")),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("overwriteCutMessage"));
+    // Save As is the answer that loses nothing.
+    QPushButton* saveAs = box.addButton(tr("Save &As…"), QMessageBox::AcceptRole);
+    QPushButton* overwrite = box.addButton(tr("&Overwrite"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(saveAs);
+    box.exec();
+    if (box.clickedButton() == saveAs)
+        return CutFileAnswer::SaveAs;
+    if (box.clickedButton() == overwrite)
+        return CutFileAnswer::Overwrite;
+    return CutFileAnswer::Cancel;
 }
 
 bool MainWindow::saveAsDialog()
@@ -1004,10 +1098,8 @@ void MainWindow::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     // As on the command line: the first is opened, the others appended.
-    if (!maybeSave() || !openFile(files.front()))
-        return;
-    for (qsizetype i = 1; i < files.size(); ++i)
-        appendFile(files[i]);
+    if (maybeSave())
+        openFiles(files);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -1,8 +1,12 @@
 #pragma once
+#include "LoadCounts.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QImage;
@@ -43,6 +47,10 @@ public:
     bool openFile(const QString& fileName);
     /// Adds the file's figure to the one shown, keeping the ranges.
     bool appendFile(const QString& fileName);
+    /// Opens the first file and appends the others. Several make a merged
+    /// figure with no file of its own (saving it asks for a name). False when
+    /// one of them cannot be read; when the first cannot, nothing is appended.
+    bool openFiles(const QStringList& fileNames);
     /// Writes the figure to the file, which becomes the window's file.
     bool saveFile(const QString& fileName);
     /// Saves the chart image in the format its extension names (.bmp, .png,
@@ -90,6 +98,9 @@ private:
     void restoreProperties();
     void saveProperties();
     bool maybeSave();
+    enum class CutFileAnswer { SaveAs, Overwrite, Cancel };
+    /// Asks before a save over the file that the figure was cut from on loading.
+    CutFileAnswer askOverwriteCutFile();
     bool loadInto(const QString& fileName, bool replace);
     void setCurrentFile(const QString& fileName);
     void addRecentFile(const QString& fileName);
@@ -102,6 +113,9 @@ private:
     void warnDropped(const QString& text);
     void resetView();
     void zoomBy(double factor);
+    /// Runs a change of the figure or its ranges as one undo step named `label`.
+    void editFigure(const QString& label, const std::function<void()>& change);
+    void onRangesChanged();
 
     void onPointSelected(double x, double y, double z, int width, qint32 color);
     void onLineSelected(double x1, double y1, double z1, double x2, double y2, double z2, int width, qint32 color);
@@ -133,6 +147,12 @@ private:
     HelpWindow* m_help = nullptr;
 
     QString m_fileName;
+    /// The window's file, when it held more than the figure took.
+    struct CutFile {
+        QString fileName;
+        LoadCounts counts;
+    };
+    std::optional<CutFile> m_cutFile;
     QString m_pendingLabel;
     bool m_changePending = false;
     bool m_selectionSeen = false;

@@ -10,7 +10,7 @@ int answerHelpOrVersion(const std::vector<std::string>& args)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--screenshot")
-            ++i; // its file name, whatever it is
+            ++i; // its file name, whatever it is (--screenshot=NAME is one argument)
         else if (args[i] == "-h" || args[i] == "--help")
             return std::fputs(kProgramUsage, stdout) < 0 ? 1 : 0;
         else if (args[i] == "--version")

@@ -4,6 +4,7 @@
 
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/TrelvoWidget.h"
+#include "trelvo/automation/MemberTable.h"
 #include "trelvo/platform/basics/Error.h"
 
 #include <QCheckBox>
@@ -14,7 +15,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -30,6 +33,10 @@ struct PropertiesPanel::NumberSpec {
     void (TrelvoWidget::*changed)();
     double minimum, maximum;
     bool angle = false; ///< shown in (-180, 180]
+    /// A range's other end, which this one may not pass, and the label it goes by.
+    double (TrelvoWidget::*otherEnd)() const = nullptr;
+    QString otherLabel = {};
+    bool lowerEnd = false;
 };
 
 namespace {
@@ -80,12 +87,18 @@ PropertiesPanel::PropertiesPanel(TrelvoWidget& widget, QWidget* parent) : QWidge
     auto* ranges = new QGroupBox(tr("Ranges"), this);
     auto* rangeForm = new QFormLayout(ranges);
     const NumberSpec rangeSpecs[] = {
-        {"Xmin", tr("X min"), &TrelvoWidget::Xmin, &TrelvoWidget::setXmin, &TrelvoWidget::XminChanged, -kBig, kBig},
-        {"Xmax", tr("X max"), &TrelvoWidget::Xmax, &TrelvoWidget::setXmax, &TrelvoWidget::XmaxChanged, -kBig, kBig},
-        {"Ymin", tr("Y min"), &TrelvoWidget::Ymin, &TrelvoWidget::setYmin, &TrelvoWidget::YminChanged, -kBig, kBig},
-        {"Ymax", tr("Y max"), &TrelvoWidget::Ymax, &TrelvoWidget::setYmax, &TrelvoWidget::YmaxChanged, -kBig, kBig},
-        {"Zmin", tr("Z min"), &TrelvoWidget::Zmin, &TrelvoWidget::setZmin, &TrelvoWidget::ZminChanged, -kBig, kBig},
-        {"Zmax", tr("Z max"), &TrelvoWidget::Zmax, &TrelvoWidget::setZmax, &TrelvoWidget::ZmaxChanged, -kBig, kBig},
+        {"Xmin", tr("X min"), &TrelvoWidget::Xmin, &TrelvoWidget::setXmin, &TrelvoWidget::XminChanged, -kBig, kBig,
+         false, &TrelvoWidget::Xmax, tr("X max"), true},
+        {"Xmax", tr("X max"), &TrelvoWidget::Xmax, &TrelvoWidget::setXmax, &TrelvoWidget::XmaxChanged, -kBig, kBig,
+         false, &TrelvoWidget::Xmin, tr("X min"), false},
+        {"Ymin", tr("Y min"), &TrelvoWidget::Ymin, &TrelvoWidget::setYmin, &TrelvoWidget::YminChanged, -kBig, kBig,
+         false, &TrelvoWidget::Ymax, tr("Y max"), true},
+        {"Ymax", tr("Y max"), &TrelvoWidget::Ymax, &TrelvoWidget::setYmax, &TrelvoWidget::YmaxChanged, -kBig, kBig,
+         false, &TrelvoWidget::Ymin, tr("Y min"), false},
+        {"Zmin", tr("Z min"), &TrelvoWidget::Zmin, &TrelvoWidget::setZmin, &TrelvoWidget::ZminChanged, -kBig, kBig,
+         false, &TrelvoWidget::Zmax, tr("Z max"), true},
+        {"Zmax", tr("Z max"), &TrelvoWidget::Zmax, &TrelvoWidget::setZmax, &TrelvoWidget::ZmaxChanged, -kBig, kBig,
+         false, &TrelvoWidget::Zmin, tr("Z min"), false},
     };
     for (const NumberSpec& s : rangeSpecs)
         addNumber(rangeForm, s);
@@ -171,6 +184,9 @@ void PropertiesPanel::addNumber(QFormLayout* form, const NumberSpec& spec)
     m_numbers.emplace_back(QString::fromLatin1(spec.property), box);
 
     const QString label = spec.label;
+    const auto otherEnd = spec.otherEnd;
+    const QString otherLabel = spec.otherLabel;
+    const bool lowerEnd = spec.lowerEnd;
     connect(&m_widget, spec.changed, box, [box, shown] {
         const double v = shown();
         if (std::isfinite(v) && box->value() != v) {
@@ -178,13 +194,33 @@ void PropertiesPanel::addNumber(QFormLayout* form, const NumberSpec& spec)
             box->setValue(v);
         }
     });
-    connect(box, &QDoubleSpinBox::valueChanged, this, [this, box, set, shown, label](double v) {
+    connect(box, &QDoubleSpinBox::valueChanged, this,
+            [this, box, set, shown, label, otherEnd, otherLabel, lowerEnd](double v) {
         // The box shows 4 decimals; a value it merely rounded is no edit.
         if (std::fabs(shown() - v) < 0.5e-4)
             return;
-        apply(label, [&] { std::invoke(set, m_widget, v); });
-        const QSignalBlocker block(box);
-        box->setValue(shown());
+        const auto putBack = [&] {
+            const QSignalBlocker block(box);
+            box->setValue(shown());
+        };
+        if (otherEnd) {
+            const double other = std::invoke(otherEnd, m_widget);
+            if (lowerEnd ? v > other : v < other) {
+                putBack();
+                emit failed(label, (lowerEnd ? tr("%1 cannot be above %2 (%3): %4 was not taken.")
+                                             : tr("%1 cannot be below %2 (%3): %4 was not taken."))
+                                       .arg(label, otherLabel, box->textFromValue(other), box->textFromValue(v)));
+                return;
+            }
+            const auto setRange = [&] { apply(label, [&] { std::invoke(set, m_widget, v); }); };
+            if (m_rangeEditing)
+                m_rangeEditing(tr("Set %1").arg(label), setRange);
+            else
+                setRange();
+        } else {
+            apply(label, [&] { std::invoke(set, m_widget, v); });
+        }
+        putBack();
     });
 }
 
@@ -205,6 +241,110 @@ void PropertiesPanel::apply(const QString& what, F&& set)
     } catch (const Error& e) {
         emit failed(what, QString::fromUtf8(e.what()));
     }
+}
+
+void PropertiesPanel::addOtherProperties(const QObject& window)
+{
+    QFormLayout* form = nullptr;
+    const QMetaObject& mo = TrelvoWidget::staticMetaObject;
+    const QMetaMethod refresh = metaObject()->method(metaObject()->indexOfSlot("refreshOthers()"));
+    for (const MemberEntry& m : trelvoctlMembers()) {
+        const QString name = QString::fromLatin1(m.name);
+        if (!m.isWritable() || window.findChild<QObject*>(name))
+            continue;
+        if (!form) {
+            auto* group = new QGroupBox(tr("More"), this);
+            group->setObjectName(QStringLiteral("otherProperties"));
+            form = new QFormLayout(group);
+            auto* box = static_cast<QVBoxLayout*>(layout());
+            box->insertWidget(box->count() - 1, group); // above the stretch
+        }
+        const char* property = m.name;
+        QWidget* editor = nullptr;
+        switch (m.type) {
+        case ValueType::Flag16: {
+            auto* check = new QCheckBox(this);
+            connect(check, &QCheckBox::toggled, this,
+                    [this, property](bool on) { writeProperty(property, QVariant::fromValue<qint16>(toFlag(on))); });
+            m_refreshOthers.push_back([this, check, property] {
+                const QSignalBlocker block(check);
+                check->setChecked(m_widget.property(property).toInt() != 0);
+            });
+            editor = check;
+            break;
+        }
+        case ValueType::Double: {
+            auto* number = new NumberBox(this);
+            number->setRange(-kBig, kBig);
+            number->setDecimals(4);
+            number->setKeyboardTracking(false);
+            connect(number, &QDoubleSpinBox::valueChanged, this,
+                    [this, property](double v) { writeProperty(property, v); });
+            m_refreshOthers.push_back([this, number, property] {
+                const QSignalBlocker block(number);
+                number->setValue(m_widget.property(property).toDouble());
+            });
+            editor = number;
+            break;
+        }
+        case ValueType::Int16:
+        case ValueType::Int32: {
+            auto* number = new QSpinBox(this);
+            if (m.type == ValueType::Int16)
+                number->setRange(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+            else
+                number->setRange(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+            if (m.role == ValueRole::Colour)
+                number->setDisplayIntegerBase(16);
+            number->setKeyboardTracking(false);
+            connect(number, &QSpinBox::valueChanged, this, [this, property](int v) { writeProperty(property, v); });
+            m_refreshOthers.push_back([this, number, property] {
+                const QSignalBlocker block(number);
+                number->setValue(m_widget.property(property).toInt());
+            });
+            editor = number;
+            break;
+        }
+        case ValueType::String: {
+            auto* line = new QLineEdit(this);
+            connect(line, &QLineEdit::editingFinished, this,
+                    [this, line, property] { writeProperty(property, line->text()); });
+            m_refreshOthers.push_back([this, line, property] {
+                if (!line->hasFocus())
+                    line->setText(m_widget.property(property).toString());
+            });
+            editor = line;
+            break;
+        }
+        default: continue;
+        }
+        editor->setObjectName(name);
+        form->addRow(name, editor);
+        const QMetaProperty p = mo.property(mo.indexOfProperty(property));
+        if (p.hasNotifySignal())
+            connect(&m_widget, p.notifySignal(), this, refresh);
+    }
+    refreshOthers();
+}
+
+void PropertiesPanel::refreshOthers()
+{
+    for (const auto& refresh : m_refreshOthers)
+        refresh();
+}
+
+void PropertiesPanel::writeProperty(const char* name, const QVariant& value)
+{
+    // The meta-object cannot carry an exception: the widget keeps the error for us.
+    const bool throwing = m_widget.throwOnError();
+    m_widget.setThrowOnError(false);
+    m_widget.setProperty(name, value);
+    m_widget.setThrowOnError(throwing);
+    if (m_widget.lastError().isEmpty())
+        emit edited();
+    else
+        emit failed(QString::fromLatin1(name), m_widget.lastError());
+    refreshOthers();
 }
 
 void PropertiesPanel::refreshColours()

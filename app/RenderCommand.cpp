@@ -2,6 +2,7 @@
 
 #include "BackgroundSaves.h"
 #include "LoadCounts.h"
+#include "Magnification.h"
 #include "PngFile.h"
 
 #include "trelvo/control/Trelvoctl.h"
@@ -13,14 +14,18 @@
 #include "trelvo/platform/raster/RasterDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace trelvo::app {
 
@@ -32,6 +37,8 @@ static_assert(std::int64_t{kMaxSide} * kMaxSide <= PixelBuffer::kMaxImagePixels)
 constexpr int kMaxFrames = 100000;
 // The saves of a sequence at once, and the bytes of images waiting for them.
 constexpr std::size_t kSavingThreads = 8;
+// The threads that draw and encode the frames of a sequence.
+constexpr unsigned kDrawingThreads = 8;
 constexpr std::size_t kMaxQueuedBytes = std::size_t{16} << 20;
 
 /// A command line or a run that cannot go on: the exit status and what to
@@ -53,6 +60,9 @@ struct Options {
     std::optional<double> turn;
     bool border = false;
     bool fileRanges = true;
+    bool stretch = false;
+    bool zoom = false;
+    std::optional<double> magnify;
     std::vector<Setting> settings;
     std::vector<Setting> view;
 };
@@ -212,11 +222,24 @@ Options parse(const std::vector<std::string>& args, bool& help)
     };
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        // --option=value as well as --option value.
+        std::string a = args[i];
+        std::optional<std::string> attached;
+        if (const auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            attached = a.substr(eq + 1);
+            a.resize(eq);
+        }
         auto value = [&] {
+            if (attached)
+                return *attached;
             if (i + 1 >= args.size())
                 throw Refusal{2, a + " needs a value", true};
             return args[++i];
+        };
+        // A switch takes no value.
+        const auto noValue = [&] {
+            if (attached)
+                throw Refusal{2, a + " takes no value, not '" + *attached + "'", true};
         };
         auto number = [&](const std::string& what) {
             const std::string v = value();
@@ -236,14 +259,29 @@ Options parse(const std::vector<std::string>& args, bool& help)
             const double d = number("a number");
             o.settings.push_back([s = numeric.at(a), d](Trelvoctl& c) { (c.*s)(d); });
         } else if (switches.count(a)) {
+            noValue();
+            o.stretch = o.stretch || a == "--stretch";
             o.settings.push_back([s = switches.at(a)](Trelvoctl& c) { (c.*s.first)(s.second); });
         } else if (a == "--border") {
+            noValue();
             o.border = true;
-        } else if (a == "--zoom") {
-            const double d = number("a number above 0");
-            if (d <= 0)
-                throw Refusal{2, "--zoom takes a number above 0, not '" + args[i] + "'"};
-            o.view.push_back([d](Trelvoctl& c) { c.Zoom(d); });
+        } else if (a == "--zoom" || a == "--magnify") {
+            const std::string v = value();
+            double d = 0;
+            if (!parseDouble(v, d) || d <= 0)
+                throw Refusal{2, a + " takes a number above 0, not '" + v + "'"};
+            if (a == "--zoom") {
+                o.zoom = true;
+                o.view.push_back([d](Trelvoctl& c) { c.Zoom(d); });
+            } else {
+                o.magnify = d;
+                o.view.push_back([d, v](Trelvoctl& c) {
+                    const double zoom = zoomForMagnification(c, d);
+                    if (zoom <= 0)
+                        throw Refusal{1, "--magnify " + v + ": the figure's ranges leave nothing to magnify"};
+                    c.Zoom(zoom / c.zoom());
+                });
+            }
         } else if (a == "--pan") {
             const std::string v = value();
             const auto comma = v.find(',');
@@ -258,8 +296,10 @@ Options parse(const std::vector<std::string>& args, bool& help)
         } else if (a == "--turn") {
             o.turn = number("degrees");
         } else if (a == "--file-ranges") {
+            noValue();
             o.fileRanges = true;
         } else if (a == "--keep-ranges") {
+            noValue();
             o.fileRanges = false;
         } else if (a == "-h" || a == "--help") {
             help = true;
@@ -275,14 +315,20 @@ Options parse(const std::vector<std::string>& args, bool& help)
 
 void check(const Options& o, const ImageEncoders& encoders)
 {
+    if (o.magnify && o.zoom)
+        throw Refusal{2, "--magnify and --zoom both set the size of the figure: give one of them"};
+    if (o.magnify && o.stretch)
+        throw Refusal{2, "--magnify keeps the figure's shape, which --stretch gives up (the width and the height "
+                         "then grow apart): give --zoom instead"};
     if (o.border && (o.width < 3 || o.height < 3))
         throw Refusal{2, "--border needs a size of at least 3x3, to leave room for the chart inside it, not "
                              + std::to_string(o.width) + "x" + std::to_string(o.height)};
     if (o.figures.empty() || o.outputs.empty())
         throw Refusal{2, "a figure file and -o OUT are needed", true};
     if (o.outputs.size() != 1 && o.outputs.size() != o.figures.size())
-        throw Refusal{2, std::to_string(o.figures.size()) + " figures and " + std::to_string(o.outputs.size())
-                             + " outputs: give one -o for each figure, or one name with %f for them all"};
+        throw Refusal{2, countOf(static_cast<int>(o.figures.size()), "figure", "figures") + " and "
+                             + countOf(static_cast<int>(o.outputs.size()), "output", "outputs")
+                             + ": give one -o for each figure, or one name with %f for them all"};
     if (o.turn && o.frames == 1)
         throw Refusal{2, "--turn turns the view from one frame to the next: give --frames N too"};
     for (const std::string& output : o.outputs) {
@@ -290,22 +336,20 @@ void check(const Options& o, const ImageEncoders& encoders)
         if (!encoders.count(e))
             throw Refusal{2, "the output must end in " + extensionList() + ": '" + output + "'"};
     }
-    // Every image gets a name of its own.
+    // Every name is a pattern, whatever the number of images; every image gets a name of its own.
     const bool shared = o.outputs.size() == 1 && o.figures.size() > 1;
     std::map<std::string, std::string> taken;
     for (std::size_t f = 0; f < o.figures.size(); ++f) {
         const std::string& output = o.outputs[shared ? 0 : f];
-        if (shared || o.frames > 1) {
-            const Pattern p = fieldsOf(output);
-            if (o.frames > 1 && !p.frame)
-                throw Refusal{2, "--frames " + std::to_string(o.frames) + " makes several images of a figure: the "
-                                     "output name needs %d or %03d for the frame, not '" + output + "'"};
-            if (shared && !p.figure)
-                throw Refusal{2, "several figures and one output: the name needs %f for the figure's name, or give "
-                                 "one -o for each figure, not '" + output + "'"};
-        }
+        const Pattern p = fieldsOf(output);
+        if (o.frames > 1 && !p.frame)
+            throw Refusal{2, "--frames " + std::to_string(o.frames) + " makes several images of a figure: the "
+                                 "output name needs %d or %03d for the frame, not '" + output + "'"};
+        if (shared && !p.figure)
+            throw Refusal{2, "several figures and one output: the name needs %f for the figure's name, or give "
+                             "one -o for each figure, not '" + output + "'"};
         for (int k = 0; k < o.frames; ++k) {
-            const std::string name = shared || o.frames > 1 ? expand(output, o.figures[f], k) : output;
+            const std::string name = expand(output, o.figures[f], k);
             auto [at, fresh] = taken.emplace(name, o.figures[f]);
             if (!fresh)
                 throw Refusal{2, "'" + at->second + "' and '" + o.figures[f] + "' would both be written to '" + name
@@ -319,55 +363,111 @@ void check(const Options& o, const ImageEncoders& encoders)
     }
 }
 
+/// A control of the render's size showing a figure in the options' view.
+struct FigureChart {
+    HeadlessHost host{[](SurfaceRole) { return std::make_unique<RasterDevice>(); }};
+    Trelvoctl control{host};
+
+    FigureChart(const Options& o, const std::string& figure)
+    {
+        host.setControlSize(o.width * host.twipsPerPixelX(), o.height * host.twipsPerPixelY());
+        control.InitProperties();
+        if (!o.border)
+            control.setBorderStyle(0);
+        control.Show();
+        control.Resize();
+        const std::string problem = control.loadFigureReport(figure, o.fileRanges ? kTrue : kFalse);
+        if (!problem.empty())
+            throw Refusal{1, figure + ": " + problem};
+        for (const Setting& s : o.settings)
+            s(control);
+        for (const Setting& v : o.view)
+            v(control);
+    }
+};
+
+/// Runs work(thread) on `threads` threads, this one among them, and throws
+/// the first failure once all have ended. work takes its jobs from a
+/// shared count and stops taking them once `failed` is set.
+void onThreads(int threads, const std::function<void(int)>& work, std::atomic<bool>& failed)
+{
+    std::mutex mutex;
+    std::exception_ptr failure;
+    auto guarded = [&](int t) {
+        try {
+            work(t);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!failure)
+                failure = std::current_exception();
+            failed = true;
+        }
+    };
+    std::vector<std::thread> others;
+    try {
+        for (int t = 1; t < threads; ++t)
+            others.emplace_back(guarded, t);
+    } catch (const std::system_error&) {
+        // Fewer threads than asked: those there are do all the work.
+    }
+    guarded(0);
+    for (std::thread& t : others)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 /// Draws one figure in each of its views and writes every image; returns
 /// what it wrote, in a line, and adds to `warnings` what it had to leave out.
-std::string render(const Options& o, const std::string& figure, const std::string& output, bool pattern,
+std::string render(const Options& o, const std::string& figure, const std::string& output,
                    const ImageEncoders& encoders, BackgroundSaves* saves, std::string& warnings)
 {
-    HeadlessHost host([](SurfaceRole) { return std::make_unique<RasterDevice>(); });
-    host.setControlSize(o.width * host.twipsPerPixelX(), o.height * host.twipsPerPixelY());
-    Trelvoctl control(host);
-    control.InitProperties();
-    if (!o.border)
-        control.setBorderStyle(0);
-    control.Show();
-    control.Resize();
-    const std::string problem = control.loadFigureReport(figure, o.fileRanges ? kTrue : kFalse);
-    if (!problem.empty())
-        throw Refusal{1, figure + ": " + problem};
+    auto chart = std::make_unique<FigureChart>(o, figure);
     // The picture is still made of what fits; the warning says what did not.
-    if (const LoadCounts counts = countLoad(figure, control, 0, 0); counts.droppedAny())
+    if (const LoadCounts counts = countLoad(figure, chart->control, 0, 0); counts.droppedAny())
         warnings += "trelvo render: warning: " + figure + ": " + counts.describe() + "\n";
-    for (const Setting& s : o.settings)
-        s(control);
-    for (const Setting& v : o.view)
-        v(control);
-    const ImageEncoder& encode = encoders.at(lowerExtension(output));
+    const std::string extension = lowerExtension(output);
+    const ImageEncoder& encode = encoders.at(extension);
     // The turntable: angle 1 moves on by the turn from one frame to the next.
-    const double first = control.angle1();
+    const double first = chart->control.angle1();
     const double turn = o.turn.value_or(360.0 / o.frames);
-    std::string firstName, name;
-    for (int k = 0; k < o.frames; ++k) {
+    auto frame = [&](Trelvoctl& control, int k) {
         if (k > 0)
             control.setAngle1(first + k * turn);
         control.Show3D(kTrue);
         const PixelView& shown = chartDevice(control).windowPixels();
         if (shown.width != o.width || shown.height != o.height)
             throw PixelBuffer::outOfMemory(o.width, o.height, "was not drawn");
-        name = pattern ? expand(output, figure, k) : output;
+        const std::string name = expand(output, figure, k);
         if (saves)
             saves->save(name, encode(control, name), "save image");
         else
             writeFileAtomically(name, encode(control, name), "save image");
-        if (k == 0)
-            firstName = name;
-    }
+    };
+    // The frames of a sequence are drawn and encoded on a few threads, each
+    // with a chart of its own, when the encoder is the command's own (the
+    // viewer's go through Qt, on its thread alone). Each frame is drawn
+    // whole, so its pixels do not depend on the frame drawn before it.
+    const int threads = isOneOf(extension, ownImageExtensions())
+                            ? static_cast<int>(std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()),
+                                                                   kDrawingThreads,
+                                                                   static_cast<unsigned>(o.frames)}))
+                            : 1;
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    onThreads(threads, [&](int t) {
+        std::unique_ptr<FigureChart> own;
+        Trelvoctl& control = t == 0 ? chart->control : (own = std::make_unique<FigureChart>(o, figure))->control;
+        for (int k; !failed && (k = next++) < o.frames;)
+            frame(control, k);
+    }, failed);
     if (saves)
         saves->finish();
     const std::string size = " (" + std::to_string(o.width) + "x" + std::to_string(o.height) + ")";
+    const std::string last = expand(output, figure, o.frames - 1);
     if (o.frames == 1)
-        return "wrote " + name + size + "\n";
-    return "wrote " + std::to_string(o.frames) + " images, " + firstName + " to " + name + size + "\n";
+        return "wrote " + last + size + "\n";
+    return "wrote " + std::to_string(o.frames) + " images, " + expand(output, figure, 0) + " to " + last + size + "\n";
 }
 
 } // namespace
@@ -390,7 +490,7 @@ std::string renderUsage()
 {
     return "usage: trelvo render FIGURE... -o OUT [options]\n"
            "  -o, --output OUT      the image: " + extensionList() + " by its name; one for each figure, or\n"
-           "                        one pattern for them all, where %f is the figure's name (no folder,\n"
+           "                        one for them all; in every name %f is the figure's name (no folder,\n"
            "                        no extension), %d or %03d the frame (from 0) and %% a per cent sign\n"
            "  --size WxH            image size in pixels (default 640x480; each side 1 to "
         + std::to_string(kMaxSide) + ",\n"
@@ -402,10 +502,15 @@ std::string renderUsage()
            "  --distanceO D         eye distance (default 120)\n"
            "  --distanceP D         image-plane distance (default 100)\n"
            "  --perspective         perspective projection (default parallel)\n"
-           "  --zoom F              zoom factor; above 1 shows the figure smaller\n"
+           "  --magnify F           show the figure F times as large as at the default size (2: twice\n"
+           "                        as large), keeping its shape\n"
+           "  --zoom F              the control's zoom factor: the view's extent grows by F across and by\n"
+           "                        F again upwards, so 2 shows the figure 2 to 4 times smaller (3.46\n"
+           "                        with the default ranges in a 4:3 image); below 1 enlarges it\n"
            "  --pan X,Y             pan offset in canvas units\n"
            "  --no-plane --no-box --no-axes --axis-names --stretch --border\n"
-           "  --file-ranges / --keep-ranges   take the file's ranges (default) or keep -10..10\n";
+           "  --file-ranges / --keep-ranges   take the file's ranges (default) or keep -10..10\n"
+           "Options that take a value take it as the next argument or after '=' (--angle1=30).\n";
 }
 
 int runRender(const std::vector<std::string>& args, std::string& out, std::string& err, const ImageEncoders& more)
@@ -432,8 +537,7 @@ int runRender(const std::vector<std::string>& args, std::string& out, std::strin
         // what was written before it stays.
         const bool shared = o.outputs.size() == 1;
         for (std::size_t f = 0; f < o.figures.size(); ++f)
-            out += render(o, o.figures[f], o.outputs[shared ? 0 : f], (shared && o.figures.size() > 1) || o.frames > 1,
-                          encoders, saves ? &*saves : nullptr, err);
+            out += render(o, o.figures[f], o.outputs[shared ? 0 : f], encoders, saves ? &*saves : nullptr, err);
         return 0;
     } catch (const Refusal& r) {
         err += "trelvo render: " + r.message + "\n" + (r.withUsage ? renderUsage() : "");

@@ -91,12 +91,13 @@ int runViewer(QApplication& app)
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--screenshot")) {
-            if (i + 1 >= args.size()) {
+        if (a == QLatin1String("--screenshot") || a.startsWith(QLatin1String("--screenshot="))) {
+            const bool attached = a.size() > 12;
+            if (attached ? a.size() == 13 : i + 1 >= args.size()) {
                 std::fprintf(stderr, "trelvo: --screenshot needs a file name\n%s", kProgramUsage);
                 return 2;
             }
-            screenshot = args[++i];
+            screenshot = attached ? a.mid(13) : args[++i];
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             std::fputs(kProgramUsage, stdout);
             return 0;
@@ -117,9 +118,7 @@ int runViewer(QApplication& app)
         if (!sample.isEmpty())
             window.openFile(sample);
     } else {
-        bool ok = window.openFile(files.front());
-        for (int i = 1; i < files.size(); ++i)
-            ok = window.appendFile(files[i]) && ok;
+        const bool ok = window.openFiles(files);
         if (!ok && batch)
             return 1;
     }

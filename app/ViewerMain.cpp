@@ -13,15 +13,86 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+bool isSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
 bool haveDisplay()
 {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
 }
+
+constexpr const char* kWithoutDisplay = "  Run it under a virtual display:  xvfb-run -a trelvo [FIGURE]\n"
+                                        "  Or render a figure without one:  trelvo render FIGURE -o OUT.png\n";
+
+/// What Qt says while it starts its window system, held back: a display
+/// that cannot be reached ends in Qt's fatal message, which is replaced by
+/// the viewer's own and its usual exit status rather than an abort.
+class PlatformStart {
+public:
+    PlatformStart()
+    {
+        s_self = this;
+        m_previous = qInstallMessageHandler(&PlatformStart::handle);
+    }
+    /// Started: what Qt said goes on as it would have.
+    ~PlatformStart()
+    {
+        qInstallMessageHandler(m_previous);
+        s_self = nullptr;
+        for (const Held& h : m_held)
+            m_previous ? m_previous(h.type, QMessageLogContext(nullptr, 0, nullptr, h.category.constData()), h.text)
+                       : qt_message_output(h.type, QMessageLogContext(nullptr, 0, nullptr, h.category.constData()),
+                                           h.text);
+    }
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray category;
+        QString text;
+    };
+
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type != QtFatalMsg) {
+            s_self->m_held.push_back({type, QByteArray(context.category ? context.category : ""), text});
+            return;
+        }
+        std::fprintf(stderr, "trelvo: cannot open the viewer on %s: no window system answers there.\n",
+                     displayName().c_str());
+        // Qt's own words on the connection, without its plugin list and its advice to reinstall.
+        for (const Held& h : s_self->m_held)
+            if (h.category.startsWith("qt.qpa") && h.category != "qt.qpa.plugin")
+                std::fprintf(stderr, "  (%s)\n", qPrintable(h.text));
+        std::fputs(kWithoutDisplay, stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    static std::string displayName()
+    {
+        if (const char* p = std::getenv("QT_QPA_PLATFORM"); p && *p)
+            return std::string("the platform '") + p + "'";
+        if (const char* d = std::getenv("DISPLAY"); d && *d)
+            return std::string("the display '") + d + "'";
+        if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w)
+            return std::string("the Wayland display '") + w + "'";
+        return "the display";
+    }
+
+    static inline PlatformStart* s_self = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    std::vector<Held> m_held;
+};
 
 /// The chart through Qt: vectors (SVG, PDF) from the primitives of the
 /// chart drawn again, images (JPEG) through Qt's image writers, which take
@@ -48,9 +119,14 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "render") {
-        // Rendering needs no display at all.
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Rendering needs no display at all, whatever platform the environment names.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Nor a runtime folder: Qt only looks there for a Wayland socket, and says so when there is none.
+        static QtMessageHandler qtOwn = nullptr;
+        qtOwn = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+                qtOwn ? qtOwn(type, context, text) : qt_message_output(type, context, text);
+        });
         int qargc = 1;
         QGuiApplication app(qargc, argv);
         trelvo::app::ImageEncoders encoders;
@@ -65,12 +141,12 @@ int main(int argc, char** argv)
     if (const int status = trelvo::app::answerHelpOrVersion(args); status >= 0)
         return status;
     if (!haveDisplay()) {
-        std::fputs("trelvo: there is no display to open the viewer on (DISPLAY is not set).\n"
-                   "  Run it under a virtual display:  xvfb-run -a trelvo [FIGURE]\n"
-                   "  Or render a figure without one:  trelvo render FIGURE -o OUT.png\n",
-                   stderr);
+        std::fputs("trelvo: there is no display to open the viewer on (DISPLAY is not set).\n", stderr);
+        std::fputs(kWithoutDisplay, stderr);
         return 1;
     }
+    std::optional<PlatformStart> starting(std::in_place);
     QApplication app(argc, argv);
+    starting.reset();
     return trelvo::app::runViewer(app);
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -117,20 +118,40 @@ inline double clsSeconds(Surface& surface, int n)
     return seconds;
 }
 
+/// A floor of a benchmark's own, timed in the same rounds as its work and
+/// reported as NAME_us and x_NAME.
+struct OwnFloor {
+    const char* name = nullptr;
+    std::function<void()> run;
+};
+
 /// Runs `work` under the benchmark and reports its cost (work_us) beside a
 /// memset of the image's bytes (memset_us) and a whole-image Cls of
-/// `surface` (Cls_us), and as ratios to them (x_memset, x_Cls). The three
-/// are measured in alternating rounds and every figure is the median over
-/// the rounds, so a slow spell of the machine touches both sides of a ratio
-/// alike. `prepare`, when given, runs untimed before each `work`.
+/// `surface` (Cls_us), and as ratios to them (x_memset, x_Cls), and beside
+/// `own` when it is given. They are measured in alternating rounds and
+/// every figure is the median over the rounds, so a slow spell of the
+/// machine touches both sides of a ratio alike. `prepare`, when given, runs
+/// untimed before each `work`, and before each call of the own floor.
 inline void measureAgainstCls(benchmark::State& state, Surface& surface, const std::function<void()>& work,
-                              const std::function<void()>& prepare = {})
+                              const std::function<void()>& prepare = {}, const OwnFloor& own = {})
 {
     // A round is at least 16 calls and 200 us of work, then 8 Cls and 8 memset calls.
     constexpr int kMinPerRound = 16, kFloorPerRound = 8;
     constexpr double kMinRoundSeconds = 200e-6;
     MemsetFloor memsetFloor(surface);
-    std::vector<double> works, clss, memsets, clsRatios, memsetRatios;
+    std::vector<double> works, clss, memsets, clsRatios, memsetRatios, owns, ownRatios;
+    // The own floor: as many calls as the work's in a round, at least 8.
+    auto ownSeconds = [&](int n) {
+        double total = 0;
+        for (int i = 0; i < n; ++i) {
+            if (prepare)
+                prepare();
+            const auto start = Clock::now();
+            own.run();
+            total += secondsSince(start);
+        }
+        return total / n;
+    };
     double round = 0;
     int inRound = 0;
     for (auto _ : state) {
@@ -152,6 +173,11 @@ inline void measureAgainstCls(benchmark::State& state, Surface& surface, const s
             memsets.push_back(set);
             clsRatios.push_back(each / cls);
             memsetRatios.push_back(each / set);
+            if (own.run) {
+                const double floor = ownSeconds(std::max(kFloorPerRound, inRound));
+                owns.push_back(floor);
+                ownRatios.push_back(each / floor);
+            }
             round = 0;
             inRound = 0;
             state.ResumeTiming();
@@ -162,6 +188,10 @@ inline void measureAgainstCls(benchmark::State& state, Surface& surface, const s
     state.counters["work_us"] = median(works) * 1e6;
     state.counters["x_Cls"] = median(clsRatios);
     state.counters["x_memset"] = median(memsetRatios);
+    if (own.run) {
+        state.counters[std::string(own.name) + "_us"] = median(owns) * 1e6;
+        state.counters[std::string("x_") + own.name] = median(ownRatios);
+    }
 }
 
 /// The two chart sizes every figure is given at.

@@ -1,9 +1,10 @@
 // A full redraw (Show3D with 16 points, 16 segments and the whole frame)
 // beside a memset of the image's bytes and a whole-image Cls, on the
 // headless host and in the shown Qt widget; and the visible redraw there:
-// the redraw and the repaint that puts it on the screen. Floors under them:
-// the redraw's pixel stores alone, the control's work alone, and a repaint
-// of one tile.
+// the redraw and the repaint that puts it on the screen; each also with the
+// view turning, as a drag turns it. Floors under them: the redraw's pixel
+// stores alone (in drawing order, and from one turned picture to the next
+// in address order), the control's work alone, and a repaint of one tile.
 #include "BenchSupport.h"
 
 #include "trelvo-qt/TrelvoWidget.h"
@@ -16,6 +17,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <utility>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -183,6 +188,115 @@ void BM_FullShow3D_ControlAlone(benchmark::State& state)
     measureAgainstCls(state, c.PictWChart(), [&] { c.Show3D(kTrue); });
 }
 
+/// A turn of the view in steps of 3.6 degrees, a hundred to the whole turn:
+/// the redraw a user's drag makes, each picture another than the last.
+struct Turn {
+    static constexpr int kSteps = 100;
+    static constexpr double kStep = 3.6;
+    double first;
+    int step = 0;
+    explicit Turn(Trelvoctl& c) : first(c.angle1()) {}
+    /// Turns the view on by one step and draws it.
+    void next(Trelvoctl& c)
+    {
+        step = (step + 1) % kSteps;
+        c.setAngle1(first + step * kStep);
+        c.Show3D(kTrue);
+    }
+};
+
+/// The floor under a turning redraw: from each picture of the turn to the
+/// next, the pixels of the last picture put back to the ground and those
+/// of the new one stored, each pixel once with its final value, in address
+/// order (the 16-pixel spans a dirty list would hold, one after another),
+/// as bare stores into an image of the chart's size in memory of its own.
+/// No redraw can change one picture into the next with fewer stores.
+class TurnFloor {
+public:
+    TurnFloor(Trelvoctl& c, const PixelView& image) : m_turn(c)
+    {
+        const std::size_t pixels = static_cast<std::size_t>(image.height) * image.stride;
+        m_memory = static_cast<std::uint32_t*>(::operator new(pixels * 4, std::align_val_t{64}));
+        c.PictWChart().Cls();
+        const std::uint32_t ground = image.row(0)[0];
+        // Each picture's pixels off the ground, in address order.
+        std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> pictures(Turn::kSteps);
+        for (int k = 0; k < Turn::kSteps; ++k) {
+            m_turn.next(c);
+            auto& picture = pictures[m_turn.step];
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x)
+                    if (const std::uint32_t v = image.row(y)[x]; v != ground)
+                        picture.emplace_back(static_cast<std::uint32_t>(y * image.stride + x), v);
+            m_pixels += picture.size();
+        }
+        for (int k = 0; k < Turn::kSteps; ++k) {
+            const auto& from = pictures[k];
+            const auto& to = pictures[(k + 1) % Turn::kSteps];
+            Stores& s = m_stores[k];
+            std::size_t i = 0, j = 0;
+            while (i < from.size() || j < to.size()) {
+                if (j == to.size() || (i < from.size() && from[i].first < to[j].first)) {
+                    s.offsets.push_back(from[i++].first);
+                    s.values.push_back(ground);
+                } else {
+                    i += i < from.size() && from[i].first == to[j].first;
+                    s.offsets.push_back(to[j].first);
+                    s.values.push_back(to[j++].second);
+                }
+            }
+            m_storeCount += s.offsets.size();
+        }
+        std::fill_n(m_memory, pixels, ground);
+        for (const auto& [offset, value] : pictures[m_turn.step])
+            m_memory[offset] = value;
+    }
+    ~TurnFloor() { ::operator delete(m_memory, std::align_val_t{64}); }
+    TurnFloor(const TurnFloor&) = delete;
+    TurnFloor& operator=(const TurnFloor&) = delete;
+
+    /// One step of the turn's stores.
+    void step()
+    {
+        const Stores& s = m_stores[m_at];
+        std::uint32_t* const bits = m_memory;
+        const std::size_t n = s.offsets.size();
+        for (std::size_t i = 0; i < n; ++i)
+            bits[s.offsets[i]] = s.values[i];
+        benchmark::ClobberMemory();
+        m_at = (m_at + 1) % Turn::kSteps;
+    }
+    /// The pixels of a picture, and the stores of a step, on average.
+    double pixelsPerPicture() const { return static_cast<double>(m_pixels) / Turn::kSteps; }
+    double storesPerStep() const { return static_cast<double>(m_storeCount) / Turn::kSteps; }
+    /// The turn, back where the floor's memory stands.
+    Turn& turn() { return m_turn; }
+
+private:
+    struct Stores {
+        std::vector<std::uint32_t> offsets, values;
+    };
+    Turn m_turn;
+    std::uint32_t* m_memory = nullptr;
+    Stores m_stores[Turn::kSteps];
+    int m_at = 0;
+    std::size_t m_pixels = 0, m_storeCount = 0;
+};
+
+/// Show3D with the view turning 3.6 degrees a call, against the floor of
+/// its stores (x_floor).
+void BM_TurningShow3D(benchmark::State& state)
+{
+    Chart chart(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Trelvoctl& c = chart.c();
+    const PixelView& image = static_cast<const RasterDevice&>(c.PictWChart().device()).pixels();
+    TurnFloor floor(c, image);
+    Turn& turn = floor.turn();
+    measureAgainstCls(state, c.PictWChart(), [&] { turn.next(c); }, {}, {"floor", [&] { floor.step(); }});
+    state.counters["pixels"] = floor.pixelsPerPicture();
+    state.counters["stores"] = floor.storesPerStep();
+}
+
 /// A shown widget of the benchmark's size holding the full figure; null
 /// (and the benchmark skipped) when it could not be shown.
 std::unique_ptr<TrelvoWidget> shownWidget(benchmark::State& state)
@@ -224,6 +338,23 @@ protected:
     }
 };
 
+/// Runs `change`, then the event loop until the window has painted.
+void untilPainted(PaintCounter& counter, const std::function<void()>& change)
+{
+    const int before = counter.paints;
+    change();
+    while (counter.paints == before)
+        QApplication::processEvents();
+}
+
+/// The chart window asked to repaint one 16x16 tile, and the event loop
+/// until it has: what Qt's repaint costs however little changed, a floor
+/// under every visible redraw (x_tile).
+OwnFloor oneTile(QWidget& window, PaintCounter& counter)
+{
+    return {"tile", [&window, &counter] { untilPainted(counter, [&] { window.update(QRect(16, 16, 16, 16)); }); }};
+}
+
 /// Show3D in the shown widget, then the event loop until the chart window has painted.
 void BM_VisibleRedraw(benchmark::State& state)
 {
@@ -232,30 +363,34 @@ void BM_VisibleRedraw(benchmark::State& state)
         return;
     Trelvoctl& c = widget->control();
     PaintCounter counter(widget->chartWindow());
-    measureAgainstCls(state, c.PictWChart(), [&] {
-        const int before = counter.paints;
-        c.Show3D(kTrue);
-        while (counter.paints == before)
-            QApplication::processEvents();
-    }, [] { QApplication::processEvents(); });
+    measureAgainstCls(
+        state, c.PictWChart(), [&] { untilPainted(counter, [&] { c.Show3D(kTrue); }); },
+        [] { QApplication::processEvents(); }, oneTile(widget->chartWindow(), counter));
 }
 
-/// The chart window asked to repaint one 16x16 tile, and the event loop
-/// until it has: what Qt's repaint costs however little changed, a floor
-/// under every visible redraw.
+/// The same with the view turning 3.6 degrees a call, as a drag turns it.
+void BM_VisibleRedraw_Turning(benchmark::State& state)
+{
+    const auto widget = shownWidget(state);
+    if (!widget)
+        return;
+    Trelvoctl& c = widget->control();
+    PaintCounter counter(widget->chartWindow());
+    Turn turn(c);
+    measureAgainstCls(
+        state, c.PictWChart(), [&] { untilPainted(counter, [&] { turn.next(c); }); },
+        [] { QApplication::processEvents(); }, oneTile(widget->chartWindow(), counter));
+}
+
+/// One tile's repaint alone, as the visible redraws' floor is timed.
 void BM_RepaintOneTile(benchmark::State& state)
 {
     const auto widget = shownWidget(state);
     if (!widget)
         return;
-    QWidget& window = widget->chartWindow();
-    PaintCounter counter(window);
-    measureAgainstCls(state, widget->control().PictWChart(), [&] {
-        const int before = counter.paints;
-        window.update(QRect(16, 16, 16, 16));
-        while (counter.paints == before)
-            QApplication::processEvents();
-    }, [] { QApplication::processEvents(); });
+    PaintCounter counter(widget->chartWindow());
+    const OwnFloor tile = oneTile(widget->chartWindow(), counter);
+    measureAgainstCls(state, widget->control().PictWChart(), tile.run, [] { QApplication::processEvents(); });
 }
 
 } // namespace
@@ -264,10 +399,12 @@ BENCHMARK(BM_Cls)->Apply(chartSizes);
 BENCHMARK(BM_FullShow3D)->Apply(chartSizes);
 BENCHMARK(BM_FullShow3D_OverThePicture)->Apply(chartSizes);
 BENCHMARK(BM_FullShow3D_AxisNames)->Apply(chartSizes);
+BENCHMARK(BM_TurningShow3D)->Apply(chartSizes);
 BENCHMARK(BM_FullShow3D_StoresAlone)->Apply(chartSizes);
 BENCHMARK(BM_FullShow3D_ControlAlone)->Apply(chartSizes);
 BENCHMARK(BM_FullShow3D_Widget)->Apply(chartSizes);
 BENCHMARK(BM_VisibleRedraw)->Apply(chartSizes);
+BENCHMARK(BM_VisibleRedraw_Turning)->Apply(chartSizes);
 BENCHMARK(BM_RepaintOneTile)->Apply(chartSizes);
 
 int main(int argc, char** argv)

@@ -235,6 +235,6 @@ BENCHMARK(BM_RenderProcess)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK(BM_CubeVsGnuplot)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
-BENCHMARK(BM_TurntableVsGnuplot)->Arg(360)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TurntableVsGnuplot)->Arg(100)->Arg(360)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 BENCHMARK_MAIN();

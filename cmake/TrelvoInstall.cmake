@@ -81,6 +81,8 @@ install(FILES "${PROJECT_BINARY_DIR}/include/trelvo/Version.h" DESTINATION "${CM
   COMPONENT Development)
 if(TARGET trelvo-qt)
   trelvo_install_headers(trelvo-qt)
+  get_target_property(_fragments trelvo-qt TRELVO_INSTALLED_FRAGMENTS)
+  install(FILES ${_fragments} DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/trelvo-qt" COMPONENT Development)
 endif()
 # For the package check: what must not be installed.
 string(REPLACE ";" "\n" _internal_lines "${TRELVO_INTERNAL_HEADERS}")

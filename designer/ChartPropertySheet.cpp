@@ -17,11 +17,6 @@ qint32 fromColour(const QColor& c)
     return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
-bool isColourProperty(const QString& name)
-{
-    return name == QLatin1String("LineColor") || name == QLatin1String("BackColor");
-}
-
 } // namespace
 
 ChartPropertySheet::ChartPropertySheet(QDesignerPropertySheetExtension* sheet, QObject* widget, QObject* parent)
@@ -34,7 +29,7 @@ ChartPropertySheet::ChartPropertySheet(QDesignerPropertySheetExtension* sheet, Q
         Kind k = Kind::Plain;
         if (member && member->type == ValueType::Flag16 && type == QMetaType::Short)
             k = Kind::Flag;
-        else if (member && isColourProperty(name) && type == QMetaType::Int)
+        else if (member && member->role == ValueRole::Colour && type == QMetaType::Int)
             k = Kind::Colour;
         else if (type == QMetaType::Short)
             k = Kind::Int16;

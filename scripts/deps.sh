@@ -15,6 +15,8 @@ packages=(
   xvfb xauth x11-utils fonts-dejavu-core
   cups printer-driver-cups-pdf poppler-utils
   g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev wine64
+  # The 32-bit control: its compiler, Wine's 32-bit side, and the CUPS library that side prints through.
+  g++-mingw-w64-i686-posix wine32:i386 libcups2:i386
 )
 
 [ "${1:-}" = "--viewer" ] && packages=("${viewer_packages[@]}")
@@ -35,6 +37,15 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 export DEBIAN_FRONTEND=noninteractive
+# Packages of another architecture (:i386) come once dpkg knows of it.
+for p in "${missing[@]}"; do
+  case "$p" in
+    *:i386)
+      dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+      break
+      ;;
+  esac
+done
 # Another install may hold the package lock (a second test run, the system's own
 # updates): wait for it rather than fail.
 lock=(-o DPkg::Lock::Timeout=600)

@@ -4,7 +4,10 @@
 #   scripts/wine-run.sh PROGRAM [ARGS...]
 # The prefix is $TRELVO_WINEPREFIX, else wineprefix/ in the current folder's
 # build tree (the folder holding CMakeCache.txt), else ./wineprefix.
-# `scripts/wine-run.sh --stop` ends the prefix's wineserver.
+# `scripts/wine-run.sh --stop` ends the prefix's wineserver; `--prepare`
+# only makes the prefix.
+# With Debian's wine32 installed beside wine64, the prefix runs 32-bit
+# programs too (C:\windows\syswow64 holds their system's programs).
 set -euo pipefail
 
 find_wine() {
@@ -17,6 +20,11 @@ find_wine() {
 }
 wine="$(find_wine wine64)"
 wineserver="$(find_wine wineserver)"
+# The 32-bit loader, when wine32 is installed; a prefix made without it has no 32-bit side.
+kind=win64
+for p in /usr/lib/wine/wine /usr/lib/i386-linux-gnu/wine/wine; do
+  [ -x "$p" ] && kind=wow64
+done
 
 prefix="${TRELVO_WINEPREFIX:-}"
 if [ -z "$prefix" ]; then
@@ -39,16 +47,17 @@ fi
 mkdir -p "$(dirname "$prefix")"
 exec 8>"$prefix.lock"
 flock 8
-if [ ! -f "$prefix/.trelvo-ready" ]; then
+if [ "$(cat "$prefix/.trelvo-ready" 2>/dev/null || true)" != "$kind" ]; then
   rm -rf "$prefix"
   "$wine" wineboot -i >/dev/null 2>&1
   "$wineserver" -w
   # The graphics driver is read when the prefix's desktop starts: set it with the server stopped.
   "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   "$wineserver" -w
-  touch "$prefix/.trelvo-ready"
+  echo "$kind" > "$prefix/.trelvo-ready"
 fi
 flock -u 8
 exec 8>&-
+[ "${1:-}" = --prepare ] && exit 0
 
 exec "$wine" "$@"

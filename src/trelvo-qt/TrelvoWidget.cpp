@@ -4,6 +4,7 @@
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/QtHost.h"
+#include "trelvo/automation/MemberTable.h"
 #include "trelvo/platform/basics/Error.h"
 #include "trelvo/platform/host/EventSink.h"
 
@@ -206,29 +207,20 @@ void TrelvoWidget::emitChangedProperties()
 void TrelvoWidget::onViewChanged(unsigned values)
 {
     // The properties behind each view value (the zoom and the pan are none), by meta-property index.
-    struct Group {
-        unsigned value;
-        std::vector<int> properties;
+    struct Behind {
+        unsigned notices;
+        int property;
     };
-    static const std::vector<Group> groups = [] {
-        const QMetaObject& mo = TrelvoWidget::staticMetaObject;
-        auto indices = [&](std::initializer_list<const char*> names) {
-            std::vector<int> out;
-            for (const char* name : names)
-                out.push_back(mo.indexOfProperty(name));
-            return out;
-        };
-        return std::vector<Group>{
-            {ViewValue::Angles, indices({"angle1", "angle2"})},
-            {ViewValue::Distances, indices({"distanceO", "distanceP"})},
-            {ViewValue::Projection, indices({"isPerspective"})},
-            {ViewValue::Ranges, indices({"Xmin", "Xmax", "Ymin", "Ymax", "Zmin", "Zmax"})},
-        };
+    static const std::vector<Behind> behind = [] {
+        std::vector<Behind> out;
+        for (const MemberEntry& m : trelvoctlMembers())
+            if (m.notices != 0)
+                out.push_back({m.notices, TrelvoWidget::staticMetaObject.indexOfProperty(m.name)});
+        return out;
     }();
-    for (const Group& g : groups)
-        if ((values & g.value) != 0)
-            for (int i : g.properties)
-                emitIfChanged(i);
+    for (const Behind& b : behind)
+        if ((values & b.notices) != 0)
+            emitIfChanged(b.property);
     emit viewChanged();
 }
 
@@ -317,82 +309,13 @@ void TrelvoWidget::repaintChart()
     call([&] { m_control->Paint(); });
 }
 
-// Properties.
-qint32 TrelvoWidget::hwnd() const { return m_control->hwnd(); }
-qint32 TrelvoWidget::hDC() const { return m_control->hDC(); }
-void TrelvoWidget::setXmin(double v) { call([&] { m_control->setXmin(v); }); }
-void TrelvoWidget::setXmax(double v) { call([&] { m_control->setXmax(v); }); }
-void TrelvoWidget::setYmin(double v) { call([&] { m_control->setYmin(v); }); }
-void TrelvoWidget::setYmax(double v) { call([&] { m_control->setYmax(v); }); }
-void TrelvoWidget::setZmin(double v) { call([&] { m_control->setZmin(v); }); }
-void TrelvoWidget::setZmax(double v) { call([&] { m_control->setZmax(v); }); }
-void TrelvoWidget::setShow3DplaneXY(qint16 v) { call([&] { m_control->setShow3DplaneXY(v); }); }
-void TrelvoWidget::setAngle1(double v) { call([&] { m_control->setAngle1(v); }); }
-void TrelvoWidget::setAngle2(double v) { call([&] { m_control->setAngle2(v); }); }
-void TrelvoWidget::setDrawXYZproportional2Ranges(qint16 v) { call([&] { m_control->setDrawXYZproportional2Ranges(v); }); }
-void TrelvoWidget::setShow3Dboundaries(qint16 v) { call([&] { m_control->setShow3Dboundaries(v); }); }
-void TrelvoWidget::setShow3Daxes(qint16 v) { call([&] { m_control->setShow3Daxes(v); }); }
-void TrelvoWidget::setIsPerspective(qint16 v) { call([&] { m_control->setIsPerspective(v); }); }
-void TrelvoWidget::setLineColor(qint32 v) { call([&] { m_control->setLineColor(v); }); }
-void TrelvoWidget::setBackColor(qint32 v) { call([&] { m_control->setBackColor(v); }); }
-QString TrelvoWidget::PictureFileName() const { return QtHost::fromFileName(m_control->PictureFileName()); }
-void TrelvoWidget::setPictureFileName(const QString& v)
-{
-    call([&] { m_control->setPictureFileName(QtHost::toFileName(v)); });
-}
-void TrelvoWidget::setDistanceP(double v) { call([&] { m_control->setDistanceP(v); }); }
-void TrelvoWidget::setDistanceO(double v) { call([&] { m_control->setDistanceO(v); }); }
-void TrelvoWidget::setBorderStyle(qint16 v) { call([&] { m_control->setBorderStyle(v); }); }
-void TrelvoWidget::setShow3DaxesNames(qint16 v) { call([&] { m_control->setShow3DaxesNames(v); }); }
-void TrelvoWidget::setSelectLineByMouse(qint16 v) { call([&] { m_control->setSelectLineByMouse(v); }); }
-void TrelvoWidget::setSelectPointByMouse(qint16 v) { call([&] { m_control->setSelectPointByMouse(v); }); }
+// The control's properties and methods.
+#include "trelvo-qt/TrelvoWidgetMemberDefinitions.inc"
 
-// Methods.
-void TrelvoWidget::SaveFigure(const QString& filename)
+void TrelvoWidget::resetView()
 {
-    call([&] { m_control->SaveFigure(QtHost::toFileName(filename)); });
+    call([&] { m_control->resetView(); });
 }
-void TrelvoWidget::LoadFigure(const QString& filename, qint16 changeXYZranges)
-{
-    call([&] { m_control->LoadFigure(QtHost::toFileName(filename), changeXYZranges); });
-}
-void TrelvoWidget::SaveImage(const QString& filename)
-{
-    call([&] { m_control->SaveImage(QtHost::toFileName(filename)); });
-}
-void TrelvoWidget::PrintImage() { call([&] { m_control->PrintImage(); }); }
-void TrelvoWidget::draw3Dsystem() { call([&] { m_control->draw3Dsystem(); }); }
-void TrelvoWidget::vector(double a1, double a2, double a3) { call([&] { m_control->vector(a1, a2, a3); }); }
-void TrelvoWidget::showVector(double x, double y) { call([&] { m_control->showVector(x, y); }); }
-void TrelvoWidget::rotateByZaxe(double angleDegrees) { call([&] { m_control->rotateByZaxe(angleDegrees); }); }
-void TrelvoWidget::Zoom(double mult) { call([&] { m_control->Zoom(mult); }); }
-void TrelvoWidget::Show3D(qint16 withoutTrails) { call([&] { m_control->Show3D(withoutTrails); }); }
-void TrelvoWidget::rotateByXaxe(double angleDegrees) { call([&] { m_control->rotateByXaxe(angleDegrees); }); }
-void TrelvoWidget::rotateByYaxe(double angleDegrees) { call([&] { m_control->rotateByYaxe(angleDegrees); }); }
-qint16 TrelvoWidget::AddPoint3D(double x1, double y1, double z1, qint16 width, qint32 color)
-{
-    return call([&] { return m_control->AddPoint3D(x1, y1, z1, width, color); });
-}
-qint16 TrelvoWidget::RemovePoint3D(double x1, double y1, double z1, qint16 updateGraphArea)
-{
-    return call([&] { return m_control->RemovePoint3D(x1, y1, z1, updateGraphArea); });
-}
-qint16 TrelvoWidget::AddLine3D(double x1, double y1, double z1, double x2, double y2, double z2, qint16 width,
-                               qint32 color)
-{
-    return call([&] { return m_control->AddLine3D(x1, y1, z1, x2, y2, z2, width, color); });
-}
-qint16 TrelvoWidget::AddLine3DbyPoints(qint16 PointIndex1, qint16 PointIndex2, qint16 width, qint32 color)
-{
-    return call([&] { return m_control->AddLine3DbyPoints(PointIndex1, PointIndex2, width, color); });
-}
-qint16 TrelvoWidget::RemoveLine3D(double x1, double y1, double z1, double x2, double y2, double z2,
-                                  qint16 updateGraphArea)
-{
-    return call([&] { return m_control->RemoveLine3D(x1, y1, z1, x2, y2, z2, updateGraphArea); });
-}
-void TrelvoWidget::ClearAll3Dsegments() { call([&] { m_control->ClearAll3Dsegments(); }); }
-void TrelvoWidget::ClearAll3D() { call([&] { m_control->ClearAll3D(); }); }
 
 // Comforts of the widget.
 bool TrelvoWidget::modifiedKeysToHost() const { return m_options->modifiedKeysToHost; }

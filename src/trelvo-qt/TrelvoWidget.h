@@ -53,32 +53,10 @@ class QtHost;
 /// errorRaised.
 class TrelvoWidget : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(qint32 hwnd READ hwnd)
-    Q_PROPERTY(qint32 hDC READ hDC)
-    Q_PROPERTY(double Xmin READ Xmin WRITE setXmin NOTIFY XminChanged)
-    Q_PROPERTY(double Xmax READ Xmax WRITE setXmax NOTIFY XmaxChanged)
-    Q_PROPERTY(double Ymin READ Ymin WRITE setYmin NOTIFY YminChanged)
-    Q_PROPERTY(double Ymax READ Ymax WRITE setYmax NOTIFY YmaxChanged)
-    Q_PROPERTY(double Zmin READ Zmin WRITE setZmin NOTIFY ZminChanged)
-    Q_PROPERTY(double Zmax READ Zmax WRITE setZmax NOTIFY ZmaxChanged)
-    Q_PROPERTY(qint16 show3DplaneXY READ show3DplaneXY WRITE setShow3DplaneXY NOTIFY show3DplaneXYChanged)
-    Q_PROPERTY(double angle1 READ angle1 WRITE setAngle1 NOTIFY angle1Changed DESIGNABLE false)
-    Q_PROPERTY(double angle2 READ angle2 WRITE setAngle2 NOTIFY angle2Changed DESIGNABLE false)
-    Q_PROPERTY(qint16 drawXYZproportional2Ranges READ drawXYZproportional2Ranges WRITE setDrawXYZproportional2Ranges
-                   NOTIFY drawXYZproportional2RangesChanged)
-    Q_PROPERTY(qint16 show3Dboundaries READ show3Dboundaries WRITE setShow3Dboundaries NOTIFY show3DboundariesChanged)
-    Q_PROPERTY(qint16 show3Daxes READ show3Daxes WRITE setShow3Daxes NOTIFY show3DaxesChanged)
-    Q_PROPERTY(qint16 isPerspective READ isPerspective WRITE setIsPerspective NOTIFY isPerspectiveChanged)
-    Q_PROPERTY(qint32 LineColor READ LineColor WRITE setLineColor NOTIFY LineColorChanged)
-    Q_PROPERTY(qint32 BackColor READ BackColor WRITE setBackColor NOTIFY BackColorChanged)
-    Q_PROPERTY(QString PictureFileName READ PictureFileName WRITE setPictureFileName NOTIFY PictureFileNameChanged)
-    Q_PROPERTY(double distanceP READ distanceP WRITE setDistanceP NOTIFY distancePChanged)
-    Q_PROPERTY(double distanceO READ distanceO WRITE setDistanceO NOTIFY distanceOChanged)
-    Q_PROPERTY(qint16 BorderStyle READ BorderStyle WRITE setBorderStyle NOTIFY BorderStyleChanged)
-    Q_PROPERTY(qint16 show3DaxesNames READ show3DaxesNames WRITE setShow3DaxesNames NOTIFY show3DaxesNamesChanged)
-    Q_PROPERTY(qint16 SelectLineByMouse READ SelectLineByMouse WRITE setSelectLineByMouse NOTIFY SelectLineByMouseChanged)
-    Q_PROPERTY(qint16 SelectPointByMouse READ SelectPointByMouse WRITE setSelectPointByMouse
-                   NOTIFY SelectPointByMouseChanged)
+    // The control's members, generated from its member table: each property
+    // as a Q_PROPERTY with its accessors and its change signal <name>Changed,
+    // each method as a Q_INVOKABLE, each event as a signal.
+#include "trelvo-qt/TrelvoWidgetMembers.inc"
     Q_PROPERTY(bool throwOnError READ throwOnError WRITE setThrowOnError)
     // Comforts of this widget, not of the control: each is off by default.
     Q_PROPERTY(bool modifiedKeysToHost READ modifiedKeysToHost WRITE setModifiedKeysToHost
@@ -111,54 +89,6 @@ public:
     void saveInstance(PropertyBag& bag);
 
     QSize sizeHint() const override;
-
-    // Properties.
-    qint32 hwnd() const;
-    qint32 hDC() const;
-    double Xmin() const { return m_control->Xmin(); }
-    void setXmin(double v);
-    double Xmax() const { return m_control->Xmax(); }
-    void setXmax(double v);
-    double Ymin() const { return m_control->Ymin(); }
-    void setYmin(double v);
-    double Ymax() const { return m_control->Ymax(); }
-    void setYmax(double v);
-    double Zmin() const { return m_control->Zmin(); }
-    void setZmin(double v);
-    double Zmax() const { return m_control->Zmax(); }
-    void setZmax(double v);
-    qint16 show3DplaneXY() const { return m_control->show3DplaneXY(); }
-    void setShow3DplaneXY(qint16 v);
-    double angle1() const { return m_control->angle1(); }
-    void setAngle1(double v);
-    double angle2() const { return m_control->angle2(); }
-    void setAngle2(double v);
-    qint16 drawXYZproportional2Ranges() const { return m_control->drawXYZproportional2Ranges(); }
-    void setDrawXYZproportional2Ranges(qint16 v);
-    qint16 show3Dboundaries() const { return m_control->show3Dboundaries(); }
-    void setShow3Dboundaries(qint16 v);
-    qint16 show3Daxes() const { return m_control->show3Daxes(); }
-    void setShow3Daxes(qint16 v);
-    qint16 isPerspective() const { return m_control->isPerspective(); }
-    void setIsPerspective(qint16 v);
-    qint32 LineColor() const { return m_control->LineColor(); }
-    void setLineColor(qint32 v);
-    qint32 BackColor() const { return m_control->BackColor(); }
-    void setBackColor(qint32 v);
-    QString PictureFileName() const;
-    void setPictureFileName(const QString& v);
-    double distanceP() const { return m_control->distanceP(); }
-    void setDistanceP(double v);
-    double distanceO() const { return m_control->distanceO(); }
-    void setDistanceO(double v);
-    qint16 BorderStyle() const { return m_control->BorderStyle(); }
-    void setBorderStyle(qint16 v);
-    qint16 show3DaxesNames() const { return m_control->show3DaxesNames(); }
-    void setShow3DaxesNames(qint16 v);
-    qint16 SelectLineByMouse() const { return m_control->SelectLineByMouse(); }
-    void setSelectLineByMouse(qint16 v);
-    qint16 SelectPointByMouse() const { return m_control->SelectPointByMouse(); }
-    void setSelectPointByMouse(qint16 v);
 
     bool throwOnError() const { return m_throwOnError; }
     void setThrowOnError(bool on) { m_throwOnError = on; }
@@ -197,29 +127,9 @@ public:
     /// tenth of its largest extent on each side, takes the zoom back to 1 and
     /// the pan to 0, and redraws. An empty figure changes nothing.
     void fitToFigure();
-
-    // Methods of the automation interface.
-    Q_INVOKABLE void SaveFigure(const QString& filename);
-    Q_INVOKABLE void LoadFigure(const QString& filename, qint16 changeXYZranges = kFalse);
-    Q_INVOKABLE void SaveImage(const QString& filename);
-    Q_INVOKABLE void PrintImage();
-    Q_INVOKABLE void draw3Dsystem();
-    Q_INVOKABLE void vector(double a1, double a2, double a3);
-    Q_INVOKABLE void showVector(double x, double y);
-    Q_INVOKABLE void rotateByZaxe(double angleDegrees);
-    Q_INVOKABLE void Zoom(double mult);
-    Q_INVOKABLE void Show3D(qint16 withoutTrails);
-    Q_INVOKABLE void rotateByXaxe(double angleDegrees);
-    Q_INVOKABLE void rotateByYaxe(double angleDegrees);
-    Q_INVOKABLE qint16 AddPoint3D(double x1, double y1, double z1, qint16 width, qint32 color);
-    Q_INVOKABLE qint16 RemovePoint3D(double x1, double y1, double z1, qint16 updateGraphArea);
-    Q_INVOKABLE qint16 AddLine3D(double x1, double y1, double z1, double x2, double y2, double z2, qint16 width,
-                                 qint32 color);
-    Q_INVOKABLE qint16 AddLine3DbyPoints(qint16 PointIndex1, qint16 PointIndex2, qint16 width, qint32 color);
-    Q_INVOKABLE qint16 RemoveLine3D(double x1, double y1, double z1, double x2, double y2, double z2,
-                                    qint16 updateGraphArea);
-    Q_INVOKABLE void ClearAll3Dsegments();
-    Q_INVOKABLE void ClearAll3D();
+    /// The control's resetView: the pan to 0, the zoom to 1, the angles and
+    /// the distances to a new instance's; then redraws.
+    void resetView();
 
     /// The message of the error of the last call ("" when it succeeded), or
     /// of the last error with no caller.
@@ -232,49 +142,6 @@ public slots:
     void repaintChart();
 
 signals:
-    // The control's events, ids 1 to 16; arguments by reference.
-    void LineSelected(double& x1, double& y1, double& z1, double& x2, double& y2, double& z2, qint16& width,
-                      qint32& color);
-    void PointSelected(double& x, double& y, double& z, qint16& width, qint32& color);
-    void WriteProperties(trelvo::PropertyBag& PropBag);
-    void Resize();
-    void ReadProperties(trelvo::PropertyBag& PropBag);
-    void Paint();
-    void MouseUp(qint16& Button, qint16& Shift, float& x, float& y);
-    void MouseMove(qint16& Button, qint16& Shift, float& x, float& y);
-    void MouseDown(qint16& Button, qint16& Shift, float& x, float& y);
-    void KeyUp(qint16& KeyCode, qint16& Shift);
-    void KeyPress(qint16& KeyAscii);
-    void KeyDown(qint16& KeyCode, qint16& Shift);
-    void InitProperties();
-    void DblClick();
-    void Click();
-    void Change();
-
-    // Property changes.
-    void XminChanged();
-    void XmaxChanged();
-    void YminChanged();
-    void YmaxChanged();
-    void ZminChanged();
-    void ZmaxChanged();
-    void show3DplaneXYChanged();
-    void angle1Changed();
-    void angle2Changed();
-    void drawXYZproportional2RangesChanged();
-    void show3DboundariesChanged();
-    void show3DaxesChanged();
-    void isPerspectiveChanged();
-    void LineColorChanged();
-    void BackColorChanged();
-    void PictureFileNameChanged();
-    void distancePChanged();
-    void distanceOChanged();
-    void BorderStyleChanged();
-    void show3DaxesNamesChanged();
-    void SelectLineByMouseChanged();
-    void SelectPointByMouseChanged();
-
     /// The control's notifyChanged(name), as it comes.
     void propertyNotified(const QString& name);
     /// An error: of a call (also thrown unless throwOnError is off) or with no caller.

@@ -65,77 +65,8 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
 
-    // _Trelvoctl
-    HRESULT STDMETHODCALLTYPE SaveFigure(BSTR* filename) override;
-    HRESULT STDMETHODCALLTYPE LoadFigure(BSTR* filename, VARIANT_BOOL* changeXYZranges) override;
-    HRESULT STDMETHODCALLTYPE SaveImage(BSTR* filename) override;
-    HRESULT STDMETHODCALLTYPE PrintImage() override;
-    HRESULT STDMETHODCALLTYPE get_hwnd(LONG* result) override;
-    HRESULT STDMETHODCALLTYPE get_hDC(LONG* result) override;
-    HRESULT STDMETHODCALLTYPE get_Xmin(double* result) override;
-    HRESULT STDMETHODCALLTYPE put_Xmin(double New_Xmin) override;
-    HRESULT STDMETHODCALLTYPE get_Xmax(double* result) override;
-    HRESULT STDMETHODCALLTYPE put_Xmax(double New_Xmax) override;
-    HRESULT STDMETHODCALLTYPE get_Ymin(double* result) override;
-    HRESULT STDMETHODCALLTYPE put_Ymin(double New_Ymin) override;
-    HRESULT STDMETHODCALLTYPE get_Ymax(double* result) override;
-    HRESULT STDMETHODCALLTYPE put_Ymax(double New_Ymax) override;
-    HRESULT STDMETHODCALLTYPE get_Zmin(double* result) override;
-    HRESULT STDMETHODCALLTYPE put_Zmin(double New_Zmin) override;
-    HRESULT STDMETHODCALLTYPE get_Zmax(double* result) override;
-    HRESULT STDMETHODCALLTYPE put_Zmax(double New_Zmax) override;
-    HRESULT STDMETHODCALLTYPE draw3Dsystem() override;
-    HRESULT STDMETHODCALLTYPE vector(double* a1, double* a2, double* a3) override;
-    HRESULT STDMETHODCALLTYPE showVector(double* x, double* y) override;
-    HRESULT STDMETHODCALLTYPE rotateByZaxe(double* angleDegrees) override;
-    HRESULT STDMETHODCALLTYPE Zoom(double* mult) override;
-    HRESULT STDMETHODCALLTYPE Show3D(VARIANT_BOOL* withoutTrails) override;
-    HRESULT STDMETHODCALLTYPE rotateByXaxe(double* angleDegrees) override;
-    HRESULT STDMETHODCALLTYPE rotateByYaxe(double* angleDegrees) override;
-    HRESULT STDMETHODCALLTYPE get_show3DplaneXY(VARIANT_BOOL* result) override;
-    HRESULT STDMETHODCALLTYPE put_show3DplaneXY(VARIANT_BOOL New_show3DplaneXY) override;
-    HRESULT STDMETHODCALLTYPE get_angle1(double* result) override;
-    HRESULT STDMETHODCALLTYPE put_angle1(double New_angle1) override;
-    HRESULT STDMETHODCALLTYPE get_angle2(double* result) override;
-    HRESULT STDMETHODCALLTYPE put_angle2(double New_angle2) override;
-    HRESULT STDMETHODCALLTYPE AddPoint3D(double* x1, double* y1, double* z1, short* width, LONG* color,
-                                         VARIANT_BOOL* result) override;
-    HRESULT STDMETHODCALLTYPE RemovePoint3D(double* x1, double* y1, double* z1, VARIANT_BOOL* updateGraphArea,
-                                            VARIANT_BOOL* result) override;
-    HRESULT STDMETHODCALLTYPE AddLine3D(double* x1, double* y1, double* z1, double* x2, double* y2, double* z2,
-                                        short* width, LONG* color, VARIANT_BOOL* result) override;
-    HRESULT STDMETHODCALLTYPE AddLine3DbyPoints(short* PointIndex1, short* PointIndex2, short* width, LONG* color,
-                                                VARIANT_BOOL* result) override;
-    HRESULT STDMETHODCALLTYPE RemoveLine3D(double* x1, double* y1, double* z1, double* x2, double* y2, double* z2,
-                                           VARIANT_BOOL* updateGraphArea, VARIANT_BOOL* result) override;
-    HRESULT STDMETHODCALLTYPE get_drawXYZproportional2Ranges(VARIANT_BOOL* result) override;
-    HRESULT STDMETHODCALLTYPE put_drawXYZproportional2Ranges(VARIANT_BOOL New_drawXYZproportional2Ranges) override;
-    HRESULT STDMETHODCALLTYPE get_show3Dboundaries(VARIANT_BOOL* result) override;
-    HRESULT STDMETHODCALLTYPE put_show3Dboundaries(VARIANT_BOOL New_show3Dboundaries) override;
-    HRESULT STDMETHODCALLTYPE get_show3Daxes(VARIANT_BOOL* result) override;
-    HRESULT STDMETHODCALLTYPE put_show3Daxes(VARIANT_BOOL New_show3Daxes) override;
-    HRESULT STDMETHODCALLTYPE ClearAll3Dsegments() override;
-    HRESULT STDMETHODCALLTYPE ClearAll3D() override;
-    HRESULT STDMETHODCALLTYPE get_isPerspective(VARIANT_BOOL* result) override;
-    HRESULT STDMETHODCALLTYPE put_isPerspective(VARIANT_BOOL New_isPerspective) override;
-    HRESULT STDMETHODCALLTYPE get_LineColor(LONG* result) override;
-    HRESULT STDMETHODCALLTYPE put_LineColor(LONG New_LineColor) override;
-    HRESULT STDMETHODCALLTYPE get_BackColor(LONG* result) override;
-    HRESULT STDMETHODCALLTYPE put_BackColor(LONG New_BackColor) override;
-    HRESULT STDMETHODCALLTYPE get_PictureFileName(BSTR* result) override;
-    HRESULT STDMETHODCALLTYPE put_PictureFileName(BSTR New_PictureFileName) override;
-    HRESULT STDMETHODCALLTYPE get_distanceP(double* result) override;
-    HRESULT STDMETHODCALLTYPE put_distanceP(double New_distanceP) override;
-    HRESULT STDMETHODCALLTYPE get_distanceO(double* result) override;
-    HRESULT STDMETHODCALLTYPE put_distanceO(double New_distanceO) override;
-    HRESULT STDMETHODCALLTYPE get_BorderStyle(short* result) override;
-    HRESULT STDMETHODCALLTYPE put_BorderStyle(short New_BorderStyle) override;
-    HRESULT STDMETHODCALLTYPE get_show3DaxesNames(VARIANT_BOOL* result) override;
-    HRESULT STDMETHODCALLTYPE put_show3DaxesNames(VARIANT_BOOL New_show3DaxesNames) override;
-    HRESULT STDMETHODCALLTYPE get_SelectLineByMouse(VARIANT_BOOL* result) override;
-    HRESULT STDMETHODCALLTYPE put_SelectLineByMouse(VARIANT_BOOL New_SelectLineByMouse) override;
-    HRESULT STDMETHODCALLTYPE get_SelectPointByMouse(VARIANT_BOOL* result) override;
-    HRESULT STDMETHODCALLTYPE put_SelectPointByMouse(VARIANT_BOOL New_SelectPointByMouse) override;
+    // _Trelvoctl, generated from the control's member table.
+#include "ComControlSlots.inc"
 
     // IConnectionPointContainer
     HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override;

@@ -9,6 +9,7 @@
 #include <oleauto.h>
 #include <olectl.h>
 
+#include <cwchar>
 #include <string>
 
 namespace trelvo::win {
@@ -43,6 +44,26 @@ void removeTree(const std::wstring& key)
     RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
     RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
 }
+
+/// Whether HKCR\<key> exists; `view` asks for the other architecture's view (KEY_WOW64_32KEY, KEY_WOW64_64KEY).
+bool keyExists(const std::wstring& key, REGSAM view = 0)
+{
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ | view, &k) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(k);
+    return true;
+}
+
+// A 32-bit and a 64-bit Trelvo.ocx may be registered side by side: the class
+// keys are each in their own registry view, while the programmatic ids and
+// the type library's keys are shared, one platform subkey each.
+constexpr bool kWin64 = sizeof(void*) == 8;
+constexpr SYSKIND kOwnSystem = kWin64 ? SYS_WIN64 : SYS_WIN32;
+constexpr const wchar_t* kOtherPlatform = kWin64 ? L"win32" : L"win64";
+constexpr const wchar_t* kOwnPlatform = kWin64 ? L"win64" : L"win32";
+// On 32-bit Windows there is no other view, and the flag opens the process's own.
+constexpr REGSAM kOtherView = kWin64 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
 
 bool isEmptyKey(const std::wstring& key)
 {
@@ -133,23 +154,36 @@ HRESULT unregisterControl()
 {
     try {
         const RegistrationRecord record = trelvoctlRegistration();
-        removeTree(wide(record.progId));
-        removeTree(wide(record.versionIndependentProgId));
-        removeTree(L"CLSID\\" + wide(record.classId.toString()));
-        GUID libraryId = LIBID_Trelvo;
+        const std::wstring clsid = L"CLSID\\" + wide(record.classId.toString());
+        removeTree(clsid);
+        // The programmatic ids name the class in both views: they stay while the other architecture serves it.
+        if (!keyExists(clsid, kOtherView)) {
+            removeTree(wide(record.progId));
+            removeTree(wide(record.versionIndependentProgId));
+        }
         const std::wstring libraryKey = L"TypeLib\\" + wide(record.typeLibraryId.toString());
         const std::string version = record.typeLibraryVersion;
+        const std::wstring versionKey = libraryKey + L"\\" + wide(version);
+        wchar_t locale[16];
+        swprintf(locale, 16, L"%x", static_cast<unsigned>(record.typeLibraryLocale));
+        const std::wstring localeKey = versionKey + L"\\" + locale;
+        if (keyExists(localeKey + L"\\" + kOtherPlatform)) {
+            // The other architecture's library stays registered, with the interfaces it describes.
+            removeTree(localeKey + L"\\" + kOwnPlatform);
+            return S_OK;
+        }
+        GUID libraryId = LIBID_Trelvo;
         const std::size_t dot = version.find('.');
         const WORD major = static_cast<WORD>(std::stoi(version.substr(0, dot)));
         const WORD minor = static_cast<WORD>(dot == std::string::npos ? 0 : std::stoi(version.substr(dot + 1)));
-        UnRegisterTypeLib(libraryId, major, minor, record.typeLibraryLocale, SYS_WIN64);
+        UnRegisterTypeLib(libraryId, major, minor, record.typeLibraryLocale, kOwnSystem);
         // The interfaces' keys go with the type library; a key left empty goes too.
         for (const GUID* iid : {&IID__Trelvoctl, &DIID___Trelvoctl}) {
             wchar_t text[40];
             StringFromGUID2(*iid, text, 40);
             removeTree(std::wstring(L"Interface\\") + text);
         }
-        removeTree(libraryKey + L"\\" + wide(version));
+        removeTree(versionKey);
         if (isEmptyKey(libraryKey))
             removeTree(libraryKey);
         return S_OK;

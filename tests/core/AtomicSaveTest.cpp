@@ -14,6 +14,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -86,6 +88,12 @@ protected:
                  bag.save(f);
              }},
             {"writeFileAtomically", [](const std::string& f) { writeFileAtomically(f, "new content", "Saving"); }},
+            {"AtomicFileBatch",
+             [](const std::string& f) {
+                 AtomicFileBatch batch;
+                 batch.add(f, "new content", "Saving");
+                 batch.commit();
+             }},
         };
     }
 
@@ -259,5 +267,57 @@ TEST_F(AtomicSave, KeepsTheOwnerAndGroupWhereTheSaverMay)
         EXPECT_EQ(st.st_uid, nobody);
         EXPECT_EQ(st.st_gid, nogroup);
         EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+}
+
+TEST_F(AtomicSave, ABatchPutsItsFilesInPlaceOnlyWhenCommittedAndLeavesNoTemporary)
+{
+    write(at("kept"), "old");
+    std::vector<std::string> names{"kept"};
+    {
+        AtomicFileBatch batch;
+        // Added from several threads at once, as a sequence's saves are.
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = t; i < 40; i += 4)
+                    batch.add(at("f" + std::to_string(i)).string(), std::string(100 + i, 'a' + i % 26), "Saving");
+            });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(batch.add(at("kept").string(), "new", "Saving"), 41u);
+        EXPECT_FALSE(fs::exists(at("f0"))) << "in place before the commit";
+        EXPECT_EQ(read(at("kept")), "old");
+        batch.commit();
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(read(at("f" + std::to_string(i))), std::string(100 + i, 'a' + i % 26)) << i;
+            names.push_back("f" + std::to_string(i));
+        }
+        EXPECT_EQ(read(at("kept")), "new");
+        // A batch goes on after a commit; what is never committed is removed.
+        batch.add(at("uncommitted").string(), "x", "Saving");
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(namesIn(m_dir.path()), names);
+}
+
+TEST_F(AtomicSave, ABatchThatFailsLeavesTheEarlierFilesOfItsFailedPartAndNoTemporary)
+{
+    for (const WriteStep step : {WriteStep::Flush, WriteStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        write(at("a"), "old a");
+        write(at("b"), "old b");
+        AtomicFileBatch batch;
+        batch.add(at("a").string(), "new a", "Saving");
+        batch.add(at("b").string(), "new b", "Saving");
+        // The second file's step fails: the first may already be in place
+        // when the rename fails, never before its data was flushed.
+        int calls = 0;
+        setWriteFaultHook([&](WriteStep s) { return s == step && ++calls == 2; });
+        EXPECT_THROW(batch.commit(), Error);
+        setWriteFaultHook({});
+        EXPECT_EQ(read(at("a")), step == WriteStep::Rename ? "new a" : "old a");
+        EXPECT_EQ(read(at("b")), "old b");
+        EXPECT_EQ(namesIn(m_dir.path()), (std::vector<std::string>{"a", "b"}));
     }
 }

@@ -2,6 +2,7 @@
 #include "trelvo/automation/TypeLibrary.h"
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/host/ChangeListener.h"
 #include "trelvo/platform/host/HeadlessHost.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,26 @@ std::map<std::string, Variant> readAll(const Trelvoctl& c)
     return values;
 }
 
+/// The view values all notices named, together.
+struct ViewValuesHeard : ChangeListener {
+    void viewChanged(unsigned values) override { all |= values; }
+    unsigned all = 0;
+};
+
+/// A constant as the value of the property's own type.
+Variant asPropertyValue(const MemberEntry& m, const ConstantValue& c)
+{
+    const Variant v = c.toVariant();
+    switch (m.type) {
+    case ValueType::Double: return v.toDouble();
+    case ValueType::Int16: return v.toInt16();
+    case ValueType::Int32: return v.toInt32();
+    case ValueType::Flag16: return Bool16{v.toFlag16()};
+    case ValueType::String: return v.toString();
+    default: return v;
+    }
+}
+
 class MemberTable : public ::testing::Test {
 protected:
     std::unique_ptr<Trelvoctl> placed()
@@ -72,7 +93,7 @@ TEST_F(MemberTable, DescribesEverySlotAndEveryPersistedKeyOnce)
         if (m.isPersisted()) {
             EXPECT_TRUE(m.isWritable()) << m.name << ": only read-write properties are persisted";
             EXPECT_TRUE(orders.insert(m.persistOrder).second) << m.name << " shares its place in the bag";
-            EXPECT_FALSE(m.persistDefault.isNone()) << m.name;
+            EXPECT_FALSE(m.defaultValue.isNone()) << m.name;
         }
     }
     EXPECT_EQ(names.size(), 43u);
@@ -134,4 +155,60 @@ TEST_F(MemberTable, ConstantsTakeTheirOwnTypes)
     EXPECT_EQ((ConstantValue{ValueType::Flag16, -1, ""}.toVariant()), Variant(Bool16{kTrue}));
     EXPECT_EQ((ConstantValue{ValueType::String, 0, "x"}.toVariant()), Variant("x"));
     EXPECT_TRUE(ConstantValue{}.toVariant().isEmpty());
+}
+
+// The one thing a setter and its entry both say: which view notice comes with
+// a new value. The widget re-reads a property after the notices its entry names.
+TEST_F(MemberTable, EachSetterSendsTheViewNoticesItsEntryNames)
+{
+    int n = 0;
+    for (const MemberEntry& p : trelvoctlMembers()) {
+        if (!p.isWritable())
+            continue;
+        auto c = placed();
+        ViewValuesHeard notices;
+        c->setChangeListener(&notices);
+        p.put(*c, unusualValue(p, ++n));
+        EXPECT_EQ(notices.all, p.notices) << p.name;
+        c->setChangeListener(nullptr);
+    }
+}
+
+TEST_F(MemberTable, ANewInstanceTakesEveryDefaultAndTheBorderThroughItsSet)
+{
+    Trelvoctl c(host);
+    host.notifications.clear();
+    c.InitProperties();
+    for (const MemberEntry& m : trelvoctlMembers()) {
+        if (!m.isWritable())
+            continue;
+        ASSERT_TRUE(m.hasDefault()) << m.name;
+        EXPECT_EQ(m.get(c), asPropertyValue(m, m.defaultValue)) << m.name;
+    }
+    // The fields take theirs silently; only the border comes through its set.
+    EXPECT_EQ(host.notifications, std::vector<std::string>{"BorderStyle"});
+    EXPECT_EQ(c.PictWChart().BorderStyle(), 1);
+}
+
+TEST_F(MemberTable, ResettingTheViewGivesBackANewInstancesAnglesDistancesZoomAndPan)
+{
+    auto c = placed();
+    c->Show();
+    c->setXmin(-4); // not a view value the reset touches
+    c->setAngle1(10);
+    c->setDistanceO(300);
+    c->Zoom(2.5);
+    c->showVector(3, -2);
+    host.notifications.clear();
+    c->resetView();
+    EXPECT_EQ(c->angle1(), -35);
+    EXPECT_EQ(c->angle2(), 65);
+    EXPECT_EQ(c->distanceO(), 120);
+    EXPECT_EQ(c->distanceP(), 100);
+    EXPECT_DOUBLE_EQ(c->zoom(), 1);
+    EXPECT_DOUBLE_EQ(c->geometry().m_panX, 0);
+    EXPECT_DOUBLE_EQ(c->geometry().m_panY, 0);
+    EXPECT_EQ(c->Xmin(), -4);
+    // Through the sets: what changed is notified, what did not is not.
+    EXPECT_EQ(host.notifications, (std::vector<std::string>{"angle1", "distanceO"}));
 }

@@ -282,7 +282,7 @@ TEST_F(MemberTable, DesignersPropertySheetOffersEveryReadWritePropertyAtItsDefau
             m.type == trelvo::ValueType::String
                 ? trelvo::Variant(chart->property(m.name).toString().toStdString())
                 : trelvo::Variant(chart->property(m.name).toDouble());
-        EXPECT_TRUE(trelvo::equalsDefault(value, m.persistDefault.toVariant()))
+        EXPECT_TRUE(trelvo::equalsDefault(value, m.defaultValue.toVariant()))
             << m.name << ": a placed control shows " << shown.toString().toStdString();
     }
 }

@@ -69,15 +69,21 @@ QString ProgramRun::describe() const
         .arg(out, err);
 }
 
-ProgramRun runTrelvo(const QStringList& args, int timeoutMs)
+ProgramRun runTrelvo(const QStringList& args, int timeoutMs, const QStringList& environment)
 {
-    return runProgram(QStringLiteral(TRELVO_PROGRAM), args, timeoutMs);
+    return runProgram(QStringLiteral(TRELVO_PROGRAM), args, timeoutMs, environment);
 }
 
-ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs)
+ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs, const QStringList& environment)
 {
     ProgramRun run;
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        env.insert(entry.left(eq), entry.mid(eq + 1));
+    }
+    p.setProcessEnvironment(env);
     p.start(program, args);
     run.started = p.waitForStarted(10000);
     if (run.started) {

@@ -36,10 +36,12 @@ struct ProgramRun {
     QString out, err;
     QString describe() const;
 };
-/// Runs the built trelvo program with the arguments, at most timeoutMs.
-ProgramRun runTrelvo(const QStringList& args, int timeoutMs = 60000);
+/// Runs the built trelvo program with the arguments, at most timeoutMs, with
+/// the variables of `environment` ("NAME=value") set over the test's own.
+ProgramRun runTrelvo(const QStringList& args, int timeoutMs = 60000, const QStringList& environment = {});
 /// Runs any program with the arguments, at most timeoutMs.
-ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs = 60000);
+ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs = 60000,
+                      const QStringList& environment = {});
 
 /// A small tmpfs of its own, for saves that must fail for want of space.
 /// Mounting needs root: elsewhere available() is false and why() says so.

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 #include <sys/stat.h>
@@ -126,9 +127,16 @@ const FailureCase kFailures[] = {
      {"malformed.txt", "line 3"}},
     {"frames under one name", {"house.txt", "-o", "{out}", "--frames", "3"}, 2, {"--frames 3", "%d", "out.png"}},
     {"figures under one name", {"house.txt", "pyramid.txt", "-o", "{out}"}, 2, {"%f", "one -o for each figure"}},
-    {"more outputs than figures", {"house.txt", "-o", "{out}", "-o", "{dir}/b.png"}, 2, {"1 figures and 2 outputs"}},
+    {"more outputs than figures", {"house.txt", "-o", "{out}", "-o", "{dir}/b.png"}, 2, {"1 figure and 2 outputs"}},
     {"two figures of one name", {"house.txt", "house.txt", "-o", "{dir}/%f.png"}, 2, {"would both be written", "house.png"}},
     {"a field that is none", {"house.txt", "pyramid.txt", "-o", "{dir}/%f-%x.png"}, 2, {"'%x'", "%03d"}},
+    {"a switch given a value", {"house.txt", "-o", "{out}", "--perspective=1"}, 2, {"--perspective takes no value"}},
+    {"an option with an empty value", {"house.txt", "-o", "{out}", "--angle1="}, 2, {"--angle1 takes a number, not ''"}},
+    {"a stray per cent sign in the name of one image", {"house.txt", "-o", "{dir}/50%.png"}, 2, {"'%.'", "%% a per cent sign"}},
+    {"a magnification that is no size", {"house.txt", "-o", "{out}", "--magnify=-2"}, 2, {"--magnify", "above 0", "'-2'"}},
+    {"magnify and zoom at once", {"house.txt", "-o", "{out}", "--magnify", "2", "--zoom", "2"}, 2, {"give one of them"}},
+    {"magnify with a stretched fit", {"house.txt", "-o", "{out}", "--magnify", "2", "--stretch"}, 2,
+     {"--magnify keeps the figure's shape", "--zoom"}},
     {"a turn with no frames", {"house.txt", "-o", "{out}", "--turn", "10"}, 2, {"--frames N"}},
     {"no frames", {"house.txt", "-o", "{dir}/%d.png", "--frames", "0"}, 2, {"--frames", "1 to 100000", "'0'"}},
     // Never read: a FIFO with no writer would hold the open, a device would never end.
@@ -217,9 +225,12 @@ TEST(RenderCommand, SvgAndPdfHoldTheRasterPicturesLinesAsVectors)
                               QStringLiteral("--angle1"), QStringLiteral("-20")};
     auto render = [&](const QString& name) {
         const QString out = dir.filePath(name);
+        // With no runtime folder, as under a plain login or in a container: nothing to say about it.
         const ProgramRun run = runTrelvo(QStringList{QStringLiteral("render"), sample("pyramid.txt"),
-                                                     QStringLiteral("-o"), out} + options);
+                                                     QStringLiteral("-o"), out} + options,
+                                         60000, {QStringLiteral("XDG_RUNTIME_DIR=")});
         EXPECT_EQ(run.exitCode, 0) << run.describe().toStdString();
+        EXPECT_EQ(run.err, QString()) << run.describe().toStdString();
         return out;
     };
     const QImage raster(render(QStringLiteral("p.png")));
@@ -444,6 +455,76 @@ TEST(RenderMany, EachFigureUnderAPatternIsTheImageOfItsOwnRun)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
+TEST(RenderCommandLine, OptionsTakeTheirValueAfterAnEqualsSignToo)
+{
+    const QImage spaced = renderedAlone(sample("house.txt"), {QStringLiteral("--angle1"), QStringLiteral("30"),
+                                                               QStringLiteral("--size"), QStringLiteral("320x240")});
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("equals.png"));
+    const ProgramRun run = runTrelvo({QStringLiteral("render"), sample("house.txt"), QStringLiteral("--output=") + out,
+                                      QStringLiteral("--angle1=30"), QStringLiteral("--size=320x240")});
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    expectSameImage(out, spaced, "--angle1=30 and --angle1 30");
+}
+
+TEST(RenderCommandLine, TheNameOfASingleImageIsAPatternToo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ProgramRun run = runTrelvo({QStringLiteral("render"), sample("house.txt"), QStringLiteral("-o"),
+                                      dir.filePath(QStringLiteral("x%d-%f-100%%.png"))});
+    ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("x0-house-100%.png")});
+}
+
+namespace {
+
+/// The pixels of the bounding box's grey in an image: where the frame lies.
+QRect greyFrame(const QImage& image)
+{
+    QRect r;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFFu) == 0xC0C0C0u)
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+} // namespace
+
+// The box of the ranges, alone, measured on the picture: --magnify F shows it F times as large, --zoom 2
+// shows it smaller by the fit's rule (the zoom in the width and again in the height), in a picture where
+// the height decides the scale and in one where the width does.
+TEST(RenderCommandLine, MagnifyIsWhatTheEyeSeesAndZoomIsTheFitsFactor)
+{
+    struct Case {
+        const char* size;
+        double zoomTwoShows; ///< the magnification that --zoom 2 gives
+    };
+    for (const Case c : {Case{"640x480", 1 / std::sqrt(12.0)}, Case{"240x640", 0.5}}) {
+        const QStringList bare{QStringLiteral("--size"), QLatin1String(c.size), QStringLiteral("--no-plane"),
+                               QStringLiteral("--no-axes")};
+        const QRect full = greyFrame(renderedAlone(sample("house.txt"), bare));
+        ASSERT_GT(full.width(), 100) << c.size;
+        const auto shown = [&](const QStringList& more) {
+            const QRect r = greyFrame(renderedAlone(sample("house.txt"), bare + more));
+            EXPECT_LE(std::abs(r.center().x() - full.center().x()), 1) << c.size << ": about the centre";
+            return QSizeF(double(r.width()) / full.width(), double(r.height()) / full.height());
+        };
+        for (const double f : {0.5, 0.8}) {
+            const QSizeF m = shown({QStringLiteral("--magnify"), QString::number(f)});
+            EXPECT_NEAR(m.width(), f, 2.0 / full.width()) << c.size << ", --magnify " << f;
+            EXPECT_NEAR(m.height(), f, 2.0 / full.height()) << c.size << ", --magnify " << f;
+        }
+        const QSizeF z = shown({QStringLiteral("--zoom"), QStringLiteral("2")});
+        EXPECT_NEAR(z.width(), c.zoomTwoShows, 2.0 / full.width()) << c.size << ", --zoom 2";
+        EXPECT_NEAR(z.height(), c.zoomTwoShows, 2.0 / full.height()) << c.size << ", --zoom 2";
+    }
+    const ProgramRun help = runTrelvo({QStringLiteral("render"), QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(QLatin1String("--magnify F")) && help.out.contains(QLatin1String("2 to 4 times smaller")))
+        << help.out.toStdString();
+}
+
 TEST(RenderMany, OneOutputForEachFigureInTurn)
 {
     QTemporaryDir dir;
@@ -466,11 +547,17 @@ TEST(RenderMany, FramesTurnTheViewFromOneToTheNext)
         QStringList options;
         QString pattern;
         QList<double> angles;
+        QStringList eachFrame; // what an image drawn alone takes besides its angle
     } const runs[] = {
         {{QStringLiteral("--frames"), QStringLiteral("3"), QStringLiteral("--turn"), QStringLiteral("25"),
           QStringLiteral("--angle1"), QStringLiteral("10")},
-         QStringLiteral("turn-%03d.png"), {10, 35, 60}},
-        {{QStringLiteral("--frames"), QStringLiteral("4")}, QStringLiteral("whole%%-%d.png"), {-35, 55, 145, 235}},
+         QStringLiteral("turn-%03d.png"), {10, 35, 60}, {}},
+        {{QStringLiteral("--frames"), QStringLiteral("4")}, QStringLiteral("whole%%-%d.png"), {-35, 55, 145, 235}, {}},
+        // More frames than drawing threads, each frame drawn after others on its thread's chart.
+        {{QStringLiteral("--frames"), QStringLiteral("20"), QStringLiteral("--axis-names")},
+         QStringLiteral("many-%d.png"),
+         {-35, -17, 1, 19, 37, 55, 73, 91, 109, 127, 145, 163, 181, 199, 217, 235, 253, 271, 289, 307},
+         {QStringLiteral("--axis-names")}},
     };
     for (const Run& r : runs) {
         const ProgramRun run = runTrelvo(QStringList{QStringLiteral("render"), sample("house.txt"), QStringLiteral("-o"),
@@ -484,7 +571,8 @@ TEST(RenderMany, FramesTurnTheViewFromOneToTheNext)
                 .replace(QLatin1String("%%"), QLatin1String("%"));
             expectSameImage(dir.filePath(name),
                             renderedAlone(sample("house.txt"),
-                                          size + QStringList{QStringLiteral("--angle1"), QString::number(r.angles[k])}),
+                                          size + r.eachFrame
+                                              + QStringList{QStringLiteral("--angle1"), QString::number(r.angles[k])}),
                             qPrintable(name));
         }
         EXPECT_TRUE(run.out.contains(QStringLiteral("wrote %1 images").arg(r.angles.size()))) << run.out.toStdString();

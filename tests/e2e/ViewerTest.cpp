@@ -109,6 +109,45 @@ void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 10000
     timer->start(20);
 }
 
+/// A figure file of `points` points along a line and `segments` segments joining them in turn.
+QString writeFigure(const QTemporaryDir& dir, const char* name, int points, int segments)
+{
+    QByteArray text = "-10,10,-10,10,-10,10\r\n" + QByteArray::number(points) + "\r\n";
+    for (int i = 0; i < points; ++i)
+        text += QByteArray::number(i - 8) + ",2,3,5,255\r\n";
+    text += QByteArray::number(segments) + "\r\n";
+    for (int i = 0; i < segments; ++i)
+        text += QByteArray::number(i % points + 1) + "," + QByteArray::number((i + 1) % points + 1) + ",1,0\r\n";
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        return {};
+    return path;
+}
+
+/// Clicks the button of a message box whose text (without its '&') is `button`, keeping the box's text;
+/// `then` answers the dialog that the button opens.
+void answerMessageBoxWith(const QString& button, QString* text, std::function<void(QWidget*)> then = {})
+{
+    answerNextModal([button, text, then](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        if (text)
+            *text = box->text();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().remove(QLatin1Char('&')) == button) {
+                if (then)
+                    answerNextModal(then);
+                b->click();
+                return;
+            }
+        box->reject();
+    });
+}
+
 /// Presses a message box's button and keeps its text.
 void answerMessageBox(QMessageBox::StandardButton button, QString* text)
 {
@@ -177,6 +216,14 @@ protected:
         QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
         QFile f(MainWindow::propertiesFile());
         return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    }
+
+    /// Makes the main window the active one again, as a window manager does when a dialog closes
+    /// (Xvfb has none): its shortcuts work only then.
+    void activate()
+    {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 10000)) << "the viewer's window is not active";
     }
 
     void open(const char* name) { ASSERT_TRUE(window->openFile(sample(name))) << name; settle(); }
@@ -991,6 +1038,95 @@ TEST_F(ViewerFiles, MalformedFileIsReportedWithItsLineAndField)
     EXPECT_TRUE(missing.contains(QLatin1String("nowhere.txt"))) << missing.toStdString();
 }
 
+TEST_F(ViewerFiles, AFileCutOnLoadingIsModifiedAndCtrlSAsksBeforeSavingOverIt)
+{
+    QTemporaryDir dir;
+    const QString big = writeFigure(dir, "big.txt", 20, 20);
+    ASSERT_FALSE(big.isEmpty());
+    const QByteArray original = fileContent(big);
+    QString full;
+    answerMessageBox(QMessageBox::Ok, &full);
+    ASSERT_TRUE(window->openFile(big));
+    settle();
+    EXPECT_TRUE(full.contains(QLatin1String("4 points and 5 segments were left out"))) << full.toStdString();
+    EXPECT_EQ(window->currentFile(), big);
+    EXPECT_TRUE(window->isWindowModified()) << "a cut figure counts as saved";
+    EXPECT_TRUE(window->windowTitle().startsWith(QLatin1String("big.txt[*]")));
+
+    const auto ctrlS = [&] {
+        activate();
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        settle();
+    };
+    // Cancel, and Save As given up in its dialog, leave the file as it was.
+    QString asked;
+    answerMessageBoxWith(QStringLiteral("Cancel"), &asked);
+    ctrlS();
+    EXPECT_TRUE(asked.contains(QLatin1String("big.txt holds 20 points and 20 segments; the figure took only 16 points "
+                                             "and 15 segments")))
+        << asked.toStdString();
+    EXPECT_EQ(fileContent(big), original);
+    QString dialogTitle;
+    answerMessageBoxWith(QStringLiteral("Save As…"), nullptr, [&](QWidget* modal) {
+        dialogTitle = modal->windowTitle();
+        modal->close();
+    });
+    ctrlS();
+    EXPECT_EQ(dialogTitle, QStringLiteral("Save Figure"));
+    EXPECT_EQ(fileContent(big), original);
+    EXPECT_TRUE(window->isWindowModified());
+
+    // Overwrite is the user's choice: the file then holds the figure, and the next save asks nothing.
+    answerMessageBoxWith(QStringLiteral("Overwrite"), nullptr);
+    ctrlS();
+    EXPECT_NE(fileContent(big), original);
+    EXPECT_FALSE(window->isWindowModified());
+    ASSERT_TRUE(window->openFile(big));
+    EXPECT_EQ(control().figure().pointCount(), 16);
+    EXPECT_EQ(control().figure().lineCount(), 15);
+    EXPECT_FALSE(window->isWindowModified()) << "the file now holds what the figure holds";
+    bool askedAgain = false;
+    answerNextModal([&](QWidget* modal) {
+        askedAgain = true;
+        modal->close();
+    }, 2000);
+    ctrlS();
+    EXPECT_FALSE(askedAgain);
+}
+
+TEST_F(ViewerFiles, SeveralFilesMakeAMergedFigureWithNoFileOfItsOwn)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.txt"));
+    ASSERT_TRUE(QFile::copy(sample("pyramid.txt"), first));
+    const QByteArray original = fileContent(first);
+    answerMessageBox(QMessageBox::Ok, nullptr); // the segments the figure has no room for
+    ASSERT_TRUE(window->openFiles({first, sample("octahedron.txt")}));
+    settle();
+    EXPECT_EQ(control().figure().pointCount(), 5 + 6);
+    EXPECT_EQ(window->currentFile(), QString());
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(window->windowTitle().startsWith(QLatin1String("Untitled"))) << window->windowTitle().toStdString();
+    EXPECT_TRUE(statusBar()->currentMessage().contains(QLatin1String("with octahedron.txt appended")))
+        << statusBar()->currentMessage().toStdString();
+
+    // Ctrl+S asks for a name; the first file is not touched.
+    QString title;
+    answerNextModal([&](QWidget* modal) {
+        title = modal->windowTitle();
+        modal->close();
+    });
+    activate();
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(title, QStringLiteral("Save Figure"));
+    EXPECT_EQ(fileContent(first), original);
+
+    // One file alone is opened as itself.
+    ASSERT_TRUE(window->openFiles({first}));
+    EXPECT_EQ(window->currentFile(), first);
+    EXPECT_FALSE(window->isWindowModified());
+}
+
 TEST_F(ViewerFiles, SaveAppendUndoAndReopen)
 {
     open("pyramid.txt");
@@ -1337,7 +1473,7 @@ TEST_F(ViewerFiles, ARecentFileThatNoLongerOpensLeavesTheList)
     EXPECT_EQ(window->currentFile(), sample("house.txt"));
 }
 
-TEST_F(ViewerFiles, DroppingFigureFilesOpensTheFirstAndAppendsTheRest)
+TEST_F(ViewerFiles, DroppingFigureFilesMergesThemAsTheCommandLineDoes)
 {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(sample("pyramid.txt")), QUrl::fromLocalFile(sample("octahedron.txt"))});
@@ -1348,7 +1484,8 @@ TEST_F(ViewerFiles, DroppingFigureFilesOpensTheFirstAndAppendsTheRest)
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     answerMessageBox(QMessageBox::Ok, nullptr); // the four segments the figure has no room for
     QApplication::sendEvent(window.get(), &drop);
-    EXPECT_EQ(window->currentFile(), sample("pyramid.txt"));
+    EXPECT_EQ(window->currentFile(), QString()) << "the merge is saved under a name of its own";
+    EXPECT_TRUE(window->isWindowModified());
     EXPECT_EQ(control().figure().pointCount(), 5 + 6);
     // The pyramid's blue base and the octahedron's segments on the screen.
     expectColours(chartOnScreen(), "dropped", {{kBoxGrey, 300}, {kAxisBlue, 150}});
@@ -1367,7 +1504,7 @@ TEST(ViewerProgram, StartsOnTheBundledSampleAndShowsIt)
 {
     QTemporaryDir dir;
     const QString shot = dir.filePath(QStringLiteral("viewer.png"));
-    const ProgramRun run = runTrelvo({QStringLiteral("--screenshot"), shot});
+    const ProgramRun run = runTrelvo({QStringLiteral("--screenshot=") + shot}); // as --screenshot FILE
     ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
     const QImage img(shot);
     ASSERT_FALSE(img.isNull()) << run.describe().toStdString();
@@ -1399,6 +1536,29 @@ TEST(ViewerProgram, StartsOnTheBundledSampleAndShowsIt)
     for (const std::uint32_t rgb : {kBoxGrey, kPlanePurple, kHouseWalls, kHouseEaves})
         EXPECT_GT(tinted(rgb), 30) << std::hex << rgb << "\n"
                                    << keepForInspection(QStringLiteral("program"), img).toStdString();
+}
+
+TEST(ViewerProgram, ADisplayThatIsUnsetOrCannotBeReachedIsSaidSoWithTheUsualStatus)
+{
+    // A display number with no server behind it.
+    int free = 4242;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(free)))
+        ++free;
+    const QString unreachable = QStringLiteral(":%1").arg(free);
+    struct Case {
+        QString display;
+        QString says;
+    };
+    for (const Case& c : {Case{QString(), QStringLiteral("DISPLAY is not set")},
+                          Case{unreachable, QStringLiteral("cannot open the viewer on the display '%1'").arg(unreachable)}}) {
+        const ProgramRun run = runTrelvo({sample("house.txt")}, 60000,
+                                         {QStringLiteral("DISPLAY=") + c.display, QStringLiteral("QT_QPA_PLATFORM="),
+                                          QStringLiteral("WAYLAND_DISPLAY=")});
+        EXPECT_EQ(run.exitCode, 1) << run.describe().toStdString();
+        EXPECT_TRUE(run.err.contains(c.says)) << run.describe().toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String("xvfb-run -a trelvo"))) << run.describe().toStdString();
+        EXPECT_FALSE(run.err.contains(QLatin1String("Reinstalling"))) << run.describe().toStdString();
+    }
 }
 
 TEST(ViewerProgram, FailsClearlyOnAFileItCannotOpenAndOnAnUnknownOption)

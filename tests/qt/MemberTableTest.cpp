@@ -1,13 +1,19 @@
 // The widget and the viewer checked against the control's member table: a
 // member added to the table and forgotten in either fails here.
 #include "MainWindow.h"
+#include "PropertiesPanel.h"
 #include "trelvo-qt/TrelvoWidget.h"
 #include "trelvo/automation/MemberTable.h"
 #include "trelvo/automation/TypeLibrary.h"
+#include "trelvo/platform/basics/Error.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMetaMethod>
@@ -157,4 +163,51 @@ TEST(MemberTable, TheViewerOffersEveryReadWriteProperty)
                 << "the viewer has no editor named " << m.name;
         }
     }
+}
+
+TEST(MemberTable, TheViewerGivesAPropertyNothingElseShowsAnEditorOfItsType)
+{
+    TrelvoWidget widget;
+    widget.newInstance();
+    app::PropertiesPanel panel(widget);
+    const QObject window; // nothing in it edits a property yet
+    panel.addOtherProperties(window);
+    auto* group = panel.findChild<QGroupBox*>(QStringLiteral("otherProperties"));
+    ASSERT_NE(group, nullptr);
+    for (const MemberEntry& m : trelvoctlMembers()) {
+        if (m.isWritable()) {
+            EXPECT_NE(group->findChild<QWidget*>(QString::fromLatin1(m.name)), nullptr) << m.name;
+        }
+    }
+
+    // Each editor sets its property, and follows it when something else sets it.
+    auto* axes = group->findChild<QCheckBox*>(QStringLiteral("show3Daxes"));
+    auto* xmin = group->findChild<QDoubleSpinBox*>(QStringLiteral("Xmin"));
+    auto* border = group->findChild<QSpinBox*>(QStringLiteral("BorderStyle"));
+    auto* colour = group->findChild<QSpinBox*>(QStringLiteral("LineColor"));
+    auto* picture = group->findChild<QLineEdit*>(QStringLiteral("PictureFileName"));
+    ASSERT_TRUE(axes && xmin && border && colour && picture);
+    EXPECT_TRUE(axes->isChecked());
+    axes->click();
+    EXPECT_EQ(widget.show3Daxes(), kFalse);
+    widget.setShow3Daxes(kTrue);
+    EXPECT_TRUE(axes->isChecked());
+    EXPECT_EQ(xmin->value(), -10);
+    xmin->setValue(-3);
+    EXPECT_EQ(widget.Xmin(), -3);
+    widget.setXmin(-7);
+    EXPECT_EQ(xmin->value(), -7);
+    border->setValue(0);
+    EXPECT_EQ(widget.BorderStyle(), 0);
+    colour->setValue(0x123456);
+    EXPECT_EQ(widget.LineColor(), 0x123456);
+
+    // A set that fails is told, and leaves the widget throwing as its host wants.
+    QSignalSpy failed(&panel, &app::PropertiesPanel::failed);
+    picture->setText(QStringLiteral("no such picture.bmp"));
+    emit picture->editingFinished();
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("PictureFileName"));
+    EXPECT_TRUE(widget.throwOnError());
+    EXPECT_THROW(widget.setPictureFileName(QStringLiteral("no such picture.bmp")), Error);
 }

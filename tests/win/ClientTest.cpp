@@ -129,6 +129,8 @@ WIN_TEST(TheFileExportsFourOrdinalsAndCarriesItsResources)
         CHECK_EQ(attr->wMinorVerNum, 0);
         CHECK_EQ(attr->lcid, 0x409u);
         CHECK(attr->wLibFlags & LIBFLAG_FCONTROL);
+        // Its slot offsets are this architecture's.
+        CHECK_EQ(static_cast<int>(attr->syskind), static_cast<int>(sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32));
         library->ReleaseTLibAttr(attr);
         Bstr name(nullptr), help(nullptr);
         library->GetDocumentation(-1, name.address(), help.address(), nullptr, nullptr);
@@ -205,6 +207,11 @@ WIN_TEST(RegistrationWritesTheControlsKeysAndUnregistrationLeavesNone)
     CHECK_EQ(narrow(classesValue(L"Trelvo.Trelvoctl\\CurVer", nullptr)), std::string("Trelvo.Trelvoctl.1"));
     CHECK_EQ(narrow(classesValue(clsid + L"\\TypeLib", nullptr)), narrow(guidText(LIBID_Trelvo)));
     CHECK_EQ(narrow(classesValue(clsid + L"\\Version", nullptr)), std::string("1.0"));
+    // The type library under this architecture's platform key.
+    const std::wstring platform = sizeof(void*) == 8 ? L"win64" : L"win32";
+    CHECK(lstrcmpiW(classesValue(L"TypeLib\\" + guidText(LIBID_Trelvo) + L"\\1.0\\409\\" + platform, nullptr).c_str(),
+                    g_ocx.c_str())
+          == 0);
     CHECK(classesKeyExists(clsid + L"\\Control"));
     CHECK(lstrcmpiW(classesValue(clsid + L"\\ToolboxBitmap32", nullptr).c_str(), (g_ocx + L", 30000").c_str()) == 0);
     const DWORD misc = std::stoul(classesValue(clsid + L"\\MiscStatus\\1", nullptr));

@@ -14,6 +14,9 @@ if [ -z "${TRELVO_PRINT_TEST_DIR:-}" ] || [ ! -d "$TRELVO_PRINT_TEST_DIR" ]; the
   exit 77
 fi
 mkdir -p "$work"
+# The 32-bit and the 64-bit tests print at the same time: one job on the queue at a time, so each finds its own page.
+exec 9>"$TRELVO_PRINT_TEST_DIR.lock"
+flock 9
 before="$(find "$TRELVO_PRINT_TEST_DIR" -name '*.pdf' | wc -l)"
 figure_win="Z:$(echo "$figure" | tr / '\\')"
 printf 'Set c = CreateObject("Trelvo.Trelvoctl.1")\r\nc.LoadFigure "%s", True\r\nc.PrintImage\r\nWScript.Echo "done"\r\n' \

@@ -14,7 +14,9 @@ out="$work/$name.out"
 mkdir -p "$work"
 # Wine names a file of this machine by its path on drive Z:.
 script_win="Z:$(echo "$script" | tr / '\\')"
-(cd "$work" && "$wine_run" cscript //nologo "$script_win" "$@") > "$out.raw" 2>"$out.err" || true
+# cscript of the control's architecture (TRELVO_WINE_SYSTEM: syswow64 for the 32-bit one).
+cscript="${TRELVO_WINE_SYSTEM:-C:\\windows\\system32}\\cscript.exe"
+(cd "$work" && "$wine_run" "$cscript" //nologo "$script_win" "$@") > "$out.raw" 2>"$out.err" || true
 # cscript writes CR LF in code page 437; the scripts print ASCII only.
 tr -d '\r' < "$out.raw" > "$out"
 status=0

@@ -1,9 +1,9 @@
-// Writes what the Windows build compiles from the core's own data: the type
-// library's IDL (for widl), the toolbox bitmap and the version block.
+// Writes what the Windows build compiles from the core's own data: the
+// toolbox bitmap and the version block. (The type library's IDL comes from
+// the member table, through tools/members.)
 //   trelvo-win-resources OUTPUT-FOLDER
 // The build runs it under Wine.
 #include "trelvo/automation/ToolboxBitmap.h"
-#include "trelvo/automation/TypeLibrary.h"
 #include "trelvo/automation/VersionInfo.h"
 
 #include <cstdio>
@@ -69,8 +69,7 @@ int main(int argc, char** argv)
     }
     const std::string dir = std::string(argv[1]) + "/";
     const std::vector<std::uint8_t> bitmap = toolboxBitmapFile();
-    const bool ok = write(dir + "Trelvo.idl", writeIdl(trelvoTypeLibrary()))
-                    && write(dir + "toolbox.bmp", std::string(bitmap.begin(), bitmap.end()))
+    const bool ok = write(dir + "toolbox.bmp", std::string(bitmap.begin(), bitmap.end()))
                     && write(dir + "version.rc", versionScript(versionInfo()));
     return ok ? 0 : 1;
 }

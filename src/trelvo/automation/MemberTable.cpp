@@ -1,9 +1,11 @@
 #include "trelvo/automation/MemberTable.h"
 
 #include "trelvo/control/Trelvoctl.h"
+#include "trelvo/platform/host/ChangeListener.h"
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace trelvo {
 
@@ -27,8 +29,6 @@ namespace {
 using VT = ValueType;
 using Args = std::span<Variant>;
 using Invoke = Variant (*)(Trelvoctl&, Args);
-using Get = Variant (*)(const Trelvoctl&);
-using Put = void (*)(Trelvoctl&, const Variant&);
 
 constexpr ConstantValue kNone{};
 constexpr ConstantValue int16Default(double v) { return {VT::Int16, v, ""}; }
@@ -39,31 +39,105 @@ constexpr ConstantValue kEmptyString{VT::String, 0, ""};
 constexpr MemberEntry method(const char* name, DispId id, std::span<const MethodParam> params, ValueType result,
                              Invoke invoke)
 {
-    return {name, id, MemberShape::Method, result, params, 0, "", 0, kNone, invoke, nullptr, nullptr, nullptr};
+    return {name, id, MemberShape::Method, result, params, 0, "", 0, kNone, InitBy::Field, 0, ValueRole::Plain,
+            invoke, nullptr, nullptr, nullptr};
 }
 
-constexpr MemberEntry readOnly(const char* name, DispId id, ValueType type, Get get)
-{
-    return {name, id, MemberShape::ReadOnlyProperty, type, {}, 0, "", 0, kNone, nullptr, get, nullptr, nullptr};
-}
-
-struct Persisted {
-    int order;
-    ConstantValue defaultValue;
+// A property's value as the variant of its type, and back.
+template <ValueType T>
+struct As;
+template <>
+struct As<VT::Double> {
+    static double from(const Variant& v) { return v.toDouble(); }
+    static Variant to(double v) { return v; }
+};
+template <>
+struct As<VT::Flag16> {
+    static Flag16 from(const Variant& v) { return v.toFlag16(); }
+    static Variant to(Flag16 v) { return Bool16{v}; }
+};
+template <>
+struct As<VT::Int16> {
+    static std::int16_t from(const Variant& v) { return v.toInt16(); }
+    static Variant to(std::int16_t v) { return v; }
+};
+template <>
+struct As<VT::Int32> {
+    static std::int32_t from(const Variant& v) { return v.toInt32(); }
+    static Variant to(std::int32_t v) { return v; }
+};
+template <>
+struct As<VT::String> {
+    static std::string from(const Variant& v) { return v.toString(); }
+    static Variant to(std::string v) { return v; }
 };
 
-constexpr MemberEntry property(const char* name, DispId id, ValueType type, Persisted persisted, Get get, Put put,
-                               Put store, std::uint16_t flags = 0, const char* help = "")
+// The bindings of a property: its get and its set are the control's own
+// functions; the store writes the field a path of members leads to.
+template <ValueType T, auto Getter>
+Variant getVia(const Trelvoctl& c)
 {
-    return {name, id, MemberShape::Property, type, {}, flags, help, persisted.order, persisted.defaultValue,
-            nullptr, get, put, store};
+    return As<T>::to((c.*Getter)());
+}
+
+template <ValueType T, auto Setter>
+void putVia(Trelvoctl& c, const Variant& v)
+{
+    (c.*Setter)(As<T>::from(v));
+}
+
+template <ValueType T, auto... Field>
+void storeVia(Trelvoctl& c, const Variant& v)
+{
+    // Converted first: a value that does not convert stores nothing.
+    auto value = As<T>::from(v);
+    (c .* ... .* Field) = std::move(value);
+}
+
+/// What a read-write property has besides its name, id and bindings.
+struct PropertyTraits {
+    int persistOrder = 0;
+    ConstantValue defaultValue{};
+    InitBy initBy = InitBy::Field;
+    unsigned notices = 0;
+    ValueRole role = ValueRole::Plain;
+    std::uint16_t flags = 0;
+    const char* help = "";
+};
+
+template <ValueType T, auto Getter>
+constexpr MemberEntry readOnly(const char* name, DispId id)
+{
+    return {name, id, MemberShape::ReadOnlyProperty, T, {}, 0, "", 0, kNone, InitBy::Field, 0, ValueRole::Plain,
+            nullptr, &getVia<T, Getter>, nullptr, nullptr};
+}
+
+template <ValueType T, auto Getter, auto Setter, auto... Field>
+constexpr MemberEntry property(const char* name, DispId id, PropertyTraits t)
+{
+    return {name,
+            id,
+            MemberShape::Property,
+            T,
+            {},
+            t.flags,
+            t.help,
+            t.persistOrder,
+            t.defaultValue,
+            t.initBy,
+            t.notices,
+            t.role,
+            nullptr,
+            &getVia<T, Getter>,
+            &putVia<T, Setter>,
+            &storeVia<T, Field...>};
 }
 
 constexpr MethodParam byRef(const char* name, ValueType type) { return {name, type, kNone}; }
+constexpr MethodParam kFileNameParam{"filename", VT::String, kNone, ValueRole::FileName};
 
-constexpr std::array<MethodParam, 1> kFilename{{byRef("filename", VT::String)}};
-constexpr std::array<MethodParam, 2> kLoadFigure{
-    {byRef("filename", VT::String), {"changeXYZranges", VT::Flag16, flagDefault(kFalse)}}};
+constexpr std::array<MethodParam, 1> kFilename{{kFileNameParam}};
+constexpr std::array<MethodParam, 2> kLoadFigure{{kFileNameParam, {"changeXYZranges", VT::Flag16, flagDefault(kFalse)}}};
 constexpr std::array<MethodParam, 3> kVector{
     {byRef("a1", VT::Double), byRef("a2", VT::Double), byRef("a3", VT::Double)}};
 constexpr std::array<MethodParam, 2> kShowVector{{byRef("x", VT::Double), byRef("y", VT::Double)}};
@@ -104,7 +178,10 @@ constexpr const char* kBorderStyleHelp = "Returns/sets the border style for an o
 std::span<const MemberEntry> trelvoctlMembers()
 {
     using C = Trelvoctl;
-    using V = const Variant&;
+    using S = ViewSettings;
+    constexpr unsigned kRanges = ViewValue::Ranges;
+    constexpr unsigned kAngles = ViewValue::Angles;
+    constexpr unsigned kDistances = ViewValue::Distances;
     // The dispatch ids are this library's own and part of its binary contract: never renumber them.
     static constexpr MemberEntry kMembers[] = {
         method("SaveFigure", 0x101, kFilename, VT::Void,
@@ -114,20 +191,20 @@ std::span<const MemberEntry> trelvoctlMembers()
         method("SaveImage", 0x103, kFilename, VT::Void,
                [](C& c, Args a) { c.SaveImage(a[0].toString()); return Variant(); }),
         method("PrintImage", 0x104, {}, VT::Void, [](C& c, Args) { c.PrintImage(); return Variant(); }),
-        readOnly("hwnd", 0x105, VT::Int32, [](const C& c) { return Variant(c.hwnd()); }),
-        readOnly("hDC", 0x106, VT::Int32, [](const C& c) { return Variant(c.hDC()); }),
-        property("Xmin", 0x107, VT::Double, {1, int16Default(-10)}, [](const C& c) { return Variant(c.Xmin()); },
-                 [](C& c, V v) { c.setXmin(dbl(v)); }, [](C& c, V v) { c.m_settings.m_Xmin = v.toDouble(); }),
-        property("Xmax", 0x108, VT::Double, {2, int16Default(10)}, [](const C& c) { return Variant(c.Xmax()); },
-                 [](C& c, V v) { c.setXmax(dbl(v)); }, [](C& c, V v) { c.m_settings.m_Xmax = v.toDouble(); }),
-        property("Ymin", 0x109, VT::Double, {3, int16Default(-10)}, [](const C& c) { return Variant(c.Ymin()); },
-                 [](C& c, V v) { c.setYmin(dbl(v)); }, [](C& c, V v) { c.m_settings.m_Ymin = v.toDouble(); }),
-        property("Ymax", 0x10A, VT::Double, {4, int16Default(10)}, [](const C& c) { return Variant(c.Ymax()); },
-                 [](C& c, V v) { c.setYmax(dbl(v)); }, [](C& c, V v) { c.m_settings.m_Ymax = v.toDouble(); }),
-        property("Zmin", 0x10B, VT::Double, {5, int16Default(-10)}, [](const C& c) { return Variant(c.Zmin()); },
-                 [](C& c, V v) { c.setZmin(dbl(v)); }, [](C& c, V v) { c.m_settings.m_Zmin = v.toDouble(); }),
-        property("Zmax", 0x10C, VT::Double, {6, int16Default(10)}, [](const C& c) { return Variant(c.Zmax()); },
-                 [](C& c, V v) { c.setZmax(dbl(v)); }, [](C& c, V v) { c.m_settings.m_Zmax = v.toDouble(); }),
+        readOnly<VT::Int32, &C::hwnd>("hwnd", 0x105),
+        readOnly<VT::Int32, &C::hDC>("hDC", 0x106),
+        property<VT::Double, &C::Xmin, &C::setXmin, &C::m_settings, &S::m_Xmin>(
+            "Xmin", 0x107, {.persistOrder = 1, .defaultValue = int16Default(-10), .notices = kRanges}),
+        property<VT::Double, &C::Xmax, &C::setXmax, &C::m_settings, &S::m_Xmax>(
+            "Xmax", 0x108, {.persistOrder = 2, .defaultValue = int16Default(10), .notices = kRanges}),
+        property<VT::Double, &C::Ymin, &C::setYmin, &C::m_settings, &S::m_Ymin>(
+            "Ymin", 0x109, {.persistOrder = 3, .defaultValue = int16Default(-10), .notices = kRanges}),
+        property<VT::Double, &C::Ymax, &C::setYmax, &C::m_settings, &S::m_Ymax>(
+            "Ymax", 0x10A, {.persistOrder = 4, .defaultValue = int16Default(10), .notices = kRanges}),
+        property<VT::Double, &C::Zmin, &C::setZmin, &C::m_settings, &S::m_Zmin>(
+            "Zmin", 0x10B, {.persistOrder = 5, .defaultValue = int16Default(-10), .notices = kRanges}),
+        property<VT::Double, &C::Zmax, &C::setZmax, &C::m_settings, &S::m_Zmax>(
+            "Zmax", 0x10C, {.persistOrder = 6, .defaultValue = int16Default(10), .notices = kRanges}),
         method("draw3Dsystem", 0x10D, {}, VT::Void, [](C& c, Args) { c.draw3Dsystem(); return Variant(); }),
         method("vector", 0x10E, kVector, VT::Void,
                [](C& c, Args a) { c.vector(dbl(a[0]), dbl(a[1]), dbl(a[2])); return Variant(); }),
@@ -141,15 +218,14 @@ std::span<const MemberEntry> trelvoctlMembers()
                [](C& c, Args a) { c.rotateByXaxe(dbl(a[0])); return Variant(); }),
         method("rotateByYaxe", 0x114, kAngle, VT::Void,
                [](C& c, Args a) { c.rotateByYaxe(dbl(a[0])); return Variant(); }),
-        property("show3DplaneXY", 0x115, VT::Flag16, {7, flagDefault(kTrue)},
-                 [](const C& c) { return flag(c.show3DplaneXY()); }, [](C& c, V v) { c.setShow3DplaneXY(f16(v)); },
-                 [](C& c, V v) { c.m_settings.m_show3DplaneXY = v.toFlag16(); }),
-        property("angle1", 0x116, VT::Double, {11, int16Default(-35)}, [](const C& c) { return Variant(c.angle1()); },
-                 [](C& c, V v) { c.setAngle1(dbl(v)); }, [](C& c, V v) { c.m_settings.m_angle1 = v.toDouble(); },
-                 kFuncFlagNonBrowsable),
-        property("angle2", 0x117, VT::Double, {12, int16Default(65)}, [](const C& c) { return Variant(c.angle2()); },
-                 [](C& c, V v) { c.setAngle2(dbl(v)); }, [](C& c, V v) { c.m_settings.m_angle2 = v.toDouble(); },
-                 kFuncFlagNonBrowsable),
+        property<VT::Flag16, &C::show3DplaneXY, &C::setShow3DplaneXY, &C::m_settings, &S::m_show3DplaneXY>(
+            "show3DplaneXY", 0x115, {.persistOrder = 7, .defaultValue = flagDefault(kTrue)}),
+        property<VT::Double, &C::angle1, &C::setAngle1, &C::m_settings, &S::m_angle1>(
+            "angle1", 0x116,
+            {.persistOrder = 11, .defaultValue = int16Default(-35), .notices = kAngles, .flags = kFuncFlagNonBrowsable}),
+        property<VT::Double, &C::angle2, &C::setAngle2, &C::m_settings, &S::m_angle2>(
+            "angle2", 0x117,
+            {.persistOrder = 12, .defaultValue = int16Default(65), .notices = kAngles, .flags = kFuncFlagNonBrowsable}),
         method("AddPoint3D", 0x118, kAddPoint, VT::Flag16,
                [](C& c, Args a) { return flag(c.AddPoint3D(dbl(a[0]), dbl(a[1]), dbl(a[2]), i16(a[3]), i32(a[4]))); }),
         method("RemovePoint3D", 0x119, kRemovePoint, VT::Flag16,
@@ -166,64 +242,52 @@ std::span<const MemberEntry> trelvoctlMembers()
                    return flag(c.RemoveLine3D(dbl(a[0]), dbl(a[1]), dbl(a[2]), dbl(a[3]), dbl(a[4]), dbl(a[5]),
                                               f16(a[6])));
                }),
-        property("drawXYZproportional2Ranges", 0x11D, VT::Flag16, {8, flagDefault(kTrue)},
-                 [](const C& c) { return flag(c.drawXYZproportional2Ranges()); },
-                 [](C& c, V v) { c.setDrawXYZproportional2Ranges(f16(v)); },
-                 [](C& c, V v) { c.m_settings.m_drawXYZproportional2Ranges = v.toFlag16(); }),
-        property("show3Dboundaries", 0x11E, VT::Flag16, {9, flagDefault(kTrue)},
-                 [](const C& c) { return flag(c.show3Dboundaries()); },
-                 [](C& c, V v) { c.setShow3Dboundaries(f16(v)); },
-                 [](C& c, V v) { c.m_settings.m_show3Dboundaries = v.toFlag16(); }),
-        property("show3Daxes", 0x11F, VT::Flag16, {10, flagDefault(kTrue)},
-                 [](const C& c) { return flag(c.show3Daxes()); }, [](C& c, V v) { c.setShow3Daxes(f16(v)); },
-                 [](C& c, V v) { c.m_settings.m_show3Daxes = v.toFlag16(); }),
+        property<VT::Flag16, &C::drawXYZproportional2Ranges, &C::setDrawXYZproportional2Ranges, &C::m_settings,
+                 &S::m_drawXYZproportional2Ranges>("drawXYZproportional2Ranges", 0x11D,
+                                                   {.persistOrder = 8, .defaultValue = flagDefault(kTrue)}),
+        property<VT::Flag16, &C::show3Dboundaries, &C::setShow3Dboundaries, &C::m_settings, &S::m_show3Dboundaries>(
+            "show3Dboundaries", 0x11E, {.persistOrder = 9, .defaultValue = flagDefault(kTrue)}),
+        property<VT::Flag16, &C::show3Daxes, &C::setShow3Daxes, &C::m_settings, &S::m_show3Daxes>(
+            "show3Daxes", 0x11F, {.persistOrder = 10, .defaultValue = flagDefault(kTrue)}),
         method("ClearAll3Dsegments", 0x120, {}, VT::Void, [](C& c, Args) { c.ClearAll3Dsegments(); return Variant(); }),
         method("ClearAll3D", 0x121, {}, VT::Void, [](C& c, Args) { c.ClearAll3D(); return Variant(); }),
-        property("isPerspective", 0x122, VT::Flag16, {13, flagDefault(kFalse)},
-                 [](const C& c) { return flag(c.isPerspective()); }, [](C& c, V v) { c.setIsPerspective(f16(v)); },
-                 [](C& c, V v) { c.m_settings.m_isPerspective = v.toFlag16(); }),
-        property("LineColor", 0x123, VT::Int32, {14, int16Default(0)},
-                 [](const C& c) { return Variant(c.LineColor()); },
-                 [](C& c, V v) { c.setLineColor(i32(v)); }, [](C& c, V v) { c.m_LineColor = v.toInt32(); }),
-        property("BackColor", 0x124, VT::Int32, {15, int32Default(0xFFFFFF)},
-                 [](const C& c) { return Variant(c.BackColor()); }, [](C& c, V v) { c.setBackColor(i32(v)); },
-                 [](C& c, V v) { c.m_BackColor = v.toInt32(); }, 0, kBackColorHelp),
-        property("PictureFileName", 0x125, VT::String, {16, kEmptyString},
-                 [](const C& c) { return Variant(c.PictureFileName()); },
-                 [](C& c, V v) { c.setPictureFileName(v.toString()); },
-                 [](C& c, V v) { c.m_PictureFileName = v.toString(); }),
-        property("distanceP", 0x126, VT::Double, {17, int16Default(100)},
-                 [](const C& c) { return Variant(c.distanceP()); }, [](C& c, V v) { c.setDistanceP(dbl(v)); },
-                 [](C& c, V v) { c.m_settings.m_distanceP = v.toDouble(); }),
-        property("distanceO", 0x127, VT::Double, {18, int16Default(120)},
-                 [](const C& c) { return Variant(c.distanceO()); }, [](C& c, V v) { c.setDistanceO(dbl(v)); },
-                 [](C& c, V v) { c.m_settings.m_distanceO = v.toDouble(); }),
-        property("BorderStyle", 0x128, VT::Int16, {19, int16Default(1)},
-                 [](const C& c) { return Variant(c.BorderStyle()); }, [](C& c, V v) { c.setBorderStyle(i16(v)); },
-                 [](C& c, V v) { c.m_BorderStyle = v.toInt16(); }, 0, kBorderStyleHelp),
-        property("show3DaxesNames", 0x129, VT::Flag16, {20, flagDefault(kFalse)},
-                 [](const C& c) { return flag(c.show3DaxesNames()); },
-                 [](C& c, V v) { c.setShow3DaxesNames(f16(v)); },
-                 [](C& c, V v) { c.m_settings.m_show3DaxesNames = v.toFlag16(); }),
-        property("SelectLineByMouse", 0x12A, VT::Flag16, {21, flagDefault(kTrue)},
-                 [](const C& c) { return flag(c.SelectLineByMouse()); },
-                 [](C& c, V v) { c.setSelectLineByMouse(f16(v)); },
-                 [](C& c, V v) { c.m_SelectLineByMouse = v.toFlag16(); }),
-        property("SelectPointByMouse", 0x12B, VT::Flag16, {22, flagDefault(kTrue)},
-                 [](const C& c) { return flag(c.SelectPointByMouse()); },
-                 [](C& c, V v) { c.setSelectPointByMouse(f16(v)); },
-                 [](C& c, V v) { c.m_SelectPointByMouse = v.toFlag16(); }),
+        property<VT::Flag16, &C::isPerspective, &C::setIsPerspective, &C::m_settings, &S::m_isPerspective>(
+            "isPerspective", 0x122,
+            {.persistOrder = 13, .defaultValue = flagDefault(kFalse), .notices = ViewValue::Projection}),
+        property<VT::Int32, &C::LineColor, &C::setLineColor, &C::m_LineColor>(
+            "LineColor", 0x123, {.persistOrder = 14, .defaultValue = int16Default(0), .role = ValueRole::Colour}),
+        property<VT::Int32, &C::BackColor, &C::setBackColor, &C::m_BackColor>(
+            "BackColor", 0x124,
+            {.persistOrder = 15, .defaultValue = int32Default(0xFFFFFF), .role = ValueRole::Colour, .help = kBackColorHelp}),
+        property<VT::String, &C::PictureFileName, &C::setPictureFileName, &C::m_PictureFileName>(
+            "PictureFileName", 0x125, {.persistOrder = 16, .defaultValue = kEmptyString, .role = ValueRole::FileName}),
+        property<VT::Double, &C::distanceP, &C::setDistanceP, &C::m_settings, &S::m_distanceP>(
+            "distanceP", 0x126, {.persistOrder = 17, .defaultValue = int16Default(100), .notices = kDistances}),
+        property<VT::Double, &C::distanceO, &C::setDistanceO, &C::m_settings, &S::m_distanceO>(
+            "distanceO", 0x127, {.persistOrder = 18, .defaultValue = int16Default(120), .notices = kDistances}),
+        // A new instance takes its border through the set, so the chart gets it at once.
+        property<VT::Int16, &C::BorderStyle, &C::setBorderStyle, &C::m_BorderStyle>(
+            "BorderStyle", 0x128,
+            {.persistOrder = 19, .defaultValue = int16Default(1), .initBy = InitBy::Setter, .help = kBorderStyleHelp}),
+        property<VT::Flag16, &C::show3DaxesNames, &C::setShow3DaxesNames, &C::m_settings, &S::m_show3DaxesNames>(
+            "show3DaxesNames", 0x129, {.persistOrder = 20, .defaultValue = flagDefault(kFalse)}),
+        property<VT::Flag16, &C::SelectLineByMouse, &C::setSelectLineByMouse, &C::m_SelectLineByMouse>(
+            "SelectLineByMouse", 0x12A, {.persistOrder = 21, .defaultValue = flagDefault(kTrue)}),
+        property<VT::Flag16, &C::SelectPointByMouse, &C::setSelectPointByMouse, &C::m_SelectPointByMouse>(
+            "SelectPointByMouse", 0x12B, {.persistOrder = 22, .defaultValue = flagDefault(kTrue)}),
     };
     return kMembers;
 }
 
 std::span<const MemberEntry* const> trelvoctlPersistedProperties()
 {
-    static const auto persisted = [] {
-        std::array<const MemberEntry*, 22> list{};
+    static const std::vector<const MemberEntry*> persisted = [] {
+        std::vector<const MemberEntry*> list;
         for (const MemberEntry& m : trelvoctlMembers())
             if (m.isPersisted())
-                list.at(static_cast<std::size_t>(m.persistOrder - 1)) = &m;
+                list.push_back(&m);
+        std::stable_sort(list.begin(), list.end(),
+                         [](const MemberEntry* a, const MemberEntry* b) { return a->persistOrder < b->persistOrder; });
         return list;
     }();
     return persisted;

@@ -25,14 +25,6 @@ struct ConstantValue {
     Variant toVariant() const;
 };
 
-/// A parameter of a method. Every method parameter is passed by reference.
-struct MethodParam {
-    const char* name;
-    ValueType type;
-    /// What an omitted optional parameter takes; none for a required parameter.
-    ConstantValue defaultValue{};
-};
-
 enum class MemberShape : std::uint8_t {
     Method,
     /// A get and a put slot under one dispatch id.
@@ -41,12 +33,46 @@ enum class MemberShape : std::uint8_t {
     ReadOnlyProperty,
 };
 
+/// What a property's value stands for, beyond its type: the platforms give
+/// each its own editor or conversion (no type of the interface declares it).
+enum class ValueRole : std::uint8_t {
+    Plain,
+    /// An int32 Color32 (0x00BBGGRR or a system-colour reference).
+    Colour,
+    /// A string that names a file, in the platform's file-name encoding.
+    FileName,
+};
+
+/// A parameter of a method. Every method parameter is passed by reference.
+struct MethodParam {
+    const char* name;
+    ValueType type;
+    /// What an omitted optional parameter takes; none for a required parameter.
+    ConstantValue defaultValue{};
+    ValueRole role = ValueRole::Plain;
+
+    bool isOptional() const { return !defaultValue.isNone(); }
+};
+
+/// How a new instance (InitProperties) takes a property's default.
+enum class InitBy : std::uint8_t {
+    /// Straight into the field: no effect, no notification.
+    Field,
+    /// Through the property's set, with its effect and notification.
+    Setter,
+};
+
 /// One member of the control's automation interface `_Trelvoctl`, with all
-/// that the type library, the late-bound dispatch and the property bag need
-/// of it. The table of these is the one place a member is declared: the type
-/// library's slots, the dispatch bindings and the persisted keys are all
-/// derived from it, and the platforms (the Qt widget, the Windows server)
-/// are checked against it.
+/// that the type library, the late-bound dispatch, the property bag and the
+/// platforms need of it. The table of these is the one place a member is
+/// declared: the type library, the dispatch bindings, the persisted keys,
+/// a new instance's defaults and the platforms' members (the Qt widget's
+/// properties and methods, the Windows server's interface slots) are all
+/// derived from it, the platforms' at build time (tools/members).
+///
+/// The C++ names follow from the member's name: a method and a property's
+/// get are the control's functions of that name, a property's set is "set"
+/// with the name's first letter upper-cased (`Xmin`, `setXmin`).
 struct MemberEntry {
     const char* name;
     DispId dispId;
@@ -60,12 +86,19 @@ struct MemberEntry {
     /// The help string of the member's slots; empty for none.
     const char* helpString;
 
-    /// A persisted property's place among the property bag's keys, 1 to 22,
+    /// A persisted property's place among the property bag's keys, from 1,
     /// in the order in which both handlers visit them; 0 when not persisted.
     /// The key is the property's name and the value is stored as its type.
     int persistOrder;
-    /// A persisted property's default, handed to the bag in its own type.
-    ConstantValue persistDefault;
+    /// A read-write property's default: what a new instance takes, and what
+    /// the bag is handed (in the constant's own type) beside the value.
+    ConstantValue defaultValue;
+    /// How a new instance takes the default.
+    InitBy initBy;
+    /// The view notices (bits of ViewValue) that may come with a new value
+    /// of this property: a host that hears of those values reads it again.
+    unsigned notices;
+    ValueRole role;
 
     /// A method: calls it with the arguments converted to the parameters'
     /// types (by-reference parameters may be changed) and gives its result.
@@ -84,6 +117,7 @@ struct MemberEntry {
     bool isProperty() const { return shape != MemberShape::Method; }
     bool isWritable() const { return shape == MemberShape::Property; }
     bool isPersisted() const { return persistOrder != 0; }
+    bool hasDefault() const { return !defaultValue.isNone(); }
     /// The interface slots the member takes: two for a read-write property, else one.
     int slotCount() const { return isWritable() ? 2 : 1; }
 };
@@ -91,7 +125,7 @@ struct MemberEntry {
 /// The members of `_Trelvoctl` in slot order: 43 names in 65 slots.
 std::span<const MemberEntry> trelvoctlMembers();
 
-/// The 22 persisted properties in the property bag's order.
+/// The persisted properties (22) in the property bag's order.
 std::span<const MemberEntry* const> trelvoctlPersistedProperties();
 
 /// The member of that name (exact case), or null.

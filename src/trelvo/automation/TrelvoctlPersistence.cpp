@@ -11,14 +11,14 @@ namespace trelvo {
 void Trelvoctl::WriteProperties(PropertyBag& PropBag)
 {
     for (const MemberEntry* p : trelvoctlPersistedProperties())
-        PropBag.WriteProperty(p->name, p->get(*this), p->persistDefault.toVariant());
+        PropBag.WriteProperty(p->name, p->get(*this), p->defaultValue.toVariant());
 }
 
 void Trelvoctl::ReadProperties(PropertyBag& PropBag)
 {
     // Straight into the fields: no setter, no redraw, no notification; Show applies them.
     for (const MemberEntry* p : trelvoctlPersistedProperties()) {
-        const Variant v = PropBag.ReadProperty(p->name, p->persistDefault.toVariant());
+        const Variant v = PropBag.ReadProperty(p->name, p->defaultValue.toVariant());
         try {
             p->store(*this, v);
         } catch (const Error& e) {

@@ -168,35 +168,6 @@ void Trelvoctl::Initialize()
     m_renderer.park(parked);
 }
 
-void Trelvoctl::InitProperties()
-{
-    m_settings.m_Xmin = -10;
-    m_settings.m_Xmax = 10;
-    m_settings.m_Ymin = -10;
-    m_settings.m_Ymax = 10;
-    m_settings.m_Zmin = -10;
-    m_settings.m_Zmax = 10;
-    m_settings.m_show3DplaneXY = kTrue;
-    m_settings.m_drawXYZproportional2Ranges = kTrue;
-    m_settings.m_show3Dboundaries = kTrue;
-    m_settings.m_show3Daxes = kTrue;
-    m_settings.m_angle1 = -35;
-    m_settings.m_angle2 = 65;
-    m_settings.m_isPerspective = kFalse;
-    m_LineColor = 0;
-    m_BackColor = 0xFFFFFF;
-    m_SelectLineByMouse = kTrue;
-    m_SelectPointByMouse = kTrue;
-    m_PictureFileName.clear();
-    m_settings.m_distanceP = 100;
-    m_settings.m_distanceO = 120;
-    m_settings.m_show3DaxesNames = kFalse;
-
-    setBorderStyle(1);
-    if (m_listener)
-        m_listener->propertiesReplaced();
-}
-
 void Trelvoctl::Show()
 {
     m_chart->setBorderStyle(m_BorderStyle);

@@ -140,6 +140,10 @@ public:
     void rotateByYaxe(double angleDegrees);
     void rotateByZaxe(double angleDegrees);
     void Zoom(double mult);
+    /// Takes the view back to a new instance's: the pan to 0, the zoom to 1,
+    /// the angles and the distances to their defaults through their sets
+    /// (each notified as a set notifies); then redraws.
+    void resetView();
 
     // The chart's input handlers, in canvas units; the platform calls them.
     void PictWChart_MouseDown(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);

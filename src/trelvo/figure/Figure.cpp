@@ -2,8 +2,8 @@
 
 #include "trelvo/platform/basics/Checked.h"
 #include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/basics/Numbers.h"
 
-#include <bit>
 #include <cmath>
 
 namespace trelvo {
@@ -303,10 +303,8 @@ void Figure::clearSegments()
 
 bool Figure::sameRecord(const Point3D& a, const Point3D& b)
 {
-    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x)
-        && std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y)
-        && std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z) && a.width == b.width
-        && a.color == b.color;
+    return bitsOf(a.x) == bitsOf(b.x) && bitsOf(a.y) == bitsOf(b.y) && bitsOf(a.z) == bitsOf(b.z)
+        && a.width == b.width && a.color == b.color;
 }
 
 template <typename F>

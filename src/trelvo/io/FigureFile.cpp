@@ -1,5 +1,7 @@
 #include "trelvo/io/FigureFile.h"
 
+#include "trelvo/platform/basics/Numbers.h"
+
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -229,7 +231,7 @@ private:
         if (*first == '+')
             ++first;
         double v = 0;
-        auto [end, ec] = std::from_chars(first, last, v);
+        auto [end, ec] = fromChars(first, last, v);
         if (ec == std::errc::result_out_of_range || (ec == std::errc() && !std::isfinite(v)))
             fail(ErrorCategory::Overflow, quoted(m_text) + " is out of range for a double (" + what + ")");
         if (ec != std::errc() || end != last)
@@ -267,8 +269,7 @@ std::string formatFigureNumber(double value)
     char buf[64];
     const double magnitude = std::fabs(value);
     const bool plain = magnitude == 0 || (magnitude >= 1e-5 && magnitude < 1e16);
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value,
-                                   plain ? std::chars_format::fixed : std::chars_format::scientific);
+    auto [end, ec] = toChars(buf, buf + sizeof buf, value, plain ? NumberForm::Fixed : NumberForm::Scientific);
     (void)ec; // the longest plain form in that range is about 25 characters
     std::string out(buf, end);
     if (!plain)

@@ -1,6 +1,7 @@
 #include "trelvo/io/FilePropertyBag.h"
 
 #include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/basics/Numbers.h"
 #include "trelvo/platform/files/AtomicFile.h"
 #include "trelvo/platform/files/InputFile.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <type_traits>
 #include <map>
 #include <vector>
 
@@ -33,8 +35,12 @@ template <typename T>
 std::string number(T value)
 {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    (void)ec; // 64 characters hold the shortest form of any double
+    std::to_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+        r = toChars(buf, buf + sizeof buf, value);
+    else
+        r = std::to_chars(buf, buf + sizeof buf, value);
+    char* end = r.ptr; // 64 characters hold the shortest form of any double
     return std::string(buf, end);
 }
 
@@ -84,7 +90,12 @@ template <typename T>
 T parseNumber(std::string_view text, const char* type)
 {
     T value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+        r = fromChars(text.data(), text.data() + text.size(), value);
+    else
+        r = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, ec] = r;
     if (ec == std::errc::result_out_of_range)
         throw LineError{"'" + std::string(text) + "' is out of range for " + type};
     if (ec != std::errc() || end != text.data() + text.size() || text.empty())

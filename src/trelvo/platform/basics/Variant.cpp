@@ -2,8 +2,8 @@
 
 #include "trelvo/platform/basics/Checked.h"
 #include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/basics/Numbers.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +27,7 @@ double parseNumber(const std::string& s)
     const char* first = t.data();
     if (*first == '+')
         ++first;
-    auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), v);
+    auto [ptr, ec] = fromChars(first, t.data() + t.size(), v);
     if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(v))
         throw Error(ErrorCategory::TypeMismatch, "Type mismatch: '" + s + "' is not a number");
     return v;
@@ -93,7 +93,7 @@ std::string Variant::toString() const
     case VarType::Double: {
         char buf[64];
         double d = toDouble();
-        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
+        auto [p, ec] = toChars(buf, buf + sizeof buf, d);
         (void)ec;
         return std::string(buf, p);
     }

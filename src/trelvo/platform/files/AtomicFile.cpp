@@ -2,6 +2,7 @@
 
 #include "trelvo/platform/basics/Error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -92,10 +93,9 @@ void keepOwnerAndMode(int fd, const struct stat& earlier)
     ::fchmod(fd, earlier.st_mode & 0777);
 }
 
-// Makes the durable record of a rename: the folder's entry, not only the data.
-void syncFolder(const std::string& target)
+// Flushes a folder ("" for the current one) to disk.
+void syncFolderNamed(const std::string& folder)
 {
-    const std::string folder = folderOf(target);
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -103,13 +103,27 @@ void syncFolder(const std::string& target)
     ::close(fd);
 }
 
-} // namespace
+// Makes the durable record of a rename: the folder's entry, not only the data.
+void syncFolder(const std::string& target)
+{
+    syncFolderNamed(folderOf(target));
+}
 
-void writeFileAtomically(const std::string& path, std::string_view content, const char* operation)
+/// A file written whole to its temporary, not flushed or renamed yet.
+struct Written {
+    std::string path, target, temp;
+    const char* operation;
+    int fd = -1; // open until flushed, or -1 once closed
+};
+
+// The checks of a save, then its content written whole to a new temporary
+// file beside the target; what fails throws and leaves nothing behind.
+Written writeTemporary(const std::string& path, std::string_view content, const char* operation)
 {
     if (path.empty())
         throw Error(ErrorCategory::InvalidArgument, std::string(operation) + ": empty file name");
-    const std::string target = linkTarget(path, operation);
+    Written w{path, linkTarget(path, operation), {}, operation};
+    const std::string& target = w.target;
     struct stat earlier {};
     const bool replacing = ::stat(target.c_str(), &earlier) == 0;
     // A device or a FIFO would be replaced by a plain file, not written to.
@@ -123,29 +137,27 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
 
     // A new file gets the usual permissions (the kernel applies the umask);
     // a replacement starts private and takes on the earlier file's below.
-    std::string temp;
-    int fd = -1;
     if (writeFaultInjected(WriteStep::Open))
         errno = EIO;
     else
-        fd = createTemporary(target, replacing ? 0600 : 0666, temp);
-    if (fd < 0)
+        w.fd = createTemporary(target, replacing ? 0600 : 0666, w.temp);
+    if (w.fd < 0)
         fail(operation, path, errno ? errno : EIO, "create");
 
     auto abandon = [&](int err, const char* step) {
-        ::close(fd);
-        ::unlink(temp.c_str());
+        ::close(w.fd);
+        ::unlink(w.temp.c_str());
         fail(operation, path, err, step);
     };
 
     if (replacing && S_ISREG(earlier.st_mode))
-        keepOwnerAndMode(fd, earlier);
+        keepOwnerAndMode(w.fd, earlier);
 
     std::size_t done = 0;
     while (done < content.size()) {
         if (writeFaultInjected(WriteStep::Write))
             abandon(EIO, "write");
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        ssize_t n = ::write(w.fd, content.data() + done, content.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -155,22 +167,133 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
     }
     if (content.empty() && writeFaultInjected(WriteStep::Write))
         abandon(EIO, "write");
+    return w;
+}
+
+// Flushes the temporary to disk (unless `flushed` says its data is there
+// already) and closes it; on failure removes it and throws.
+void flushTemporary(Written& w, bool flushed)
+{
+    auto abandon = [&](int err, const char* step) {
+        if (w.fd >= 0)
+            ::close(w.fd);
+        w.fd = -1;
+        ::unlink(w.temp.c_str());
+        fail(w.operation, w.path, err, step);
+    };
     if (writeFaultInjected(WriteStep::Flush))
         abandon(EIO, "flush");
-    if (::fsync(fd) != 0)
+    if (!flushed && ::fsync(w.fd) != 0)
         abandon(errno, "flush");
+    const int fd = w.fd;
+    w.fd = -1;
     if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        fail(operation, path, err, "close");
+        const int err = errno;
+        ::unlink(w.temp.c_str());
+        fail(w.operation, w.path, err, "close");
     }
-    bool renameFault = writeFaultInjected(WriteStep::Rename);
-    if (renameFault || std::rename(temp.c_str(), target.c_str()) != 0) {
-        int err = renameFault ? EIO : errno;
-        ::unlink(temp.c_str());
-        fail(operation, path, err, "replace");
+}
+
+// Renames a flushed temporary into place; on failure removes it and throws.
+void renameIntoPlace(const Written& w)
+{
+    const bool renameFault = writeFaultInjected(WriteStep::Rename);
+    if (renameFault || std::rename(w.temp.c_str(), w.target.c_str()) != 0) {
+        const int err = renameFault ? EIO : errno;
+        ::unlink(w.temp.c_str());
+        fail(w.operation, w.path, err, "replace");
     }
-    syncFolder(target);
+}
+
+} // namespace
+
+void writeFileAtomically(const std::string& path, std::string_view content, const char* operation)
+{
+    Written w = writeTemporary(path, content, operation);
+    flushTemporary(w, false);
+    renameIntoPlace(w);
+    syncFolder(w.target);
+}
+
+struct AtomicFileBatch::File : Written {};
+
+AtomicFileBatch::AtomicFileBatch() = default;
+
+AtomicFileBatch::~AtomicFileBatch()
+{
+    for (File& f : m_files) {
+        if (f.fd >= 0)
+            ::close(f.fd);
+        ::unlink(f.temp.c_str());
+    }
+}
+
+std::size_t AtomicFileBatch::add(const std::string& path, std::string_view content, const char* operation)
+{
+    File f{writeTemporary(path, content, operation)};
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    try {
+        m_files.push_back(std::move(f));
+    } catch (...) {
+        ::close(f.fd);
+        ::unlink(f.temp.c_str());
+        throw;
+    }
+    return m_files.size();
+}
+
+void AtomicFileBatch::commit()
+{
+    // One commit at a time, in the order the files came: a later save of a
+    // name always lands after an earlier one.
+    const std::lock_guard<std::mutex> committing(m_commitMutex);
+    std::vector<File> files;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        std::swap(files, m_files);
+    }
+    // On failure the temporaries not renamed yet go, and the earlier files stay.
+    struct Cleanup {
+        std::vector<File>& files;
+        std::size_t done = 0;
+        ~Cleanup()
+        {
+            for (std::size_t i = done; i < files.size(); ++i) {
+                if (files[i].fd >= 0)
+                    ::close(files[i].fd);
+                ::unlink(files[i].temp.c_str());
+            }
+        }
+    } cleanup{files};
+    // One flush of each file system for all the files on it, where the
+    // system has one: a flush a file costs a commit of the file system's
+    // journal each, one after another.
+    std::vector<dev_t> flushed;
+    std::vector<bool> done(files.size(), false);
+#if defined(__linux__)
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        struct stat st {};
+        if (::fstat(files[i].fd, &st) != 0)
+            continue;
+        if (std::find(flushed.begin(), flushed.end(), st.st_dev) == flushed.end()) {
+            if (::syncfs(files[i].fd) != 0)
+                continue;
+            flushed.push_back(st.st_dev);
+        }
+        done[i] = true;
+    }
+#endif
+    for (std::size_t i = 0; i < files.size(); ++i)
+        flushTemporary(files[i], done[i]);
+    std::vector<std::string> folders;
+    for (; cleanup.done < files.size(); ++cleanup.done) {
+        const File& f = files[cleanup.done];
+        renameIntoPlace(f);
+        if (std::string folder = folderOf(f.target); std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    for (const std::string& folder : folders)
+        syncFolderNamed(folder);
 }
 
 } // namespace trelvo

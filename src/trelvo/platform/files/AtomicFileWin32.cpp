@@ -155,4 +155,19 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
         SetFileAttributesW(target.c_str(), attributes & kKept);
 }
 
+// A flush of a whole volume needs an administrator here: each file is saved
+// whole at once, with its own flush.
+struct AtomicFileBatch::File {};
+
+AtomicFileBatch::AtomicFileBatch() = default;
+AtomicFileBatch::~AtomicFileBatch() = default;
+
+std::size_t AtomicFileBatch::add(const std::string& path, std::string_view content, const char* operation)
+{
+    writeFileAtomically(path, content, operation);
+    return 0;
+}
+
+void AtomicFileBatch::commit() {}
+
 } // namespace trelvo

@@ -1,0 +1,31 @@
+#include "trelvo/control/Trelvoctl.h"
+
+#include "trelvo/automation/MemberTable.h"
+
+// A new instance's values are the member table's defaults.
+namespace trelvo {
+
+void Trelvoctl::InitProperties()
+{
+    // Straight into the fields first, with no effect and no notification;
+    // then what a new instance takes through its set (the border).
+    for (const InitBy by : {InitBy::Field, InitBy::Setter})
+        for (const MemberEntry& m : trelvoctlMembers())
+            if (m.hasDefault() && m.initBy == by)
+                (by == InitBy::Field ? m.store : m.put)(*this, m.defaultValue.toVariant());
+    if (m_listener)
+        m_listener->propertiesReplaced();
+}
+
+void Trelvoctl::resetView()
+{
+    showVector(-m_geometry.m_panX, -m_geometry.m_panY);
+    if (m_geometry.m_zoom > 0)
+        Zoom(1 / m_geometry.m_zoom);
+    for (const MemberEntry& m : trelvoctlMembers())
+        if (m.hasDefault() && (m.notices & (ViewValue::Angles | ViewValue::Distances)) != 0)
+            m.put(*this, m.defaultValue.toVariant());
+    Show3D(kTrue);
+}
+
+} // namespace trelvo
