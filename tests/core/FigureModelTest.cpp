@@ -120,6 +120,21 @@ TEST(Insertion, ClearingKeepsTheParkedSlotAndRedraws)
     EXPECT_EQ(c.screenCount(), 1);
 }
 
+TEST(Insertion, ANewPointsScreenSlotStartsAtTheCentreWhateverWasDrawnThereBefore)
+{
+    ShownControl f;
+    Trelvoctl& c = f.c();
+    fillPoints(c, 2);
+    ASSERT_NE(c.screen(2), (ScreenPoint{0, 0}));
+    ASSERT_EQ(c.RemovePoint3D(1, 0, 0, kFalse), kTrue);
+    f.host.advance(1);
+    ASSERT_EQ(c.screenCount(), 1);
+    // A dot of width 0 is stored but cannot be drawn, so its slot keeps what it started with.
+    EXPECT_EQ(c.AddPoint3D(7, 7, 7, 0, 0), kFalse);
+    EXPECT_EQ(c.screenCount(), 2);
+    EXPECT_EQ(c.screen(2), (ScreenPoint{0, 0}));
+}
+
 TEST(Removal, ToleranceIsStrictlyBelowOneTenThousandth)
 {
     ShownControl f;
