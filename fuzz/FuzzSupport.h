@@ -111,8 +111,6 @@ inline void checkTables(const char* harness, const Trelvoctl& c, const std::stri
         || t.lineCount() > Figure::kCapacity)
         fault(harness, "counts out of range after " + after + ": " + std::to_string(t.pointCount()) + " points, "
                            + std::to_string(t.lineCount()) + " segments");
-    if (t.screenCount() != t.pointCount())
-        fault(harness, "m_screen and m_points differ in length after " + after);
     for (int i = 1; i <= t.lineCount(); ++i)
         if (!t.lineIsWhole(i))
             fault(harness, "segment " + std::to_string(i) + " names no stored point after " + after + " ("

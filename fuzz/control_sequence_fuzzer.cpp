@@ -32,7 +32,7 @@ void pointer(FuzzInput& in, const Trelvoctl& c, float& x, float& y)
 {
     const Figure& t = c.figure();
     if (t.pointCount() > 0 && in.flip()) {
-        const ScreenPoint& s = t.screen(1 + in.below(t.pointCount()));
+        const ScreenPoint& s = c.screen(1 + in.below(t.pointCount()));
         x = static_cast<float>(s.x + in.below(3) - 1);
         y = static_cast<float>(s.y + in.below(3) - 1);
         return;

@@ -119,7 +119,6 @@ void expectSame(Trelvoctl& c, const Model& m, int step)
         --lines;
     ASSERT_EQ(points, static_cast<int>(m.points.size())) << "step " << step;
     ASSERT_EQ(lines, static_cast<int>(m.lines.size())) << "step " << step;
-    ASSERT_EQ(c.screenCount(), t.pointCount());
     for (int i = 1; i <= points; ++i)
         ASSERT_EQ(t.point(i), m.points[i - 1]) << "step " << step << " point " << i;
     for (int i = 1; i <= lines; ++i) {
