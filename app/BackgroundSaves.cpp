@@ -1,10 +1,8 @@
 #include "BackgroundSaves.h"
 
-#include "trelvo/platform/files/AtomicFile.h"
+#include "StartThreads.h"
 
-#include <algorithm>
-#include <new>
-#include <system_error>
+#include "trelvo/platform/files/AtomicFile.h"
 
 namespace trelvo::app {
 
@@ -19,15 +17,8 @@ constexpr std::size_t kFilesPerCommit = 64;
 
 BackgroundSaves::BackgroundSaves(int threads, std::size_t maxQueuedBytes) : m_maxQueuedBytes(maxQueuedBytes)
 {
-    // A process short of threads or of memory for their stacks saves with
-    // the threads it got, or on the caller's when it got none.
-    try {
-        m_threads.reserve(static_cast<std::size_t>(std::max(threads, 0)));
-        for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
+    // With no thread at all, save() saves on the caller's.
+    startThreads(m_threads, threads, [this](int) { work(); });
 }
 
 BackgroundSaves::~BackgroundSaves()

@@ -586,26 +586,26 @@ bool MainWindow::loadInto(const QString& fileName, bool replace)
     const bool untouched = !m_history->canUndo() && !m_history->canRedo() && m_fileName.isEmpty()
                            && c.figure().pointCount() == 0 && c.figure().lineCount() == 0;
     m_history->begin();
-    std::string problem;
+    QString problem;
     int pointsBefore = 0, segmentsBefore = 0;
     try {
         if (replace)
             m_widget->ClearAll3D();
         pointsBefore = c.figure().pointCount();
         segmentsBefore = c.figure().lineCount();
-        problem = c.loadFigureReport(QtHost::toFileName(fileName), replace ? kTrue : kFalse);
+        problem = m_widget->loadFigureReport(fileName, replace ? kTrue : kFalse);
         // A load makes no final redraw; this one also hands the new ranges to the widget's bindings.
         m_widget->Show3D(kTrue);
     } catch (const Error& e) {
-        problem = e.what();
+        problem = QString::fromLocal8Bit(e.what());
     }
     const QString shown = QDir::toNativeSeparators(fileName);
-    if (!problem.empty()) {
+    if (!problem.isEmpty()) {
         m_history->rollBack();
         m_widget->Show3D(kTrue);
         refreshActions();
         showError(replace ? tr("Cannot Open Figure") : tr("Cannot Append Figure"),
-                  tr("%1 cannot be read:\n%2").arg(shown, QString::fromLocal8Bit(problem.c_str())));
+                  tr("%1 cannot be read:\n%2").arg(shown, problem));
         return false;
     }
     const QString name = QFileInfo(fileName).fileName();
@@ -1047,10 +1047,9 @@ void MainWindow::deleteMarked()
         m_editor->deleteSelectedSegments();
         return;
     }
-    // The chart's own Delete key: its shortcut here would otherwise keep the key from the chart.
-    std::int16_t code = 46, shift = 0;
+    // What the chart's own Delete key does: its shortcut here would otherwise keep the key from the chart.
     try {
-        m_widget->control().PictWChart_KeyDown(code, shift);
+        m_widget->deleteMarked();
     } catch (const Error& e) {
         showError(tr("Cannot Delete"), QString::fromUtf8(e.what()));
     }

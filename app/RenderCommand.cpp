@@ -4,6 +4,7 @@
 #include "LoadCounts.h"
 #include "Magnification.h"
 #include "PngFile.h"
+#include "StartThreads.h"
 
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/basics/Error.h"
@@ -26,6 +27,8 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace trelvo::app {
 
@@ -313,6 +316,44 @@ Options parse(const std::vector<std::string>& args, bool& help)
     return o;
 }
 
+/// Tells whether two output names name one file: an existing file by its
+/// device and inode (so "./x", "a/../x", links and hard links are all "x"),
+/// a new one by the file a chain of links names, in its folder's own path.
+class FileIdentities {
+public:
+    std::string of(const std::string& name)
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::path path = name;
+        for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+            const fs::path link = fs::read_symlink(path, ec);
+            if (ec)
+                break;
+            path = link.is_absolute() ? link : path.parent_path() / link;
+        }
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0)
+            return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+        return "name " + (folder(path.parent_path()) / path.filename()).string();
+    }
+
+private:
+    // The folder as the file system knows it; folders repeat across a sequence.
+    const std::filesystem::path& folder(const std::filesystem::path& f)
+    {
+        auto [at, fresh] = m_folders.try_emplace(f.string());
+        if (fresh) {
+            std::error_code ec;
+            at->second = std::filesystem::weakly_canonical(std::filesystem::absolute(f.empty() ? "." : f, ec), ec);
+            if (ec)
+                at->second = std::filesystem::absolute(f.empty() ? "." : f, ec).lexically_normal();
+        }
+        return at->second;
+    }
+    std::map<std::string, std::filesystem::path> m_folders;
+};
+
 void check(const Options& o, const ImageEncoders& encoders)
 {
     if (o.magnify && o.zoom)
@@ -338,7 +379,9 @@ void check(const Options& o, const ImageEncoders& encoders)
     }
     // Every name is a pattern, whatever the number of images; every image gets a name of its own.
     const bool shared = o.outputs.size() == 1 && o.figures.size() > 1;
-    std::map<std::string, std::string> taken;
+    // Each file once: the figure and the name that claimed it.
+    std::map<std::string, std::pair<std::string, std::string>> taken;
+    FileIdentities identities;
     for (std::size_t f = 0; f < o.figures.size(); ++f) {
         const std::string& output = o.outputs[shared ? 0 : f];
         const Pattern p = fieldsOf(output);
@@ -350,10 +393,12 @@ void check(const Options& o, const ImageEncoders& encoders)
                              "one -o for each figure, not '" + output + "'"};
         for (int k = 0; k < o.frames; ++k) {
             const std::string name = expand(output, o.figures[f], k);
-            auto [at, fresh] = taken.emplace(name, o.figures[f]);
-            if (!fresh)
-                throw Refusal{2, "'" + at->second + "' and '" + o.figures[f] + "' would both be written to '" + name
-                                     + "'"};
+            auto [at, fresh] = taken.emplace(identities.of(name), std::pair(o.figures[f], name));
+            if (!fresh) {
+                const auto& [figure, claimed] = at->second;
+                throw Refusal{2, "'" + figure + "' and '" + o.figures[f] + "' would both be written to '" + claimed
+                                     + "'" + (claimed == name ? "" : " (as '" + name + "')")};
+            }
         }
     }
     for (const std::string& figure : o.figures) {
@@ -403,13 +448,9 @@ void onThreads(int threads, const std::function<void(int)>& work, std::atomic<bo
             failed = true;
         }
     };
+    // Fewer threads than asked: those there are do all the work.
     std::vector<std::thread> others;
-    try {
-        for (int t = 1; t < threads; ++t)
-            others.emplace_back(guarded, t);
-    } catch (const std::system_error&) {
-        // Fewer threads than asked: those there are do all the work.
-    }
+    startThreads(others, threads - 1, [&](int t) { guarded(t + 1); });
     guarded(0);
     for (std::thread& t : others)
         t.join();

@@ -1,8 +1,8 @@
 // What the benchmark programs share: a chart holding the full figure, and a
 // cost reported as a multiple of two floors measured in the same rounds: a
 // memset of the chart image's bytes and a Cls that fills the whole image.
+// The core's alone: the programs that need no widget build without Qt.
 #pragma once
-#include "trelvo-qt/QImageDevice.h"
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/host/HeadlessHost.h"
 #include "trelvo/platform/raster/RasterDevice.h"
@@ -34,15 +34,16 @@ inline void addFullFigure(Trelvoctl& c)
         c.AddLine3DbyPoints(static_cast<std::int16_t>(i), static_cast<std::int16_t>(i % 16 + 1), 2, 0x8000);
 }
 
-/// A shown control of w x h pixels on the headless host, painting into a QImage.
-/// `devices` gives the host's pixel devices (QImage devices unless told).
+/// A shown control of w x h pixels on the headless host, painting with the
+/// core's raster device (which the Qt widget's device is, under its QImage).
+/// `devices` gives the host's pixel devices (raster devices unless told).
 struct Chart {
     HeadlessHost host;
     std::unique_ptr<Trelvoctl> control;
 
     Chart(int w, int h, HeadlessHost::DeviceFactory devices = {})
         : host(devices ? std::move(devices)
-                       : [](SurfaceRole) -> std::unique_ptr<PixelDevice> { return std::make_unique<QImageDevice>(); })
+                       : [](SurfaceRole) -> std::unique_ptr<PixelDevice> { return std::make_unique<RasterDevice>(); })
     {
         host.setControlSize(w * host.twipsPerPixelX(), h * host.twipsPerPixelY());
         control = std::make_unique<Trelvoctl>(host);
@@ -53,6 +54,23 @@ struct Chart {
         control->Show3D(kTrue);
     }
     Trelvoctl& c() { return *control; }
+};
+
+/// A turn of the view in steps of 3.6 degrees, a hundred to the whole turn:
+/// the redraw a user's drag makes, each picture another than the last.
+struct Turn {
+    static constexpr int kSteps = 100;
+    static constexpr double kStep = 3.6;
+    double first;
+    int step = 0;
+    explicit Turn(Trelvoctl& c) : first(c.angle1()) {}
+    /// Turns the view on by one step and draws it.
+    void next(Trelvoctl& c)
+    {
+        step = (step + 1) % kSteps;
+        c.setAngle1(first + step * kStep);
+        c.Show3D(kTrue);
+    }
 };
 
 using Clock = std::chrono::steady_clock;

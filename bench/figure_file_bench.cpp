@@ -3,8 +3,6 @@
 // its cost depends on the file system of the temporary folder.
 #include "BenchSupport.h"
 
-#include <QGuiApplication>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -67,8 +65,6 @@ BENCHMARK(BM_SaveAndLoadFigure)->Apply(chartSizes);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,8 +5,6 @@
 
 #include "trelvo/testing/TrelvoctlInternals.h"
 
-#include <QGuiApplication>
-
 using namespace trelvo;
 using namespace trelvo::bench;
 
@@ -96,8 +94,6 @@ BENCHMARK(BM_HoverPass_SegmentToSegment)->Apply(chartSizes);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

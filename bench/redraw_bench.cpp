@@ -1,24 +1,13 @@
 // A full redraw (Show3D with 16 points, 16 segments and the whole frame)
 // beside a memset of the image's bytes and a whole-image Cls, on the
-// headless host and in the shown Qt widget; and the visible redraw there:
-// the redraw and the repaint that puts it on the screen; each also with the
-// view turning, as a drag turns it. Floors under them: the redraw's pixel
-// stores alone (in drawing order, and from one turned picture to the next
-// in address order), the control's work alone, and a repaint of one tile.
+// headless host, also with the view turning, as a drag turns it. Floors
+// under it: the redraw's pixel stores alone (in drawing order, and from one
+// turned picture to the next in address order) and the control's work
+// alone. The same redraw in the shown Qt widget is widget_redraw_bench's.
 #include "BenchSupport.h"
-
-#include "trelvo-qt/TrelvoWidget.h"
-
-#include "trelvo-qt/ChartWindow.h"
-
-#include <QApplication>
-#include <QEvent>
-#include <QRect>
-#include <QTest>
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <new>
 #include <utility>
 #include <memory>
@@ -188,23 +177,6 @@ void BM_FullShow3D_ControlAlone(benchmark::State& state)
     measureAgainstCls(state, c.PictWChart(), [&] { c.Show3D(kTrue); });
 }
 
-/// A turn of the view in steps of 3.6 degrees, a hundred to the whole turn:
-/// the redraw a user's drag makes, each picture another than the last.
-struct Turn {
-    static constexpr int kSteps = 100;
-    static constexpr double kStep = 3.6;
-    double first;
-    int step = 0;
-    explicit Turn(Trelvoctl& c) : first(c.angle1()) {}
-    /// Turns the view on by one step and draws it.
-    void next(Trelvoctl& c)
-    {
-        step = (step + 1) % kSteps;
-        c.setAngle1(first + step * kStep);
-        c.Show3D(kTrue);
-    }
-};
-
 /// The floor under a turning redraw: from each picture of the turn to the
 /// next, the pixels of the last picture put back to the ground and those
 /// of the new one stored, each pixel once with its final value, in address
@@ -297,102 +269,6 @@ void BM_TurningShow3D(benchmark::State& state)
     state.counters["stores"] = floor.storesPerStep();
 }
 
-/// A shown widget of the benchmark's size holding the full figure; null
-/// (and the benchmark skipped) when it could not be shown.
-std::unique_ptr<TrelvoWidget> shownWidget(benchmark::State& state)
-{
-    auto widget = std::make_unique<TrelvoWidget>();
-    widget->resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    widget->show();
-    if (!QTest::qWaitForWindowExposed(widget.get())) {
-        state.SkipWithError("the widget was not shown");
-        return nullptr;
-    }
-    addFullFigure(widget->control());
-    QApplication::processEvents();
-    return widget;
-}
-
-void BM_FullShow3D_Widget(benchmark::State& state)
-{
-    const auto widget = shownWidget(state);
-    if (!widget)
-        return;
-    Trelvoctl& c = widget->control();
-    // The window paints between redraws, as in a running program, outside the timing.
-    measureAgainstCls(
-        state, c.PictWChart(), [&] { c.Show3D(kTrue); }, [] { QApplication::processEvents(); });
-}
-
-/// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& w) { w.installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        paints += e->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-/// Runs `change`, then the event loop until the window has painted.
-void untilPainted(PaintCounter& counter, const std::function<void()>& change)
-{
-    const int before = counter.paints;
-    change();
-    while (counter.paints == before)
-        QApplication::processEvents();
-}
-
-/// The chart window asked to repaint one 16x16 tile, and the event loop
-/// until it has: what Qt's repaint costs however little changed, a floor
-/// under every visible redraw (x_tile).
-OwnFloor oneTile(QWidget& window, PaintCounter& counter)
-{
-    return {"tile", [&window, &counter] { untilPainted(counter, [&] { window.update(QRect(16, 16, 16, 16)); }); }};
-}
-
-/// Show3D in the shown widget, then the event loop until the chart window has painted.
-void BM_VisibleRedraw(benchmark::State& state)
-{
-    const auto widget = shownWidget(state);
-    if (!widget)
-        return;
-    Trelvoctl& c = widget->control();
-    PaintCounter counter(widget->chartWindow());
-    measureAgainstCls(
-        state, c.PictWChart(), [&] { untilPainted(counter, [&] { c.Show3D(kTrue); }); },
-        [] { QApplication::processEvents(); }, oneTile(widget->chartWindow(), counter));
-}
-
-/// The same with the view turning 3.6 degrees a call, as a drag turns it.
-void BM_VisibleRedraw_Turning(benchmark::State& state)
-{
-    const auto widget = shownWidget(state);
-    if (!widget)
-        return;
-    Trelvoctl& c = widget->control();
-    PaintCounter counter(widget->chartWindow());
-    Turn turn(c);
-    measureAgainstCls(
-        state, c.PictWChart(), [&] { untilPainted(counter, [&] { turn.next(c); }); },
-        [] { QApplication::processEvents(); }, oneTile(widget->chartWindow(), counter));
-}
-
-/// One tile's repaint alone, as the visible redraws' floor is timed.
-void BM_RepaintOneTile(benchmark::State& state)
-{
-    const auto widget = shownWidget(state);
-    if (!widget)
-        return;
-    PaintCounter counter(widget->chartWindow());
-    const OwnFloor tile = oneTile(widget->chartWindow(), counter);
-    measureAgainstCls(state, widget->control().PictWChart(), tile.run, [] { QApplication::processEvents(); });
-}
-
 } // namespace
 
 BENCHMARK(BM_Cls)->Apply(chartSizes);
@@ -402,19 +278,5 @@ BENCHMARK(BM_FullShow3D_AxisNames)->Apply(chartSizes);
 BENCHMARK(BM_TurningShow3D)->Apply(chartSizes);
 BENCHMARK(BM_FullShow3D_StoresAlone)->Apply(chartSizes);
 BENCHMARK(BM_FullShow3D_ControlAlone)->Apply(chartSizes);
-BENCHMARK(BM_FullShow3D_Widget)->Apply(chartSizes);
-BENCHMARK(BM_VisibleRedraw)->Apply(chartSizes);
-BENCHMARK(BM_VisibleRedraw_Turning)->Apply(chartSizes);
-BENCHMARK(BM_RepaintOneTile)->Apply(chartSizes);
 
-int main(int argc, char** argv)
-{
-    // Offscreen unless told otherwise (QT_QPA_PLATFORM=xcb under Xvfb for the X server's figures).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -3,7 +3,8 @@
 # on the build machine: a native build builds it as a target of its own; a
 # cross build (the Windows control) builds it apart with the build machine's
 # compiler, as a project of its own in <build>/host-tools.
-#   trelvo_glyph_atlas(<variable>) sets <variable> to the generated source.
+#   trelvo_glyph_atlas(<variable>) sets <variable> to the generated source,
+#   which the target trelvo-glyph-atlas-data makes.
 set(TRELVO_ATLAS_PIXEL_SIZE 12 CACHE STRING "The pixel size of the text the surface prints")
 find_file(TRELVO_ATLAS_FONT DejaVuSans.ttf
   PATHS /usr/share/fonts/truetype/dejavu /usr/local/share/fonts /usr/share/fonts
@@ -36,10 +37,16 @@ function(trelvo_glyph_atlas variable)
     set(_generator "$<TARGET_FILE:trelvo-glyph-atlas>")
     set(_depends trelvo-glyph-atlas)
   endif()
+  # The folder too: a generator of build files that makes no folders for its
+  # outputs (Unix Makefiles) leaves it to the command, when this is the first
+  # thing built in a fresh build folder.
+  get_filename_component(_out_dir "${_out}" DIRECTORY)
   add_custom_command(OUTPUT "${_out}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${_out_dir}"
     COMMAND "${_generator}" "${TRELVO_ATLAS_FONT}" ${TRELVO_ATLAS_PIXEL_SIZE} "${_out}"
     DEPENDS ${_depends} "${TRELVO_ATLAS_FONT}"
     COMMENT "Rendering the glyph atlas from ${TRELVO_ATLAS_FONT}"
     VERBATIM)
+  add_custom_target(trelvo-glyph-atlas-data DEPENDS "${_out}")
   set(${variable} "${_out}" PARENT_SCOPE)
 endfunction()

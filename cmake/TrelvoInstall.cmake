@@ -60,6 +60,7 @@ set(TRELVO_INTERNAL_HEADERS
   trelvo/platform/basics/Checked.h
   trelvo/platform/files/InputFile.h
   trelvo/platform/files/PathCalls.h
+  trelvo/platform/files/SaveTemporaries.h
   trelvo/platform/files/WideTextWin32.h
   trelvo-qt/InputMapping.h
   trelvo-qt/PictureReader.h

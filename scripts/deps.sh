@@ -8,11 +8,11 @@ viewer_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev fonts-dejavu-core
 )
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libfreetype-dev libpng-dev
+  cmake make ninja-build g++ clang libclang-rt-14-dev pkg-config libfreetype-dev libpng-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev desktop-file-utils
   qt6-tools-dev qt6-tools-dev-tools libqt6uitools6 libqt6opengl6-dev doxygen
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils fonts-dejavu-core
+  xvfb xauth x11-utils fonts-dejavu-core locales
   cups printer-driver-cups-pdf poppler-utils
   g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev wine64
   # The 32-bit control: its compiler, Wine's 32-bit side, and the CUPS library that side prints through.

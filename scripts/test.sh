@@ -33,6 +33,8 @@ if [ -x "$root/scripts/cups-test-env.sh" ] && [ "$(id -u)" -eq 0 ]; then
 fi
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer: configure, build, test.
+# The viewer's end-to-end tests run on their own, without the leak scan at exit;
+# a pass that finds none of them fails.
 sanitized_suite() {
   local dir="$1"
   shift
@@ -43,7 +45,7 @@ sanitized_suite() {
     LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
     ctest --test-dir "$dir" --output-on-failure --timeout 600 -j"$(nproc)" -LE 'nosanitize|e2e-viewer'
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-    ctest --test-dir "$dir" --output-on-failure --timeout 600 -j"$(nproc)" -L e2e-viewer
+    ctest --test-dir "$dir" --output-on-failure --timeout 600 -j"$(nproc)" -L e2e-viewer --no-tests=error
 }
 
 if [ "$quick" -eq 0 ]; then

@@ -34,8 +34,9 @@ if [ -z "$prefix" ]; then
   prefix="$dir/wineprefix"
 fi
 export WINEPREFIX="$prefix"
-# No installer prompts for .NET or the HTML engine; Wine's own messages only when asked for.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No installer prompts for .NET or the HTML engine, no debugger waiting over a crashed
+# program (it ends, and its test fails); Wine's own messages only when asked for.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 
 if [ "${1:-}" = --stop ]; then

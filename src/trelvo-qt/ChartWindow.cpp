@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPaintEvent>
+#include <QWheelEvent>
 #include <cmath>
 #include <cstring>
 
@@ -222,136 +223,134 @@ void ChartWindow::paintEvent(QPaintEvent* event)
     }
 }
 
-template <typename F>
-void ChartWindow::deliver(F&& f)
+WindowInput* ChartWindow::input() const
 {
-    SurfaceEvents* events = m_surface ? m_surface->events() : nullptr;
-    if (!events)
-        return;
-    // The core lets some handlers' errors through; Qt's event dispatch must
-    // not see them, so they go to the host's error report instead.
-    try {
-        f(*events);
-    } catch (...) {
-        m_host.reportError(std::current_exception(), "chart input");
-    }
+    return m_surface ? m_surface->input() : nullptr;
 }
 
-void ChartWindow::mouseToCanvas(const QMouseEvent* event, float& x, float& y) const
+namespace {
+
+PointerEvent pointerEvent(const QMouseEvent* event, std::int16_t button)
 {
-    const int b = borderWidth();
-    const double px = std::floor(event->position().x()) - b;
-    const double py = std::floor(event->position().y()) - b;
-    // The centre of the pixel under the pointer.
-    x = static_cast<float>(m_surface ? m_surface->canvasX(px + 0.5) : px);
-    y = static_cast<float>(m_surface ? m_surface->canvasY(py + 0.5) : py);
+    PointerEvent e;
+    e.x = event->position().x();
+    e.y = event->position().y();
+    e.button = button;
+    e.buttons = mouseButtons(event->buttons());
+    e.modifiers = inputModifiers(event->modifiers());
+    e.time = static_cast<std::int64_t>(event->timestamp());
+    return e;
 }
+
+/// The one character a key event typed (0 for none). Qt leaves the text of
+/// Enter, Backspace, Tab and Escape empty on some platforms; they type their
+/// control characters.
+char32_t typedCharacter(const QKeyEvent* event)
+{
+    const QString& text = event->text();
+    if (text.isEmpty()) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return 13;
+        case Qt::Key_Backspace: return 8;
+        case Qt::Key_Tab: return 9;
+        case Qt::Key_Escape: return 27;
+        default: return 0;
+        }
+    }
+    const QList<uint> characters = text.toUcs4();
+    return characters.size() == 1 ? characters.front() : 0;
+}
+
+} // namespace
 
 void ChartWindow::mousePressEvent(QMouseEvent* event)
 {
-    std::int16_t button = mouseButtons(event->button());
-    if (button == 0)
-        return;
-    m_clickArmed = true;
-    std::int16_t shift = shiftState(event->modifiers());
-    float x = 0, y = 0;
-    mouseToCanvas(event, x, y);
-    deliver([&](SurfaceEvents& e) { e.MouseDown(button, shift, x, y); });
-    emit inputProcessed();
-}
-
-void ChartWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    std::int16_t button = mouseButtons(event->buttons());
-    std::int16_t shift = shiftState(event->modifiers());
-    float x = 0, y = 0;
-    mouseToCanvas(event, x, y);
-    deliver([&](SurfaceEvents& e) { e.MouseMove(button, shift, x, y); });
-    emit inputProcessed();
-}
-
-void ChartWindow::mouseReleaseEvent(QMouseEvent* event)
-{
-    std::int16_t button = mouseButtons(event->button());
-    if (button == 0)
-        return;
-    std::int16_t shift = shiftState(event->modifiers());
-    float x = 0, y = 0;
-    mouseToCanvas(event, x, y);
-    deliver([&](SurfaceEvents& e) { e.MouseUp(button, shift, x, y); });
-    // Click follows the release of a press made here, when it ends over the window.
-    const bool click = m_clickArmed && rect().contains(event->position().toPoint())
-                       && event->buttons() == Qt::NoButton;
-    if (event->buttons() == Qt::NoButton)
-        m_clickArmed = false;
-    if (click)
-        deliver([](SurfaceEvents& e) { e.Click(); });
+    if (WindowInput* in = input())
+        in->pointerPressed(pointerEvent(event, mouseButtons(event->button())));
     emit inputProcessed();
 }
 
 void ChartWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // Windows sends the second press of a double click as the double click
-    // alone: DblClick, no MouseDown; the release then raises MouseUp only.
-    if (mouseButtons(event->button()) == 0)
-        return;
-    m_clickArmed = false;
-    deliver([](SurfaceEvents& e) { e.DblClick(); });
+    // A second press like any other: the chart's input tells a double click itself.
+    mousePressEvent(event);
+}
+
+void ChartWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (WindowInput* in = input())
+        in->pointerMoved(pointerEvent(event, 0));
     emit inputProcessed();
+}
+
+void ChartWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (WindowInput* in = input())
+        in->pointerReleased(pointerEvent(event, mouseButtons(event->button())));
+    emit inputProcessed();
+}
+
+void ChartWindow::wheelEvent(QWheelEvent* event)
+{
+    WindowInput* in = input();
+    const bool taken = in
+                       && in->wheelTurned({event->position().x(), event->position().y(), event->angleDelta().y(),
+                                           inputModifiers(event->modifiers()),
+                                           static_cast<std::int64_t>(event->timestamp())});
+    // What the chart leaves goes on to its parents (a scrolling view).
+    event->setAccepted(taken);
+    if (taken)
+        emit inputProcessed();
 }
 
 void ChartWindow::keyPressEvent(QKeyEvent* event)
 {
-    std::int16_t code = windowsVirtualKey(event->key(), event->modifiers());
-    std::int16_t shift = shiftState(event->modifiers());
-    std::int16_t ascii = keyAscii(event->key(), event->modifiers(), event->text());
-    if (code == 0 && ascii == 0) {
-        event->ignore();
-        return;
+    WindowInput* in = input();
+    const unsigned modifiers = inputModifiers(event->modifiers());
+    bool taken = false;
+    if (in) {
+        taken = in->keyPressed({windowsVirtualKey(event->key(), event->modifiers()), modifiers, event->isAutoRepeat()});
+        if (const char32_t c = typedCharacter(event)) {
+            // The window may have gone with the key's handlers.
+            if (WindowInput* still = input()) {
+                const TypedText typed = still->textTyped(c, modifiers);
+                if (typed.taken)
+                    m_lastKeyAscii = typed.keyAscii;
+                taken = taken || typed.taken;
+            }
+        }
     }
-    if (code != 0)
-        deliver([&](SurfaceEvents& e) { e.KeyDown(code, shift); });
-    if (ascii != 0) {
-        deliver([&](SurfaceEvents& e) { e.KeyPress(ascii); });
-        m_lastKeyAscii = ascii;
-    }
-    event->accept();
-    emit inputProcessed();
+    // What the chart leaves goes on to its parents (their shortcuts).
+    event->setAccepted(taken);
+    if (taken)
+        emit inputProcessed();
 }
 
 void ChartWindow::keyReleaseEvent(QKeyEvent* event)
 {
-    // Auto-repeat sends press after press on Windows, with one release at the end.
-    if (event->isAutoRepeat())
-        return;
-    std::int16_t code = windowsVirtualKey(event->key(), event->modifiers());
-    if (code == 0) {
-        event->ignore();
-        return;
-    }
-    std::int16_t shift = shiftState(event->modifiers());
-    deliver([&](SurfaceEvents& e) { e.KeyUp(code, shift); });
-    event->accept();
-    emit inputProcessed();
+    WindowInput* in = input();
+    const bool taken = in
+                       && in->keyReleased({windowsVirtualKey(event->key(), event->modifiers()),
+                                           inputModifiers(event->modifiers()), event->isAutoRepeat()});
+    event->setAccepted(taken);
+    if (taken)
+        emit inputProcessed();
 }
 
 void ChartWindow::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    if (m_focusReported)
-        return;
-    m_focusReported = true;
-    deliver([](SurfaceEvents& e) { e.GotFocus(); });
+    if (WindowInput* in = input())
+        in->focusGained();
     emit inputProcessed();
 }
 
 void ChartWindow::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    if (!m_focusReported)
-        return;
-    m_focusReported = false;
-    deliver([](SurfaceEvents& e) { e.LostFocus(); });
+    if (WindowInput* in = input())
+        in->focusLost();
     emit inputProcessed();
 }
 

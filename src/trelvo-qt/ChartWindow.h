@@ -12,11 +12,14 @@ namespace trelvo {
 class QImageDevice;
 class QtHost;
 class Surface;
+class WindowInput;
 
 /// The Qt window behind a drawing surface: a child widget that shows the
 /// surface's persistent image at its inner area, draws the single-line
-/// border, and turns Qt input and focus into the surface's events (mouse
-/// positions in canvas units, virtual key codes, button and shift bits).
+/// border, and forwards Qt's input and focus to the surface's input as they
+/// come (window pixels, timestamps, virtual key codes, button and modifier
+/// bits, typed characters); what the chart does not take goes on to the
+/// parent widgets.
 ///
 /// The host creates it as a child of its container widget and the surface
 /// owns it; the container must outlive the surface.
@@ -49,8 +52,8 @@ public:
     /// window's top-left (withBorder) or the inner area's top-left.
     void paintContent(QPainter& painter, bool withBorder) const;
 
-    /// The KeyAscii of the last key press as it stood after the surface's
-    /// KeyPress event: what the chart took as typed (0 when a handler cancelled it).
+    /// The KeyAscii of the last typed character as the chart took it, after
+    /// the surface's KeyPress event (0 when a handler cancelled it).
     std::int16_t lastKeyAscii() const { return m_lastKeyAscii; }
 
     /// The colour of the single-line border.
@@ -67,23 +70,20 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    template <typename F>
-    void deliver(F&& f);
-    void mouseToCanvas(const QMouseEvent* event, float& x, float& y) const;
+    WindowInput* input() const;
     void requestDamage();
 
     QtHost& m_host;
     QImageDevice& m_device;
     Surface* m_surface = nullptr;
     bool m_border = false;
-    bool m_clickArmed = false;
-    bool m_focusReported = false;
     std::int16_t m_lastKeyAscii = 0;
     std::int32_t m_dcHandle;
     /// The tiles asked of Qt to paint again since the last paint.

@@ -1,5 +1,7 @@
 #include "trelvo-qt/InputMapping.h"
 
+#include "trelvo/platform/host/WindowInput.h"
+
 namespace trelvo {
 
 namespace {
@@ -109,34 +111,18 @@ std::int16_t windowsVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers)
     }
 }
 
-std::int16_t keyAscii(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text)
+unsigned inputModifiers(Qt::KeyboardModifiers modifiers)
 {
-    if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier))
-        return 0;
-    if (text.size() == 1 && text.at(0).unicode() < 256)
-        return static_cast<std::int16_t>(text.at(0).unicode());
-    if (!text.isEmpty())
-        return 0;
-    switch (qtKey) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Escape: return 27;
-    default: return 0;
-    }
-}
-
-std::int16_t shiftState(Qt::KeyboardModifiers modifiers)
-{
-    std::int16_t s = 0;
+    unsigned m = 0;
     if (modifiers & Qt::ShiftModifier)
-        s |= 1;
+        m |= InputModifier::Shift;
     if (modifiers & Qt::ControlModifier)
-        s |= 2;
+        m |= InputModifier::Ctrl;
     if (modifiers & Qt::AltModifier)
-        s |= 4;
-    return s;
+        m |= InputModifier::Alt;
+    if (modifiers & Qt::MetaModifier)
+        m |= InputModifier::Meta;
+    return m;
 }
 
 std::int16_t mouseButtons(Qt::MouseButtons buttons)

@@ -11,14 +11,8 @@ namespace trelvo {
 /// 186-222, and so on; 0 for a key without one.
 std::int16_t windowsVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
 
-/// The ASCII/ANSI code a key press types (KeyAscii), or 0 when it types
-/// nothing: the event's text when it is one Latin-1 character, else the
-/// control characters of Enter, Backspace, Tab and Escape. An Alt
-/// combination without Ctrl types nothing, as on Windows.
-std::int16_t keyAscii(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
-
-/// The Shift argument of key and mouse events: 1 Shift, 2 Ctrl, 4 Alt.
-std::int16_t shiftState(Qt::KeyboardModifiers modifiers);
+/// The modifier bits of raw input (InputModifier): Shift, Ctrl, Alt, Meta.
+unsigned inputModifiers(Qt::KeyboardModifiers modifiers);
 
 /// The Button argument of mouse events: 1 left, 2 right, 4 middle.
 std::int16_t mouseButtons(Qt::MouseButtons buttons);

@@ -17,6 +17,7 @@
 #include <QPalette>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QStyleHints>
 #include <QtDebug>
 
 namespace trelvo {
@@ -57,6 +58,7 @@ std::optional<Qt::CursorShape> cursorFor(std::int16_t pointer)
     case 12: return Qt::ForbiddenCursor;
     case 13: return Qt::BusyCursor;
     case 14: return Qt::WhatsThisCursor;
+    case kPointerPan: return Qt::ClosedHandCursor;
     default: return std::nullopt; // 0 default and 1 arrow: the widgets' own cursor
     }
 }
@@ -116,6 +118,12 @@ void QtHost::setMousePointer(std::int16_t pointer)
         QGuiApplication::restoreOverrideCursor();
         m_overrideCursor = false;
     }
+}
+
+DoubleClickRule QtHost::doubleClickRule() const
+{
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    return {hints->mouseDoubleClickInterval(), hints->mouseDoubleClickDistance()};
 }
 
 void QtHost::yield()

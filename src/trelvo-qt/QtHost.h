@@ -51,6 +51,8 @@ public:
     /// The system colours the application's palette defines (window, text,
     /// button face, highlight, ...); the classic ones for the rest.
     Rgb systemColor(int index) const override;
+    /// The application's style hints: its double-click interval and distance.
+    DoubleClickRule doubleClickRule() const override;
 
     QWidget* container() const { return m_container; }
     std::int16_t mousePointer() const { return m_pointer; }
@@ -65,7 +67,7 @@ public:
 
     /// An error that nobody called can receive (from an input handler or a
     /// timer tick): emitted as errorRaised, or logged when nothing listens.
-    void reportError(std::exception_ptr error, const char* where);
+    void reportError(std::exception_ptr error, const char* where) override;
 
     /// A file name as the core keeps it (local 8-bit encoding) and back.
     static std::string toFileName(const QString& name);

@@ -1,6 +1,5 @@
 #include "trelvo-qt/TrelvoWidget.h"
 
-#include "trelvo-qt/ChartOptions.h"
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/QtHost.h"
@@ -69,6 +68,7 @@ public:
     explicit Notices(TrelvoWidget& widget) : w(widget) {}
 
     void viewChanged(unsigned values) override { w.onViewChanged(values); }
+    void viewAdjusted() override { emit w.viewAdjusted(); }
     void propertiesReplaced() override { w.emitChangedProperties(); }
     void figureChanged(FigureChange change) override { emit w.figureChanged(static_cast<int>(change)); }
 
@@ -99,9 +99,6 @@ TrelvoWidget::TrelvoWidget(QWidget* parent) : QWidget(parent)
     // Initialize runs here.
     m_control = std::make_unique<Trelvoctl>(*m_host);
     m_control->setEventSink(m_events.get());
-    m_options = std::make_unique<ChartOptions>(chartWindow(), *m_control,
-                                               [this](std::function<void()> f) { lifecycle("chart input", f); });
-    connect(m_options.get(), &ChartOptions::viewAdjusted, this, &TrelvoWidget::viewAdjusted);
     seedProperties();
     m_notices = std::make_unique<Notices>(*this);
     m_control->setChangeListener(m_notices.get());
@@ -109,7 +106,6 @@ TrelvoWidget::TrelvoWidget(QWidget* parent) : QWidget(parent)
 
 TrelvoWidget::~TrelvoWidget()
 {
-    m_options.reset();
     m_control->setChangeListener(nullptr);
     m_control.reset();
     m_notices.reset();
@@ -317,27 +313,64 @@ void TrelvoWidget::resetView()
     call([&] { m_control->resetView(); });
 }
 
-// Comforts of the widget.
-bool TrelvoWidget::modifiedKeysToHost() const { return m_options->modifiedKeysToHost; }
-bool TrelvoWidget::wheelZoom() const { return m_options->wheelZoom; }
-bool TrelvoWidget::ctrlDragPans() const { return m_options->ctrlDragPans; }
+// Comforts.
+bool TrelvoWidget::modifiedKeysToHost() const { return m_control->interactionOptions().modifiedKeysToHost; }
+bool TrelvoWidget::wheelZoom() const { return m_control->interactionOptions().wheelZoom; }
+bool TrelvoWidget::zoomAboutPointer() const { return m_control->interactionOptions().zoomAboutPointer; }
+bool TrelvoWidget::ctrlDragPans() const { return m_control->interactionOptions().ctrlDragPans; }
+bool TrelvoWidget::liveTurning() const { return m_control->interactionOptions().liveTurning; }
+double TrelvoWidget::pickTolerance() const { return m_control->interactionOptions().pickTolerance; }
+double TrelvoWidget::turnDegreesPerPixel() const { return m_control->interactionOptions().turnDegreesPerPixel; }
+bool TrelvoWidget::focusFollowsPointer() const { return m_control->interactionOptions().focusFollowsPointer; }
+
+template <typename T>
+void TrelvoWidget::setOption(T InteractionOptions::*option, T value, const char* property)
+{
+    m_control->interactionOptions().*option = value;
+    emitIfChanged(staticMetaObject.indexOfProperty(property));
+}
 
 void TrelvoWidget::setModifiedKeysToHost(bool on)
 {
-    m_options->modifiedKeysToHost = on;
-    emitIfChanged(staticMetaObject.indexOfProperty("modifiedKeysToHost"));
+    setOption(&InteractionOptions::modifiedKeysToHost, on, "modifiedKeysToHost");
 }
 
 void TrelvoWidget::setWheelZoom(bool on)
 {
-    m_options->wheelZoom = on;
-    emitIfChanged(staticMetaObject.indexOfProperty("wheelZoom"));
+    setOption(&InteractionOptions::wheelZoom, on, "wheelZoom");
+}
+
+void TrelvoWidget::setZoomAboutPointer(bool on)
+{
+    setOption(&InteractionOptions::zoomAboutPointer, on, "zoomAboutPointer");
 }
 
 void TrelvoWidget::setCtrlDragPans(bool on)
 {
-    m_options->ctrlDragPans = on;
-    emitIfChanged(staticMetaObject.indexOfProperty("ctrlDragPans"));
+    setOption(&InteractionOptions::ctrlDragPans, on, "ctrlDragPans");
+}
+
+void TrelvoWidget::setLiveTurning(bool on)
+{
+    setOption(&InteractionOptions::liveTurning, on, "liveTurning");
+}
+
+void TrelvoWidget::setPickTolerance(double pixels)
+{
+    // Not a number, negative or absurdly large: the control's own box.
+    setOption(&InteractionOptions::pickTolerance, std::isfinite(pixels) && pixels > 0 ? std::min(pixels, 1000.0) : 0,
+              "pickTolerance");
+}
+
+void TrelvoWidget::setTurnDegreesPerPixel(double degrees)
+{
+    setOption(&InteractionOptions::turnDegreesPerPixel,
+              std::isfinite(degrees) && degrees > 0 ? std::min(degrees, 360.0) : 0, "turnDegreesPerPixel");
+}
+
+void TrelvoWidget::setFocusFollowsPointer(bool on)
+{
+    setOption(&InteractionOptions::focusFollowsPointer, on, "focusFollowsPointer");
 }
 
 bool TrelvoWidget::smoothLines() const
@@ -355,67 +388,21 @@ void TrelvoWidget::setSmoothLines(bool on)
         call([&] { m_control->Show3D(kTrue); });
 }
 
-double TrelvoWidget::pickTolerance() const { return m_control->interactionOptions().pickTolerance; }
-double TrelvoWidget::turnDegreesPerPixel() const { return m_control->interactionOptions().turnDegreesPerPixel; }
-bool TrelvoWidget::focusFollowsPointer() const { return m_control->interactionOptions().focusFollowsPointer; }
-
-void TrelvoWidget::setPickTolerance(double pixels)
-{
-    // Not a number, negative or absurdly large: the control's own box.
-    m_control->interactionOptions().pickTolerance = std::isfinite(pixels) && pixels > 0 ? std::min(pixels, 1000.0) : 0;
-    emitIfChanged(staticMetaObject.indexOfProperty("pickTolerance"));
-}
-
-void TrelvoWidget::setTurnDegreesPerPixel(double degrees)
-{
-    m_control->interactionOptions().turnDegreesPerPixel =
-        std::isfinite(degrees) && degrees > 0 ? std::min(degrees, 360.0) : 0;
-    emitIfChanged(staticMetaObject.indexOfProperty("turnDegreesPerPixel"));
-}
-
-void TrelvoWidget::setFocusFollowsPointer(bool on)
-{
-    m_control->interactionOptions().focusFollowsPointer = on;
-    emitIfChanged(staticMetaObject.indexOfProperty("focusFollowsPointer"));
-}
-
 void TrelvoWidget::fitToFigure()
 {
-    const Figure& t = m_control->figure();
-    if (t.pointCount() == 0)
-        return;
-    double lo[3], hi[3];
-    for (int i = 1; i <= t.pointCount(); ++i) {
-        const Point3D& p = t.point(i);
-        const double v[3] = {p.x, p.y, p.z};
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = i == 1 ? v[k] : std::min(lo[k], v[k]);
-            hi[k] = i == 1 ? v[k] : std::max(hi[k], v[k]);
-        }
-    }
-    double extent = 0;
-    for (int k = 0; k < 3; ++k)
-        extent = std::max(extent, hi[k] - lo[k]);
-    // A figure of one point (or of coincident ones) still gets a frame around it.
-    const double margin = extent > 0 ? extent / 10 : std::max(1.0, std::fabs(lo[0]) / 10);
-    call([&] {
-        const ViewGeometry& g = m_control->geometry();
-        m_control->showVector(-g.m_panX, -g.m_panY);
-        if (g.m_zoom > 0)
-            m_control->Zoom(1 / g.m_zoom);
-        // Widened before narrowed, so no step leaves a minimum above its maximum.
-        m_control->setXmin(std::min(lo[0] - margin, m_control->Xmin()));
-        m_control->setXmax(hi[0] + margin);
-        m_control->setXmin(lo[0] - margin);
-        m_control->setYmin(std::min(lo[1] - margin, m_control->Ymin()));
-        m_control->setYmax(hi[1] + margin);
-        m_control->setYmin(lo[1] - margin);
-        m_control->setZmin(std::min(lo[2] - margin, m_control->Zmin()));
-        m_control->setZmax(hi[2] + margin);
-        m_control->setZmin(lo[2] - margin);
-        m_control->Show3D(kTrue);
-    });
-    emit viewAdjusted();
+    call([&] { m_control->fitToFigure(); });
+}
+
+void TrelvoWidget::deleteMarked()
+{
+    call([&] { m_control->deleteMarked(); });
+}
+
+QString TrelvoWidget::loadFigureReport(const QString& filename, qint16 changeXYZranges)
+{
+    // The report quotes the file's own bytes.
+    return QString::fromLocal8Bit(
+        call([&] { return m_control->loadFigureReport(QtHost::toFileName(filename), changeXYZranges); }));
 }
 
 } // namespace trelvo

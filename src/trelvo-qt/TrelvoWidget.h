@@ -10,7 +10,6 @@
 
 namespace trelvo {
 
-class ChartOptions;
 class ChartWindow;
 class PropertyBag;
 class QtHost;
@@ -58,11 +57,13 @@ class TrelvoWidget : public QWidget {
     // each method as a Q_INVOKABLE, each event as a signal.
 #include "trelvo-qt/TrelvoWidgetMembers.inc"
     Q_PROPERTY(bool throwOnError READ throwOnError WRITE setThrowOnError)
-    // Comforts of this widget, not of the control: each is off by default.
+    // Comforts, not members of the control's interface: each is off by default.
     Q_PROPERTY(bool modifiedKeysToHost READ modifiedKeysToHost WRITE setModifiedKeysToHost
                    NOTIFY modifiedKeysToHostChanged)
     Q_PROPERTY(bool wheelZoom READ wheelZoom WRITE setWheelZoom NOTIFY wheelZoomChanged)
+    Q_PROPERTY(bool zoomAboutPointer READ zoomAboutPointer WRITE setZoomAboutPointer NOTIFY zoomAboutPointerChanged)
     Q_PROPERTY(bool ctrlDragPans READ ctrlDragPans WRITE setCtrlDragPans NOTIFY ctrlDragPansChanged)
+    Q_PROPERTY(bool liveTurning READ liveTurning WRITE setLiveTurning NOTIFY liveTurningChanged)
     Q_PROPERTY(bool smoothLines READ smoothLines WRITE setSmoothLines NOTIFY smoothLinesChanged)
     Q_PROPERTY(double pickTolerance READ pickTolerance WRITE setPickTolerance NOTIFY pickToleranceChanged)
     Q_PROPERTY(double turnDegreesPerPixel READ turnDegreesPerPixel WRITE setTurnDegreesPerPixel
@@ -93,7 +94,8 @@ public:
     bool throwOnError() const { return m_throwOnError; }
     void setThrowOnError(bool on) { m_throwOnError = on; }
 
-    // Comforts of this widget; off by default, so the chart behaves as the control does.
+    // Comforts; off by default, so the chart behaves as the control does.
+    // Apart from smoothLines they are the core's (Trelvoctl::interactionOptions()).
     /// Key presses with Ctrl, Alt or Meta go to the host's window (its
     /// shortcuts), never to the chart's commands or its key events.
     bool modifiedKeysToHost() const;
@@ -101,10 +103,19 @@ public:
     /// The mouse wheel zooms by 1.2 a notch (away from the user enlarges).
     bool wheelZoom() const;
     void setWheelZoom(bool on);
+    /// With wheelZoom: the point under the pointer stays under it (the pan
+    /// follows the zoom); off, the zoom keeps the chart's centre.
+    bool zoomAboutPointer() const;
+    void setZoomAboutPointer(bool on);
     /// Dragging with Ctrl held pans the picture (showVector); the control
     /// sees none of that drag.
     bool ctrlDragPans() const;
     void setCtrlDragPans(bool on);
+    /// A drag turns the view from its first motion and the whole figure is
+    /// drawn as it turns (no 300 ms hold, no frame preview); the release
+    /// leaves the picture Show3D makes.
+    bool liveTurning() const;
+    void setLiveTurning(bool on);
     /// The figure and the frame drawn antialiased; the marks, the rubber
     /// band and the rotation preview stay exact over them. Switching redraws.
     bool smoothLines() const;
@@ -130,6 +141,13 @@ public:
     /// The control's resetView: the pan to 0, the zoom to 1, the angles and
     /// the distances to a new instance's; then redraws.
     void resetView();
+    /// Removes the marked point and then the marked segment, as the chart's
+    /// Delete key does.
+    void deleteMarked();
+    /// Loads as LoadFigure does and tells why the load stopped early: where
+    /// and why the file is malformed, or why it could not be opened; empty
+    /// when it was read to its end.
+    QString loadFigureReport(const QString& filename, qint16 changeXYZranges = kFalse);
 
     /// The message of the error of the last call ("" when it succeeded), or
     /// of the last error with no caller.
@@ -157,7 +175,9 @@ signals:
 
     void modifiedKeysToHostChanged();
     void wheelZoomChanged();
+    void zoomAboutPointerChanged();
     void ctrlDragPansChanged();
+    void liveTurningChanged();
     void smoothLinesChanged();
     void pickToleranceChanged();
     void turnDegreesPerPixelChanged();
@@ -185,13 +205,14 @@ private:
     void emitIfChanged(int index);
     void emitChangedProperties();
     void onViewChanged(unsigned values);
+    template <typename T>
+    void setOption(T InteractionOptions::*option, T value, const char* property);
 
     // Declared in this order so that the control goes first and the host last.
     std::unique_ptr<QtHost> m_host;
     std::unique_ptr<Events> m_events;
     std::unique_ptr<Notices> m_notices;
     std::unique_ptr<Trelvoctl> m_control;
-    std::unique_ptr<ChartOptions> m_options;
 
     std::vector<QVariant> m_seen; // last value seen of each property, by meta-property index
     bool m_instanceReady = false;

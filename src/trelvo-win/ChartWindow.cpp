@@ -2,7 +2,6 @@
 
 #include "trelvo-win/DibDevice.h"
 #include "trelvo-win/Module.h"
-#include "trelvo-win/WinHost.h"
 #include "trelvo/platform/basics/Error.h"
 #include "trelvo/platform/host/Surface.h"
 
@@ -18,24 +17,27 @@ constexpr const wchar_t* kClassName = L"TrelvoChart";
 
 constexpr WPARAM kAnyButton = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
 
-std::int16_t shiftState()
+// The modifier keys as the keyboard has them for this message.
+unsigned keyModifiers()
 {
-    return static_cast<std::int16_t>((GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0)
-                                     | (GetKeyState(VK_MENU) < 0 ? 4 : 0));
+    return (GetKeyState(VK_SHIFT) < 0 ? InputModifier::Shift : 0u)
+           | (GetKeyState(VK_CONTROL) < 0 ? InputModifier::Ctrl : 0u)
+           | (GetKeyState(VK_MENU) < 0 ? InputModifier::Alt : 0u)
+           | (GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0 ? InputModifier::Meta : 0u);
 }
 
-// A mouse message carries Shift and Ctrl; Alt is the keyboard's.
-std::int16_t mouseShiftState(WPARAM keys)
+// A mouse message carries Shift and Ctrl; the rest is the keyboard's.
+unsigned mouseModifiers(WPARAM keys)
 {
-    return static_cast<std::int16_t>(((keys & MK_SHIFT) ? 1 : 0) | ((keys & MK_CONTROL) ? 2 : 0)
-                                     | (GetKeyState(VK_MENU) < 0 ? 4 : 0));
+    return ((keys & MK_SHIFT) ? InputModifier::Shift : 0u) | ((keys & MK_CONTROL) ? InputModifier::Ctrl : 0u)
+           | (keyModifiers() & (InputModifier::Alt | InputModifier::Meta));
 }
 
-// The Button bits: 1 left, 2 right, 4 middle.
 std::int16_t heldButtons(WPARAM keys)
 {
-    return static_cast<std::int16_t>(((keys & MK_LBUTTON) ? 1 : 0) | ((keys & MK_RBUTTON) ? 2 : 0)
-                                     | ((keys & MK_MBUTTON) ? 4 : 0));
+    return static_cast<std::int16_t>(((keys & MK_LBUTTON) ? InputButton::Left : 0)
+                                     | ((keys & MK_RBUTTON) ? InputButton::Right : 0)
+                                     | ((keys & MK_MBUTTON) ? InputButton::Middle : 0));
 }
 
 std::int16_t buttonOf(UINT message)
@@ -43,24 +45,18 @@ std::int16_t buttonOf(UINT message)
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK: return 1;
+    case WM_LBUTTONDBLCLK: return InputButton::Left;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK: return 2;
-    default: return 4;
+    case WM_RBUTTONDBLCLK: return InputButton::Right;
+    default: return InputButton::Middle;
     }
 }
 
-// A key's character as the ANSI code page has it; 0 for one it cannot show.
-std::int16_t ansiCode(wchar_t c)
+// The message's time: milliseconds since the system started, wrapping after 49 days.
+std::int64_t messageTime()
 {
-    if (c < 0x80)
-        return static_cast<std::int16_t>(c);
-    char byte = 0;
-    BOOL lost = FALSE;
-    if (WideCharToMultiByte(CP_ACP, 0, &c, 1, &byte, 1, nullptr, &lost) != 1 || lost)
-        return 0;
-    return static_cast<std::int16_t>(static_cast<unsigned char>(byte));
+    return static_cast<std::int64_t>(static_cast<DWORD>(GetMessageTime()));
 }
 
 // Handles are 32-bit values on every Windows, also in a 64-bit process.
@@ -71,10 +67,11 @@ std::int32_t handleValue(const void* handle)
 
 } // namespace
 
-ChartWindow::ChartWindow(WinHost& host, DibDevice& device) : m_host(host), m_device(device)
+ChartWindow::ChartWindow(Owner& host, DibDevice& device) : m_host(host), m_device(device)
 {
-    // No class cursor: the pointer is the host's to set.
-    Module::registerWindowClass(kClassName, &ChartWindow::windowProc, nullptr, CS_DBLCLKS);
+    // No class cursor: the pointer is the host's to set. No double-click
+    // messages either: the chart's input tells a double click itself.
+    Module::registerWindowClass(kClassName, &ChartWindow::windowProc, nullptr, 0);
     m_hwnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE, 0, 0, 0, 0, host.window(),
                              nullptr, Module::handle(), this);
     if (!m_hwnd)
@@ -131,93 +128,78 @@ template <typename F>
 void ChartWindow::deliver(F&& f)
 {
     m_host.runMessage([&] {
-        if (m_surface && m_surface->events())
-            f(*m_surface->events());
+        if (WindowInput* input = m_surface ? m_surface->input() : nullptr)
+            f(*input);
     });
 }
 
-LRESULT ChartWindow::key(UINT message, WPARAM wParam)
+LRESULT ChartWindow::key(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    std::int16_t shift = shiftState();
+    const unsigned modifiers = keyModifiers();
     if (message == WM_CHAR) {
-        std::int16_t ascii = ansiCode(static_cast<wchar_t>(wParam));
-        if (ascii == 0)
-            return 0;
-        deliver([&](SurfaceEvents& e) { e.KeyPress(ascii); });
-        return static_cast<LRESULT>(static_cast<std::uint16_t>(ascii));
+        TypedText typed;
+        deliver([&](WindowInput& in) { typed = in.textTyped(static_cast<wchar_t>(wParam), modifiers); });
+        return static_cast<LRESULT>(static_cast<std::uint16_t>(typed.keyAscii));
     }
-    std::int16_t code = static_cast<std::int16_t>(wParam & 0xFF);
+    // Bit 30: the key was down already, a key held down repeating.
+    const KeyEvent event{static_cast<std::int16_t>(wParam & 0xFF), modifiers, (lParam & (1 << 30)) != 0};
     if (message == WM_KEYDOWN)
-        deliver([&](SurfaceEvents& e) { e.KeyDown(code, shift); });
+        deliver([&](WindowInput& in) { in.keyPressed(event); });
     else
-        deliver([&](SurfaceEvents& e) { e.KeyUp(code, shift); });
+        deliver([&](WindowInput& in) { in.keyReleased(event); });
     return 0;
-}
-
-void ChartWindow::toCanvas(LPARAM lParam, float& x, float& y) const
-{
-    const int b = m_border ? 1 : 0;
-    const double px = GET_X_LPARAM(lParam) - b;
-    const double py = GET_Y_LPARAM(lParam) - b;
-    x = static_cast<float>(m_surface ? m_surface->canvasX(px + 0.5) : px);
-    y = static_cast<float>(m_surface ? m_surface->canvasY(py + 0.5) : py);
 }
 
 void ChartWindow::mouse(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    float x = 0, y = 0;
-    toCanvas(lParam, x, y);
-    std::int16_t shift = mouseShiftState(wParam);
-    if (message == WM_MOUSEMOVE) {
-        std::int16_t buttons = heldButtons(wParam);
-        deliver([&](SurfaceEvents& e) { e.MouseMove(buttons, shift, x, y); });
-        return;
-    }
-    std::int16_t button = buttonOf(message);
+    PointerEvent event;
+    event.x = GET_X_LPARAM(lParam);
+    event.y = GET_Y_LPARAM(lParam);
+    event.buttons = heldButtons(wParam);
+    event.modifiers = mouseModifiers(wParam);
+    event.time = messageTime();
     switch (message) {
+    case WM_MOUSEMOVE: deliver([&](WindowInput& in) { in.pointerMoved(event); }); return;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-        SetCapture(m_hwnd);
-        m_clickArmed = true;
-        deliver([&](SurfaceEvents& e) { e.MouseDown(button, shift, x, y); });
-        return;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
-        // The second press of a double click is the double click alone; its release raises MouseUp.
+        // A pressed button keeps the mouse here until every button is up.
         SetCapture(m_hwnd);
-        m_clickArmed = false;
-        deliver([](SurfaceEvents& e) { e.DblClick(); });
+        event.button = buttonOf(message);
+        deliver([&](WindowInput& in) { in.pointerPressed(event); });
         return;
-    default: {
-        // The window may go with the handlers: settle its own state first.
-        bool click = false;
-        if ((wParam & kAnyButton) == 0) {
-            RECT r{};
-            GetClientRect(m_hwnd, &r);
-            const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            click = m_clickArmed && PtInRect(&r, at);
-            m_clickArmed = false;
+    default:
+        // The window may go with the handlers: let the mouse go first.
+        if ((wParam & kAnyButton) == 0)
             ReleaseCapture();
-        }
-        deliver([&](SurfaceEvents& e) {
-            e.MouseUp(button, shift, x, y);
-            if (click)
-                e.Click();
-        });
+        event.button = buttonOf(message);
+        deliver([&](WindowInput& in) { in.pointerReleased(event); });
     }
-    }
+}
+
+bool ChartWindow::wheel(WPARAM wParam, LPARAM lParam)
+{
+    // The wheel's position comes in screen coordinates.
+    POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ScreenToClient(m_hwnd, &at);
+    const WheelEvent event{static_cast<double>(at.x), static_cast<double>(at.y), GET_WHEEL_DELTA_WPARAM(wParam),
+                           mouseModifiers(GET_KEYSTATE_WPARAM(wParam)), messageTime()};
+    bool taken = false;
+    deliver([&](WindowInput& in) { taken = in.wheelTurned(event); });
+    return taken;
 }
 
 void ChartWindow::focus(bool gained)
 {
     m_host.runMessage([&] {
-        if (m_surface && m_surface->events()) {
+        if (WindowInput* input = m_surface ? m_surface->input() : nullptr) {
             if (gained)
-                m_surface->events()->GotFocus();
+                input->focusGained();
             else
-                m_surface->events()->LostFocus();
+                input->focusLost();
         }
         m_host.chartFocusChanged(gained);
     });
@@ -273,12 +255,16 @@ LRESULT CALLBACK ChartWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam,
     switch (message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
-    case WM_CHAR: return self->key(message, wParam);
+    case WM_CHAR: return self->key(message, wParam, lParam);
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         // Alt combinations reach the chart too; the system still gets its keys (menus, closing).
-        self->key(message == WM_SYSKEYDOWN ? WM_KEYDOWN : WM_KEYUP, wParam);
+        self->key(message == WM_SYSKEYDOWN ? WM_KEYDOWN : WM_KEYUP, wParam, lParam);
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_MOUSEWHEEL:
+        if (self->wheel(wParam, lParam))
+            return 0;
+        break;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

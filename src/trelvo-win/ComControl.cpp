@@ -60,7 +60,7 @@ HRESULT ComControl::create(REFIID iid, void** out)
     } catch (...) {
         return E_FAIL;
     }
-    object->AddRef();
+    // The maker's reference goes once the caller has its own (or none, when the interface is not ours).
     const HRESULT hr = object->QueryInterface(iid, out);
     object->Release();
     return hr;
@@ -109,19 +109,6 @@ HRESULT ComControl::QueryInterface(REFIID iid, void** out)
     return S_OK;
 }
 
-ULONG ComControl::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG ComControl::Release()
-{
-    const ULONG n = --m_refs;
-    if (n == 0)
-        delete this;
-    return n;
-}
-
 // --- IDispatch --------------------------------------------------------------
 
 HRESULT ComControl::GetTypeInfoCount(UINT* count)
@@ -146,6 +133,12 @@ HRESULT ComControl::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
 {
     if (iid != IID_NULL)
         return DISP_E_UNKNOWNINTERFACE;
+    // The type information reads every name and writes every id without looking.
+    if (count > 0 && (!names || !ids))
+        return E_POINTER;
+    for (UINT i = 0; i < count; ++i)
+        if (!names[i])
+            return E_POINTER;
     ComPtr<ITypeInfo> info;
     const HRESULT hr = Module::typeInfo(IID__Trelvoctl, info.GetAddressOf());
     if (FAILED(hr))
@@ -217,10 +210,10 @@ HRESULT ComControl::initialize(REFGUID iface, F&& f)
         return CO_E_ALREADYINITIALIZED;
     CallScope scope(*this);
     const HRESULT hr = guarded(iface, f);
-    if (SUCCEEDED(hr)) {
-        m_state = State::Initialized;
-        m_dirty = false;
-    }
+    // A load that fails part-way keeps the values it read and the others as the control started: the
+    // control is initialised all the same, and a second load is refused as any second load is.
+    m_state = State::Initialized;
+    m_dirty = false;
     return hr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "trelvo-win/ConnectionPoint.h"
 #include "trelvo-win/ContainerSite.h"
+#include "trelvo-win/RefCounted.h"
 #include "trelvo-win/WinHost.h"
 
 #include "TrelvoInterfaces.h"
@@ -35,27 +36,17 @@ namespace trelvo::win {
 /// A container calls InitNew or Load first; an object that is used without
 /// either (a script's CreateObject) starts as a new instance. The control is
 /// shown before its first member runs, or when its window is shown.
-class ComControl final : public _Trelvoctl,
-                         public IConnectionPointContainer,
-                         public IProvideClassInfo2,
-                         public ISupportErrorInfo,
-                         public IPersistStreamInit,
-                         public IPersistPropertyBag,
-                         public IOleObject,
-                         public IOleInPlaceObject,
-                         public IOleInPlaceActiveObject,
-                         public IOleControl,
-                         public IViewObject2,
-                         public IQuickActivate,
+class ComControl final : public RefCounted<_Trelvoctl, IConnectionPointContainer, IProvideClassInfo2,
+                                           ISupportErrorInfo, IPersistStreamInit, IPersistPropertyBag, IOleObject,
+                                           IOleInPlaceObject, IOleInPlaceActiveObject, IOleControl, IViewObject2,
+                                           IQuickActivate>,
                          private WindowEvents {
 public:
     /// A new object, handed out as `iid`.
     static HRESULT create(REFIID iid, void** out);
 
-    // IUnknown
+    // IUnknown (its count is RefCounted's)
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IDispatch
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
@@ -155,7 +146,7 @@ public:
 
 private:
     ComControl();
-    ~ComControl();
+    ~ComControl() override;
     ComControl(const ComControl&) = delete;
     ComControl& operator=(const ComControl&) = delete;
 
@@ -204,7 +195,7 @@ private:
             return E_POINTER;
         return member([&] { *result = f(); });
     }
-    /// InitNew, Load: only on a fresh object.
+    /// InitNew, Load: only on a fresh object, which is initialised afterwards even when `f` fails.
     template <typename F>
     HRESULT initialize(REFGUID iface, F&& f);
     /// After a save: clean when asked, and the advise sinks hear of it.
@@ -212,7 +203,6 @@ private:
     void fireEvent(std::int32_t id, std::span<VariantRef> args);
     void propertyChanged(std::string_view name);
 
-    std::atomic<ULONG> m_refs{0};
     std::unique_ptr<WinHost> m_host;
     std::unique_ptr<TrelvoctlObject> m_object;
     ConnectionPoint m_events;

@@ -222,6 +222,9 @@ HRESULT ComControl::DoVerb(LONG verb, LPMSG, IOleClientSite* activeSite, LONG, H
 
 HRESULT ComControl::EnumVerbs(IEnumOLEVERB** verbs)
 {
+    // OLE's registry helpers write their result without looking.
+    if (!verbs)
+        return E_POINTER;
     return OleRegEnumVerbs(CLSID_Trelvoctl, verbs);
 }
 
@@ -242,6 +245,8 @@ HRESULT ComControl::GetUserClassID(CLSID* id)
 
 HRESULT ComControl::GetUserType(DWORD form, LPOLESTR* type)
 {
+    if (!type)
+        return E_POINTER;
     return OleRegGetUserType(CLSID_Trelvoctl, form, type);
 }
 

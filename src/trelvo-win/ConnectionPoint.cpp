@@ -1,8 +1,9 @@
 #include "trelvo-win/ConnectionPoint.h"
 
+#include "trelvo-win/RefCounted.h"
+
 #include <olectl.h>
 
-#include <atomic>
 #include <new>
 
 using Microsoft::WRL::ComPtr;
@@ -14,7 +15,7 @@ namespace {
 /// A snapshot enumerator: the items it was made with, each held by reference,
 /// and the owner they belong to kept alive as long as the enumerator lives.
 template <typename Interface, typename Item, const IID& Iid>
-class Enumerator final : public Interface {
+class Enumerator final : public RefCounted<Interface> {
 public:
     /// Takes a reference to each item.
     Enumerator(IUnknown& owner, std::vector<Item> items, std::size_t position = 0)
@@ -30,21 +31,12 @@ public:
             return E_POINTER;
         if (iid == IID_IUnknown || iid == Iid) {
             *out = static_cast<Interface*>(this);
-            AddRef();
+            this->AddRef();
             return S_OK;
         }
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
-
     HRESULT STDMETHODCALLTYPE Next(ULONG count, Item* out, ULONG* fetched) override
     {
         if (!out || (count > 1 && !fetched))
@@ -72,13 +64,10 @@ public:
         if (!out)
             return E_POINTER;
         *out = new (std::nothrow) Enumerator(*m_owner.Get(), m_items, m_position);
-        if (!*out)
-            return E_OUTOFMEMORY;
-        (*out)->AddRef();
-        return S_OK;
+        return *out ? S_OK : E_OUTOFMEMORY;
     }
 
-    ~Enumerator()
+    ~Enumerator() override
     {
         for (Item& i : m_items)
             release(i);
@@ -101,7 +90,6 @@ private:
     ComPtr<IUnknown> m_owner;
     std::vector<Item> m_items;
     std::size_t m_position;
-    std::atomic<ULONG> m_refs{0};
 };
 
 using ConnectionPointEnumerator = Enumerator<IEnumConnectionPoints, IConnectionPoint*, IID_IEnumConnectionPoints>;
@@ -215,9 +203,7 @@ HRESULT ConnectionPoint::EnumConnections(IEnumConnections** connections)
         std::vector<CONNECTDATA> items;
         for (const auto& [cookie, sink] : m_sinks)
             items.push_back({sink.Get(), cookie});
-        auto* e = new ConnectionEnumerator(m_container, std::move(items));
-        e->AddRef();
-        *connections = e;
+        *connections = new ConnectionEnumerator(m_container, std::move(items));
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -231,9 +217,7 @@ HRESULT enumConnectionPoints(IUnknown& owner, const std::vector<IConnectionPoint
         return E_POINTER;
     *out = nullptr;
     try {
-        auto* e = new ConnectionPointEnumerator(owner, points);
-        e->AddRef();
-        *out = e;
+        *out = new ConnectionPointEnumerator(owner, points);
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

@@ -1,6 +1,5 @@
 #include "trelvo-win/WinHost.h"
 
-#include "trelvo-win/ChartWindow.h"
 #include "trelvo-win/DibDevice.h"
 #include "trelvo-win/GdiPrinter.h"
 #include "trelvo-win/Module.h"
@@ -177,7 +176,29 @@ void WinHost::setMousePointer(std::int16_t pointer)
 
 HCURSOR WinHost::cursor() const
 {
-    return LoadCursorW(nullptr, m_pointer == kPointerSize ? IDC_SIZEALL : IDC_ARROW);
+    // Windows has no closed hand: a pan drag moves the picture as the size pointer says.
+    return LoadCursorW(nullptr, m_pointer == kPointerSize || m_pointer == kPointerPan ? IDC_SIZEALL : IDC_ARROW);
+}
+
+DoubleClickRule WinHost::doubleClickRule() const
+{
+    // The rectangle is centred on the first press.
+    return {static_cast<int>(GetDoubleClickTime()),
+            std::max(GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)) / 2};
+}
+
+std::int16_t WinHost::keyAsciiOf(char32_t character) const
+{
+    if (character < 0x80)
+        return static_cast<std::int16_t>(character);
+    if (character > 0xFFFF)
+        return 0;
+    const auto c = static_cast<wchar_t>(character);
+    char byte = 0;
+    BOOL lost = FALSE;
+    if (WideCharToMultiByte(CP_ACP, 0, &c, 1, &byte, 1, nullptr, &lost) != 1 || lost)
+        return 0;
+    return static_cast<std::int16_t>(static_cast<unsigned char>(byte));
 }
 
 void WinHost::yield()

@@ -1,4 +1,5 @@
 #pragma once
+#include "trelvo-win/ChartWindow.h"
 #include "trelvo/platform/host/Host.h"
 
 #include <windows.h>
@@ -10,7 +11,6 @@
 
 namespace trelvo::win {
 
-class ChartWindow;
 class GdiPrinter;
 
 /// What the control's windows tell the object they belong to. Each call runs
@@ -42,7 +42,7 @@ public:
 /// The window is a hidden popup until a container takes it in (attach): it
 /// then lives as a child of the container's window, placed and clipped as
 /// the container says, and leaves it again with detach.
-class WinHost final : public Host {
+class WinHost final : public Host, public ChartWindow::Owner {
 public:
     WinHost();
     ~WinHost() override;
@@ -66,14 +66,18 @@ public:
                            int height) override;
     void windowRect(SurfaceWindow& window, int& left, int& top, int& right, int& bottom) override;
     Rgb systemColor(int index) const override;
+    /// The user's double-click time and rectangle.
+    DoubleClickRule doubleClickRule() const override;
+    /// The character in the ANSI code page.
+    std::int16_t keyAsciiOf(char32_t character) const override;
 
     /// The control's own window.
-    HWND window() const { return m_window; }
+    HWND window() const override { return m_window; }
     /// The control's size in twips (a newly placed control is 5892 x 5640).
     void setControlSize(double width, double height);
     std::int16_t mousePointer() const { return m_pointer; }
     /// The cursor of the mouse pointer the control has set.
-    HCURSOR cursor() const;
+    HCURSOR cursor() const override;
 
     /// Where the windows' lifecycle, focus and view notices go (none by default).
     void setWindowEvents(WindowEvents* events) { m_events = events; }
@@ -90,7 +94,7 @@ public:
 
     /// Run mode: the chart answers the mouse and the keys. In design mode
     /// they are the container's.
-    bool userMode() const { return m_userMode; }
+    bool userMode() const override { return m_userMode; }
     void setUserMode(bool userMode) { m_userMode = userMode; }
 
     /// The chart's window, once the control has made it.
@@ -99,9 +103,9 @@ public:
     bool ownsWindow(HWND hwnd) const;
 
     /// Told by a surface's window: its image changed.
-    void surfaceChanged();
+    void surfaceChanged() override;
     /// Told by the chart's window: it took (true) or lost the focus.
-    void chartFocusChanged(bool hasFocus);
+    void chartFocusChanged(bool hasFocus) override;
 
     /// Told of every property-change notification.
     std::function<void(std::string_view name)> onNotify;
@@ -111,7 +115,7 @@ public:
     /// Runs a message's work through onMessage. Nothing may unwind through
     /// the window system: what the work lets through ends here (the core's
     /// ticks and handlers keep their own errors).
-    void runMessage(const std::function<void()>& work);
+    void runMessage(const std::function<void()>& work) override;
 
 private:
     class WinTimer;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -268,6 +272,157 @@ TEST_F(AtomicSave, KeepsTheOwnerAndGroupWhereTheSaverMay)
         EXPECT_EQ(st.st_gid, nogroup);
         EXPECT_EQ(st.st_mode & 07777, 0640u);
     }
+}
+
+namespace {
+
+/// The id of a process that has come and gone.
+pid_t goneProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+std::string temporaryOf(const std::string& stem, pid_t owner, const char* tag = "abcdEFGH")
+{
+    return stem + ".trelvo-tmp-" + std::to_string(owner) + "-" + tag;
+}
+
+/// Whether the file system of `dir` makes files with no name (O_TMPFILE).
+bool makesUnnamedFiles(const fs::path& dir)
+{
+#ifdef O_TMPFILE
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+#else
+    (void)dir;
+    return false;
+#endif
+}
+
+} // namespace
+
+TEST_F(AtomicSave, ASaveKilledMidwayLeavesTheEarlierFileAndNoTemporaryForLong)
+{
+    const std::string earlier = "earlier content";
+    const std::string content(8 << 20, 'n');
+    // Killed as it starts writing, with the data written but not on disk, and
+    // when the file is whole under a temporary name, about to be renamed.
+    for (const WriteStep killedAt : {WriteStep::Write, WriteStep::Flush, WriteStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(killedAt));
+        // A folder of its own: a process looks for stale temporaries in a folder once a minute at most.
+        const fs::path dir = at("killed-" + std::to_string(static_cast<int>(killedAt)));
+        fs::create_directories(dir);
+        const fs::path target = dir / "chart.bmp";
+        write(target, earlier);
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            setWriteFaultHook([killedAt](WriteStep s) {
+                if (s == killedAt)
+                    ::raise(SIGKILL);
+                return false;
+            });
+            try {
+                writeFileAtomically(target.string(), content, "Saving");
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed";
+        EXPECT_EQ(read(target), earlier);
+        EXPECT_EQ(statOf(target).st_mode & 07777, 0640u);
+
+        // A file with no name is gone with its process; only a named one stays behind.
+        std::vector<std::string> left{"chart.bmp"};
+        if (killedAt == WriteStep::Rename || !makesUnnamedFiles(dir)) {
+            const std::vector<std::string> names = namesIn(dir);
+            ASSERT_EQ(names.size(), 2u);
+            EXPECT_EQ(names[0], "chart.bmp");
+            EXPECT_EQ(names[1].rfind(temporaryOf("chart.bmp", child, ""), 0), 0u) << names[1];
+        } else {
+            EXPECT_EQ(namesIn(dir), left);
+        }
+
+        // The next save of the file takes the temporary away.
+        writeFileAtomically(target.string(), "next", "Saving");
+        EXPECT_EQ(read(target), "next");
+        EXPECT_EQ(statOf(target).st_mode & 07777, 0640u);
+        EXPECT_EQ(namesIn(dir), left);
+    }
+}
+
+TEST_F(AtomicSave, TheNextSaveRemovesTemporariesOfProcessesThatAreGoneAndOnlyThose)
+{
+    const pid_t gone = goneProcess();
+    ASSERT_GT(gone, 0);
+    const fs::path dir = at("sweep");
+    fs::create_directories(dir);
+    const std::vector<std::string> stale{
+        temporaryOf("chart.png", gone),
+        temporaryOf("other.png", gone),
+        temporaryOf("", gone), // the short name of a file whose own name was too long
+    };
+    for (const std::string& name : stale)
+        write(dir / name, "stale");
+    const std::vector<std::string> kept{
+        temporaryOf("chart.png", ::getppid()),        // its process still runs
+        temporaryOf("chart.png", ::getpid()),         // a save of this process, on another thread
+        temporaryOf("chart.png", gone, "locked12"),   // a saver this process cannot see still holds it
+        temporaryOf("chart.png", gone, "folder12"),   // no file
+        temporaryOf("chart.png", gone, "symlink1"),   // not a file of a save
+        "chart.png.tmp-abcdEFGH",                     // not of this saver
+        "chart.png.trelvo-tmp-x-abcdEFGH",
+        "chart.png.trelvo-tmp-" + std::to_string(gone) + "-",
+        "chart.png.trelvo-tmp-0-abcdEFGH",
+        "notes.txt",
+    };
+    for (const std::string& name : kept) {
+        if (name.find("folder12") != std::string::npos)
+            fs::create_directory(dir / name);
+        else if (name.find("symlink1") != std::string::npos)
+            fs::create_symlink("notes.txt", dir / name);
+        else
+            write(dir / name, "kept");
+    }
+    // A lock of another process: the saver's own locks would let it in.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_NE(holder, -1);
+    if (holder == 0) {
+        const int fd = ::open((dir / temporaryOf("chart.png", gone, "locked12")).c_str(), O_RDONLY);
+        const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], &locked, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char locked = 0;
+    const ssize_t told = ::read(ready[0], &locked, 1);
+    ::close(ready[0]);
+
+    writeFileAtomically((dir / "chart.png").string(), "new", "Saving");
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(told == 1 && locked == 'y') << "the other process took no lock";
+
+    std::vector<std::string> expected = kept;
+    expected.push_back("chart.png");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir), expected);
+    EXPECT_EQ(read(dir / "chart.png"), "new");
 }
 
 TEST_F(AtomicSave, ABatchPutsItsFilesInPlaceOnlyWhenCommittedAndLeavesNoTemporary)

@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "../support/CommaLocale.h"
 
 #include "trelvo/io/FigureFile.h"
 
@@ -136,14 +137,15 @@ TEST(FigureFileFormat, SameBytesUnderACommaDecimalLocale)
 
     const std::string oldC = std::setlocale(LC_ALL, nullptr);
     const std::locale oldGlobal = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
-    // The German locale where the machine has it, for the C library's number functions.
-    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    // The German locale too, for the C library's number functions.
+    const test::CommaLocale& german = test::CommaLocale::get();
+    const bool inGerman = german.available() && std::setlocale(LC_NUMERIC, test::CommaLocale::kName) != nullptr;
     const std::string written = writeFigureFile(data);
     const FigureFileData read = parseFigureFile(expected);
     std::setlocale(LC_ALL, oldC.c_str());
     std::locale::global(oldGlobal);
 
-    EXPECT_EQ(written, expected) << (german ? "under de_DE.UTF-8" : "under a comma numpunct");
+    EXPECT_EQ(written, expected) << (inGerman ? "under de_DE.UTF-8" : "under a comma numpunct: " + german.why());
     EXPECT_NE(expected.find("-12.75,1234567.5,-0.001,1E+20,-3.5E-07,10\r\n"), std::string::npos) << expected;
     EXPECT_EQ(read, data);
 }

@@ -141,7 +141,7 @@ struct MeddledChart {
 
 
 /// One input of the script, and what it leads to when no handler meddles.
-struct Step {
+struct HandlerStep {
     const char* what;
     std::function<void(MeddledChart&)> run;
     std::function<bool(MeddledChart&)> undisturbed;
@@ -149,7 +149,7 @@ struct Step {
 
 /// Hover, a connect drag from point 5 to point 2, a rotation, marks taken by
 /// Delete, the view keys and the compaction ticks.
-std::vector<Step> script()
+std::vector<HandlerStep> script()
 {
     auto empty = [](MeddledChart& t) { return t.at(0); };
     return {
@@ -197,7 +197,7 @@ std::vector<Step> script()
 TEST(HostileHandlers, TheScriptReachesEveryPhaseWhenNoHandlerMeddles)
 {
     MeddledChart t;
-    for (const Step& step : script()) {
+    for (const HandlerStep& step : script()) {
         step.run(t);
         if (step.undisturbed) {
             EXPECT_TRUE(step.undisturbed(t)) << "after " << step.what;
@@ -255,7 +255,7 @@ TEST(HostileHandlers, FigureChangesDuringADragARotationAndTheKeysLeaveEverything
     };
     const Moment moments[] = {Moment::PointSelected, Moment::LineSelected, Moment::MouseDown,
                               Moment::MouseMove,     Moment::MouseUp,      Moment::KeyDown};
-    const std::vector<Step> steps = script();
+    const std::vector<HandlerStep> steps = script();
 
     for (const Action& action : actions)
         for (Moment moment : moments) {
@@ -272,7 +272,7 @@ TEST(HostileHandlers, FigureChangesDuringADragARotationAndTheKeysLeaveEverything
                 else if (n % 3 == 1)
                     t.key(39);
             };
-            for (const Step& step : steps) {
+            for (const HandlerStep& step : steps) {
                 try {
                     step.run(t);
                 } catch (const Error&) {

@@ -2,11 +2,13 @@
 // image, several images in one run, the program's own command line, and the
 // ways a command line or a file can be wrong.
 #include "E2eSupport.h"
+#include "../support/CommaLocale.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QColor>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace trelvo::e2e;
 
@@ -129,6 +132,13 @@ const FailureCase kFailures[] = {
     {"figures under one name", {"house.txt", "pyramid.txt", "-o", "{out}"}, 2, {"%f", "one -o for each figure"}},
     {"more outputs than figures", {"house.txt", "-o", "{out}", "-o", "{dir}/b.png"}, 2, {"1 figure and 2 outputs"}},
     {"two figures of one name", {"house.txt", "house.txt", "-o", "{dir}/%f.png"}, 2, {"would both be written", "house.png"}},
+    // One file under two names: the files compared, not the names.
+    {"one file and it again from its folder", {"house.txt", "cube.txt", "-o", "{out}", "-o", "{dir}/./out.png"}, 2,
+     {"would both be written", "out.png", "/./out.png"}},
+    {"one file and it again through a parent folder",
+     {"house.txt", "cube.txt", "-o", "{out}", "-o", "{dir}/folder.png/../out.png"}, 2, {"would both be written"}},
+    {"one file and a link to it", {"house.txt", "cube.txt", "-o", "{out}", "-o", "{dir}/link.png"}, 2,
+     {"would both be written", "link.png"}},
     {"a field that is none", {"house.txt", "pyramid.txt", "-o", "{dir}/%f-%x.png"}, 2, {"'%x'", "%03d"}},
     {"a switch given a value", {"house.txt", "-o", "{out}", "--perspective=1"}, 2, {"--perspective takes no value"}},
     {"an option with an empty value", {"house.txt", "-o", "{out}", "--angle1="}, 2, {"--angle1 takes a number, not ''"}},
@@ -142,6 +152,10 @@ const FailureCase kFailures[] = {
     // Never read: a FIFO with no writer would hold the open, a device would never end.
     {"figure file that is a FIFO", {"{dir}/fifo.txt", "-o", "{out}"}, 1, {"fifo.txt", "it is a pipe, not a file"}},
     {"figure file that is a device", {"/dev/zero", "-o", "{out}"}, 1, {"/dev/zero", "it is a device, not a file"}},
+    {"figure file that is a folder", {"{dir}", "-o", "{out}"}, 1, {"it is a folder, not a file"}},
+    // Never written into: a FIFO would hold the save, a device swallow it.
+    {"output that is a FIFO", {"house.txt", "-o", "{dir}/fifo.png"}, 1, {"fifo.png", "not a regular file"}},
+    {"output that is a link to a device", {"house.txt", "-o", "{dir}/zero.png"}, 1, {"zero.png", "not a regular file"}},
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -165,6 +179,9 @@ TEST_P(RenderFailureTest, FailsWithAMessageAndWritesNothing)
         bad.write("-10,10,-10,10,-10,10\r\n2\r\n0,abc,0,3,255\r\n");
     }
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("out.png", QFile::encodeName(dir.filePath(QStringLiteral("link.png"))).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.png"))).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(dir.filePath(QStringLiteral("zero.png"))).constData()), 0);
     const QString out = dir.filePath(QStringLiteral("out.png"));
     QStringList args{QStringLiteral("render")};
     for (QString a : c.args) {
@@ -184,7 +201,8 @@ TEST_P(RenderFailureTest, FailsWithAMessageAndWritesNothing)
     for (const QString& s : c.says)
         EXPECT_TRUE(run.err.contains(s)) << c.what << ": the message does not say \"" << s.toStdString() << "\"\n"
                                          << run.describe().toStdString();
-    const QStringList images = QDir(dir.path()).entryList({QStringLiteral("*.png"), QStringLiteral("*.bmp")}, QDir::Files);
+    QStringList images = QDir(dir.path()).entryList({QStringLiteral("*.png"), QStringLiteral("*.bmp")}, QDir::Files);
+    images.removeAll(QStringLiteral("zero.png")); // the fixture's link to a device
     EXPECT_TRUE(images.isEmpty()) << c.what << ": images were written: " << images.join(QLatin1Char(' ')).toStdString();
     if (c.exitCode == 2) {
         EXPECT_TRUE(run.out.isEmpty()) << c.what;
@@ -335,6 +353,93 @@ TEST(RenderOutput, ReplacesTheFileALinkNamesAndKeepsItsPermissions)
               QStringList{QStringLiteral("real.png")});
 }
 
+TEST(RenderOutput, AnExistingFileIsKnownUnderEachOfItsNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString real = dir.filePath(QStringLiteral("real.png"));
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+    }
+    ASSERT_EQ(::link(QFile::encodeName(real).constData(),
+                     QFile::encodeName(dir.filePath(QStringLiteral("hard.png"))).constData()),
+              0);
+    ASSERT_EQ(::symlink("real.png", QFile::encodeName(dir.filePath(QStringLiteral("soft.png"))).constData()), 0);
+    for (const char* other : {"hard.png", "soft.png", "./real.png"}) {
+        const ProgramRun run = runTrelvo({QStringLiteral("render"), sample("house.txt"), sample("cube.txt"),
+                                          QStringLiteral("-o"), real, QStringLiteral("-o"),
+                                          dir.filePath(QLatin1String(other))});
+        EXPECT_EQ(run.exitCode, 2) << other << ": " << run.describe().toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("would both be written"))) << run.describe().toStdString();
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("earlier")) << other;
+    }
+}
+
+namespace {
+
+/// An environment variable of this process, and so of the programs it starts, set for a while.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable() { m_had ? (void)qputenv(m_name, m_old) : (void)qunsetenv(m_name); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+TEST(RenderOutput, ACommaDecimalLocaleChangesNoByteOfAnyOutput)
+{
+    const trelvo::test::CommaLocale& german = trelvo::test::CommaLocale::get();
+    if (!german.available())
+        GTEST_SKIP() << german.why();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Numbers with fractions on the command line, in the figure and in the vectors.
+    const QStringList options{QStringLiteral("--angle1"), QStringLiteral("-12.5"), QStringLiteral("--zoom"),
+                              QStringLiteral("1.25"), QStringLiteral("--pan"), QStringLiteral("0.5,-1.5"),
+                              QStringLiteral("--size"), QStringLiteral("301x203"), QStringLiteral("--axis-names")};
+    auto renderAll = [&](const QString& tag) {
+        QMap<QString, QByteArray> files;
+        for (const char* format : {"png", "bmp", "svg"}) {
+            const QString out = dir.filePath(tag + QStringLiteral(".") + QLatin1String(format));
+            const ProgramRun run = runTrelvo(QStringList{QStringLiteral("render"), sample("octahedron.txt"),
+                                                         QStringLiteral("-o"), out} + options);
+            EXPECT_EQ(run.exitCode, 0) << tag.toStdString() << ": " << run.describe().toStdString();
+            QFile f(out);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << out.toStdString();
+            // The SVG's title is the file's name, which differs by the tag.
+            files[QLatin1String(format)] = f.readAll().replace("<title>" + tag.toUtf8() + "</title>", "");
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> plain = renderAll(QStringLiteral("plain"));
+    QMap<QString, QByteArray> comma;
+    {
+        const ScopedVariable all("LC_ALL", trelvo::test::CommaLocale::kName);
+        const ScopedVariable lang("LANG", trelvo::test::CommaLocale::kName);
+        comma = renderAll(QStringLiteral("comma"));
+    }
+    for (auto it = plain.begin(); it != plain.end(); ++it) {
+        EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+        EXPECT_TRUE(comma.value(it.key()) == it.value()) << it.key().toStdString() << " differs under "
+                                                         << trelvo::test::CommaLocale::kName;
+    }
+}
+
 TEST(RenderLimits, TheHelpNamesTheLargestImage)
 {
     const ProgramRun run = runTrelvo({QStringLiteral("render"), QStringLiteral("--help")});
@@ -435,6 +540,48 @@ void expectSameImage(const QString& file, const QImage& expected, const char* wh
 }
 
 } // namespace
+
+TEST(RenderCommand, FigureFilesOfOtherShapesAreReadOrRefusedWithTheirPlace)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile house(sample("house.txt"));
+    ASSERT_TRUE(house.open(QIODevice::ReadOnly));
+    const QByteArray crlf = house.readAll();
+    ASSERT_TRUE(crlf.contains("\r\n"));
+    const struct {
+        const char* what;
+        QByteArray text;
+        const char* says; ///< nothing: drawn as the sample
+    } cases[] = {
+        {"CR alone ends each line", QByteArray(crlf).replace("\r\n", "\r"), nullptr},
+        {"LF alone ends each line", QByteArray(crlf).replace("\r\n", "\n"), nullptr},
+        {"a NUL inside a number", QByteArray("1,2,3,4,5,6\r\n1\r\n1,2") + '\0' + "3,1,0\r\n0\r\n",
+         "line 3, field 2: '2\\x003' is not a number"},
+        {"a line of 3 MB blanks", QByteArray(3 << 20, ' ') + "\r\n", "line 2, field 1: the file ends before the Xmin"},
+        {"a field of 3 MB", "1,2,3,4,5,6," + QByteArray(3 << 20, '0') + "\r\n", "line 1, field 7: field longer than"},
+    };
+    const QImage expected = renderedAlone(sample("house.txt"), {});
+    for (const auto& c : cases) {
+        const QString figure = dir.filePath(QStringLiteral("figure.txt"));
+        {
+            QFile f(figure);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.text);
+        }
+        const QString out = dir.filePath(QStringLiteral("out.png"));
+        QFile::remove(out);
+        const ProgramRun run = runTrelvo({QStringLiteral("render"), figure, QStringLiteral("-o"), out});
+        if (!c.says) {
+            EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.describe().toStdString();
+            expectSameImage(out, expected, c.what);
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.describe().toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << c.what << ": " << run.describe().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out)) << c.what;
+    }
+}
 
 TEST(RenderMany, EachFigureUnderAPatternIsTheImageOfItsOwnRun)
 {

@@ -1,6 +1,7 @@
 // The viewer as a user meets it: the real MainWindow on an X display
 // (Xvfb), driven by Qt's own input events, its picture taken from the screen.
 #include "E2eSupport.h"
+#include "../support/CommaLocale.h"
 
 #include "../core/SpecialFiles.h"
 
@@ -29,6 +30,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -52,7 +54,9 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
+#include <clocale>
 #include <cmath>
+#include <locale>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
@@ -1199,7 +1203,7 @@ TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
         QByteArray text;
     } cases[] = {
         {"a number that is none", "angle1=double:abc\n"},
-        {"NUL bytes and binary", QByteArray("show3DaxesNames=bool:-1\n\0\x01\xff\xfe=:\n", 26)},
+        {"NUL bytes and binary", QByteArray("show3DaxesNames=bool:-1\n") + '\0' + "\x01\xff\xfe=:\n"},
         {"an escape cut short", "show3DaxesNames=bool:-1\nPictureFileName=string:a\\x4\n"},
         {"a file past the largest bag", "show3DaxesNames=bool:-1\n" + QByteArray(2 << 20, '#')},
     };
@@ -1220,6 +1224,49 @@ TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
         EXPECT_EQ(again.chart().angle1(), -35);
     }
     ASSERT_TRUE(QDir(MainWindow::propertiesFile()).removeRecursively());
+}
+
+TEST_F(ViewerFiles, ACommaDecimalLocaleChangesNoByteOfWhatIsSaved)
+{
+    const trelvo::test::CommaLocale& german = trelvo::test::CommaLocale::get();
+    if (!german.available())
+        GTEST_SKIP() << german.why();
+    open("house.txt");
+    ASSERT_TRUE(chart().AddPoint3D(0.5, -1.25, 2.75, 3, 255));
+    chart().setAngle1(-12.5);
+    QTemporaryDir dir;
+    auto saveAll = [&](const QString& tag) {
+        QList<QByteArray> files;
+        for (const char* suffix : {".txt", ".svg", ".png"}) {
+            const QString name = dir.filePath(tag + QLatin1String(suffix));
+            EXPECT_TRUE(QLatin1String(suffix) == QLatin1String(".txt") ? window->saveFile(name)
+                                                                        : window->saveImage(name))
+                << suffix;
+            QFile f(name);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << suffix;
+            files << f.readAll().replace("<title>" + tag.toUtf8() + "</title>", "");
+        }
+        return files;
+    };
+    const QList<QByteArray> plain = saveAll(QStringLiteral("plain"));
+
+    // The whole process in German: the C library, C++ streams and Qt.
+    const std::string oldC = std::setlocale(LC_ALL, nullptr);
+    const QLocale oldQt;
+    ASSERT_TRUE(std::setlocale(LC_ALL, trelvo::test::CommaLocale::kName));
+    const std::locale oldCpp = std::locale::global(std::locale(trelvo::test::CommaLocale::kName));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QList<QByteArray> comma = saveAll(QStringLiteral("comma"));
+    std::setlocale(LC_ALL, oldC.c_str());
+    std::locale::global(oldCpp);
+    QLocale::setDefault(oldQt);
+
+    ASSERT_EQ(comma.size(), plain.size());
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        EXPECT_FALSE(plain[i].isEmpty()) << i;
+        EXPECT_TRUE(comma[i] == plain[i]) << "file " << i << " differs under " << trelvo::test::CommaLocale::kName;
+    }
+    EXPECT_TRUE(plain[0].contains("0.5,-1.25,2.75,3,255\r\n")) << plain[0].toStdString();
 }
 
 TEST_F(ViewerFiles, SettingsTooLongToLoadAgainLeaveTheSavedOnes)

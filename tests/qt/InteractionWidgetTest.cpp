@@ -35,11 +35,9 @@ protected:
     }
     QPoint pixelOfPoint(int i) { return pixelOf(c().screen(i)); }
 
-    // Explicit events: QTest keeps its own record of held buttons across tests.
     void send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
     {
-        QMouseEvent e(type, QPointF(at), chart().mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(&chart(), &e);
+        test::sendMouse(chart(), type, at, button, held);
     }
     void hover(QPoint at) { send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
     void press(QPoint at) { send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }

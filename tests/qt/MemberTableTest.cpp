@@ -28,9 +28,9 @@ using namespace trelvo;
 namespace {
 
 // Properties and invokables the widget has of its own, outside the control's interface.
-const std::set<std::string> kWidgetOnlyProperties = {"throwOnError",       "modifiedKeysToHost", "wheelZoom",
-                                                     "ctrlDragPans",       "pickTolerance",      "turnDegreesPerPixel",
-                                                     "focusFollowsPointer", "smoothLines"};
+const std::set<std::string> kWidgetOnlyProperties = {
+    "throwOnError", "modifiedKeysToHost",  "wheelZoom",           "zoomAboutPointer", "ctrlDragPans",
+    "liveTurning",  "pickTolerance",       "turnDegreesPerPixel", "focusFollowsPointer", "smoothLines"};
 const std::set<std::string> kWidgetOnlyMethods = {"lastError", "lastErrorCategory"};
 
 QMetaType::Type qtType(ValueType type)

@@ -409,19 +409,14 @@ TEST(InputMapping, QtKeysToWindowsVirtualKeys)
     EXPECT_EQ(windowsVirtualKey(Qt::Key_unknown, {}), 0);
 }
 
-TEST(InputMapping, AsciiShiftAndButtons)
+TEST(InputMapping, ModifiersAndButtons)
 {
-    EXPECT_EQ(keyAscii(Qt::Key_A, {}, "a"), 'a');
-    EXPECT_EQ(keyAscii(Qt::Key_A, Qt::ShiftModifier, "A"), 'A');
-    EXPECT_EQ(keyAscii(Qt::Key_Return, {}, ""), 13);
-    EXPECT_EQ(keyAscii(Qt::Key_Left, {}, ""), 0);
-    EXPECT_EQ(keyAscii(Qt::Key_A, Qt::AltModifier, "a"), 0);
-    EXPECT_EQ(keyAscii(Qt::Key_E, {}, QString(QChar(0x00E9))), 0xE9);
-    EXPECT_EQ(keyAscii(Qt::Key_unknown, {}, QString(QChar(0x20AC))), 0);
-    EXPECT_EQ(shiftState(Qt::ShiftModifier), 1);
-    EXPECT_EQ(shiftState(Qt::ControlModifier), 2);
-    EXPECT_EQ(shiftState(Qt::AltModifier), 4);
-    EXPECT_EQ(shiftState(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier), 3);
+    // What a character types is the core's to say (ChartInput); the platform gives the bits.
+    EXPECT_EQ(inputModifiers(Qt::ShiftModifier), 1u);
+    EXPECT_EQ(inputModifiers(Qt::ControlModifier), 2u);
+    EXPECT_EQ(inputModifiers(Qt::AltModifier), 4u);
+    EXPECT_EQ(inputModifiers(Qt::MetaModifier), 8u);
+    EXPECT_EQ(inputModifiers(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier), 3u);
     EXPECT_EQ(mouseButtons(Qt::LeftButton), 1);
     EXPECT_EQ(mouseButtons(Qt::RightButton), 2);
     EXPECT_EQ(mouseButtons(Qt::MiddleButton), 4);

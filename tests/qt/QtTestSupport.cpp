@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -118,6 +120,30 @@ void keepForInspection(const QImage& image, const QString& name)
     const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
     image.save(path);
     std::fprintf(stderr, "kept %s for inspection\n", qPrintable(path));
+}
+
+void sendMouse(QWidget& to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent e(type, QPointF(at), to.mapToGlobal(QPointF(at)), button, held, modifiers);
+    QTest::lastMouseTimestamp += 1;
+    e.setTimestamp(static_cast<quint64>(QTest::lastMouseTimestamp));
+    if (type == QEvent::MouseButtonRelease)
+        QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    QApplication::sendEvent(&to, &e);
+}
+
+void doubleClick(QWidget& to, QPoint at, Qt::MouseButton button)
+{
+    const QEvent::Type types[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease};
+    for (QEvent::Type type : types) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent e(type, QPointF(at), to.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        e.setTimestamp(static_cast<quint64>(++QTest::lastMouseTimestamp));
+        QApplication::sendEvent(&to, &e);
+    }
+    QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
 } // namespace trelvo::test

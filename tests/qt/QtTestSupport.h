@@ -5,6 +5,7 @@
 #include "trelvo/platform/host/Picture.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -28,6 +29,17 @@ void keepForInspection(const QImage& image, const QString& name);
 /// every timer due by `ms`, coarse ones included, has then had its chance.
 /// The way to show that a timer does not tick.
 void runEventLoopPast(int ms);
+
+/// Sends a mouse event to a widget as a window system would, stamped with
+/// the clock QTest's own input uses: a millisecond an event, and past the
+/// double-click time after a release, so that gestures one after another
+/// are no double clicks. Explicit events, as QTest keeps its own record of
+/// the buttons held across tests.
+void sendMouse(QWidget& to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers = {});
+/// A double click as a window system sends it: press, release, the second
+/// press as Qt's double-click event, release, a millisecond apart.
+void doubleClick(QWidget& to, QPoint at, Qt::MouseButton button = Qt::LeftButton);
 
 /// A fixture with a new instance of the widget, shown on the screen at `size`.
 class WidgetFixture : public ::testing::Test {

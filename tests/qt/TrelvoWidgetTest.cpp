@@ -171,8 +171,10 @@ TEST_F(TrelvoWidgetTest, ClickAndMouseEventsAreRelayedInCanvasUnits)
     EXPECT_EQ(std::get<0>(downs[1]), 2);
     EXPECT_EQ(std::get<1>(downs[1]), 6);
 
-    QTest::mouseDClick(&chart(), Qt::LeftButton, {}, QPoint(50, 50));
+    test::doubleClick(chart(), QPoint(50, 50));
     EXPECT_EQ(dbl.count(), 1);
+    EXPECT_EQ(clicks.count(), 3) << "the second press is the double click alone: its release is no Click";
+    EXPECT_EQ(downs.size(), 3u);
 }
 
 TEST_F(TrelvoWidgetTest, MouseMoveCarriesTheButtonsHeld)
@@ -191,10 +193,8 @@ TEST_F(TrelvoWidgetTest, MouseMoveCarriesTheButtonsHeld)
     Surface& surface = widget->control().PictWChart();
     recorder.next = surface.events();
     surface.setEvents(&recorder);
-    // Explicit events: QTest's own record of held buttons outlives earlier tests.
     auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(at), chart().mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(&chart(), &e);
+        test::sendMouse(chart(), type, at, button, held);
     };
     send(QEvent::MouseMove, QPoint(30, 30), Qt::NoButton, Qt::NoButton);
     send(QEvent::MouseButtonPress, QPoint(30, 30), Qt::MiddleButton, Qt::MiddleButton);

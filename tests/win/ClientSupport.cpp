@@ -72,14 +72,6 @@ HRESULT EventSink::QueryInterface(REFIID iid, void** out)
     return E_NOINTERFACE;
 }
 
-ULONG EventSink::Release()
-{
-    const ULONG n = --m_refs;
-    if (n == 0)
-        delete this;
-    return n;
-}
-
 HRESULT EventSink::GetTypeInfoCount(UINT* count)
 {
     *count = 0;
@@ -110,14 +102,6 @@ HRESULT NotifySink::QueryInterface(REFIID iid, void** out)
     }
     *out = nullptr;
     return E_NOINTERFACE;
-}
-
-ULONG NotifySink::Release()
-{
-    const ULONG n = --m_refs;
-    if (n == 0)
-        delete this;
-    return n;
 }
 
 HRESULT NotifySink::OnChanged(DISPID id)
@@ -153,14 +137,6 @@ HRESULT MemoryBag::QueryInterface(REFIID iid, void** out)
     }
     *out = nullptr;
     return E_NOINTERFACE;
-}
-
-ULONG MemoryBag::Release()
-{
-    const ULONG n = --m_refs;
-    if (n == 0)
-        delete this;
-    return n;
 }
 
 HRESULT MemoryBag::Read(LPCOLESTR name, VARIANT* value, IErrorLog*)

@@ -5,6 +5,8 @@
 #include <ocidl.h>
 #include <wrl/client.h>
 
+#include "trelvo-win/RefCounted.h"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -47,7 +49,7 @@ std::wstring guidText(REFGUID id);
 /// An event sink as a host's form would have one: it takes any dispatch id,
 /// records each event with its arguments' values, and lets a handler act on
 /// the arguments (by reference, so it may change them) while the event runs.
-class EventSink final : public IDispatch {
+class EventSink final : public trelvo::win::RefCounted<IDispatch> {
 public:
     struct Event {
         DISPID id;
@@ -56,55 +58,40 @@ public:
     using Handler = std::function<void(DISPID id, DISPPARAMS& params)>;
 
     EventSink() = default;
-    ~EventSink();
+    ~EventSink() override;
     Handler handler;
     std::vector<Event> events;
     /// Events of that id received so far.
     int count(DISPID id) const;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                                      UINT*) override;
-
-private:
-    ULONG m_refs = 1;
 };
 
 /// The property-change notices a container receives.
-class NotifySink final : public IPropertyNotifySink {
+class NotifySink final : public trelvo::win::RefCounted<IPropertyNotifySink> {
 public:
     std::vector<DISPID> changed;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE OnChanged(DISPID id) override;
     HRESULT STDMETHODCALLTYPE OnRequestEdit(DISPID) override { return S_OK; }
-
-private:
-    ULONG m_refs = 1;
 };
 
 /// A container's property bag in memory: what was written, as written.
-class MemoryBag final : public IPropertyBag {
+class MemoryBag final : public trelvo::win::RefCounted<IPropertyBag> {
 public:
-    ~MemoryBag();
+    ~MemoryBag() override;
     std::map<std::wstring, VARIANT> values;
     /// Stores a copy of a value, as a container that read it from elsewhere would.
     void put(const wchar_t* name, const VARIANT& value);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override;
     HRESULT STDMETHODCALLTYPE Write(LPCOLESTR name, VARIANT* value) override;
-
-private:
-    ULONG m_refs = 1;
 };
 
 } // namespace trelvo::wintest

@@ -16,6 +16,8 @@
 #include <winver.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 using namespace trelvo;
@@ -136,6 +138,25 @@ WIN_TEST(TheFileExportsFourOrdinalsAndCarriesItsResources)
         library->GetDocumentation(-1, name.address(), help.address(), nullptr, nullptr);
         CHECK_EQ(narrow(name.text()), std::string("Trelvo"));
         CHECK_EQ(narrow(help.text()), std::string("Trelvo"));
+
+        // The bag of the two property events is a late-bound object, by reference.
+        ComPtr<ITypeInfo> events;
+        CHECK_EQ(hex(library->GetTypeInfoOfGuid(DIID___Trelvoctl, events.GetAddressOf())), hex(S_OK));
+        int bags = 0;
+        for (UINT i = 0; events && i < 16; ++i) {
+            FUNCDESC* f = nullptr;
+            if (FAILED(events->GetFuncDesc(i, &f)))
+                break;
+            if (f->memid == 3 || f->memid == 5) {
+                ++bags;
+                CHECK_EQ(f->cParams, 1);
+                const TYPEDESC& bag = f->lprgelemdescParam[0].tdesc;
+                CHECK_EQ(bag.vt, VT_PTR);
+                CHECK_EQ(bag.vt == VT_PTR ? bag.lptdesc->vt : 0, VT_DISPATCH);
+            }
+            events->ReleaseFuncDesc(f);
+        }
+        CHECK_EQ(bags, 2);
     }
 
     // The toolbox bitmap: 16 x 15 pixels, 24 bits each.
@@ -955,6 +976,208 @@ WIN_TEST(PropertiesRoundTripThroughAStream)
     ULARGE_INTEGER written{};
     tooLong->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &written);
     CHECK_EQ(written.QuadPart, 0u);
+}
+
+namespace {
+
+/// A stream of the control's format around the text of a property bag file.
+ComPtr<IStream> propertyStream(const std::string& text)
+{
+    ComPtr<IStream> stream;
+    CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
+    const auto length = static_cast<std::uint32_t>(text.size());
+    const unsigned char header[12] = {'T', 'R', 'V', 'P', 1, 0, 0, 0, static_cast<unsigned char>(length),
+                                      static_cast<unsigned char>(length >> 8), 0, 0};
+    stream->Write(header, sizeof header, nullptr);
+    stream->Write(text.data(), length, nullptr);
+    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+    return stream;
+}
+
+/// Xmin, Ymin and Zmin as the control has them now.
+std::string minima(_Trelvoctl& c)
+{
+    double x = 0, y = 0, z = 0;
+    c.get_Xmin(&x);
+    c.get_Ymin(&y);
+    c.get_Zmin(&z);
+    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
+}
+
+} // namespace
+
+WIN_TEST(ALoadThatFailsPartWayKeepsWhatItReadAndIsTheOnlyLoad)
+{
+    // Xmin reads, Ymin is no number: Xmin keeps 2.5, Ymin and everything after it keep what the control started with.
+    auto* bag = new MemoryBag;
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = 2.5;
+    bag->put(L"Xmin", v);
+    v.dblVal = 4;
+    bag->put(L"Zmin", v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(L"wide");
+    bag->put(L"Ymin", v);
+    VariantClear(&v);
+    ComPtr<_Trelvoctl> c = newControl();
+    if (!c)
+        return;
+    ComPtr<IPersistPropertyBag> persist;
+    c.As(&persist);
+    CHECK_EQ(hex(persist->Load(bag, nullptr)), hex(static_cast<HRESULT>(0x800A000D)));
+    // A container that tries again is told the control is initialised, as for any second load.
+    auto* good = new MemoryBag;
+    CHECK_EQ(hex(persist->Load(good, nullptr)), hex(CO_E_ALREADYINITIALIZED));
+    CHECK_EQ(hex(persist->InitNew()), hex(CO_E_ALREADYINITIALIZED));
+    CHECK_EQ(minima(*c.Get()), std::string("2.500000 -10.000000 -10.000000"));
+    good->Release();
+    bag->Release();
+
+    // The same through a stream.
+    ComPtr<_Trelvoctl> d = newControl();
+    ComPtr<IPersistStreamInit> stream;
+    d.As(&stream);
+    CHECK_EQ(hex(stream->Load(propertyStream("Xmin=double:2.5\nYmin=string:wide\nZmin=double:4\n").Get())),
+             hex(static_cast<HRESULT>(0x800A000D)));
+    // Nothing the user changed: a container asked whether to save hears no.
+    CHECK_EQ(hex(stream->IsDirty()), hex(S_FALSE));
+    CHECK_EQ(hex(stream->Load(propertyStream("").Get())), hex(CO_E_ALREADYINITIALIZED));
+    CHECK_EQ(minima(*d.Get()), std::string("2.500000 -10.000000 -10.000000"));
+    // A stream refused before any value was read leaves every value as the control started.
+    ComPtr<_Trelvoctl> e = newControl();
+    ComPtr<IPersistStreamInit> refused;
+    e.As(&refused);
+    CHECK(FAILED(refused->Load(propertyStream("Xmin=double:2.5\nYmin=double:\n").Get())));
+    CHECK_EQ(hex(refused->InitNew()), hex(CO_E_ALREADYINITIALIZED));
+    CHECK_EQ(minima(*e.Get()), std::string("-10.000000 -10.000000 -10.000000"));
+}
+
+WIN_TEST(EveryEntryPointRefusesANullPointerItWouldReadOrWrite)
+{
+    ComPtr<_Trelvoctl> c = newControl();
+    if (!c)
+        return;
+    ComPtr<IConnectionPointContainer> container;
+    ComPtr<IProvideClassInfo2> classInfo;
+    ComPtr<IPersistStreamInit> stream;
+    ComPtr<IPersistPropertyBag> bag;
+    ComPtr<IOleObject> object;
+    ComPtr<IOleInPlaceObject> inPlace;
+    ComPtr<IOleInPlaceActiveObject> active;
+    ComPtr<IOleControl> oleControl;
+    ComPtr<IViewObject2> view;
+    ComPtr<IQuickActivate> quick;
+    for (HRESULT hr : {c.As(&container), c.As(&classInfo), c.As(&stream), c.As(&bag), c.As(&object), c.As(&inPlace),
+                       c.As(&active), c.As(&oleControl), c.As(&view), c.As(&quick)})
+        CHECK_EQ(hex(hr), hex(S_OK));
+    ComPtr<IConnectionPoint> point;
+    CHECK_EQ(hex(container->FindConnectionPoint(DIID___Trelvoctl, point.GetAddressOf())), hex(S_OK));
+    ComPtr<IEnumConnectionPoints> points;
+    CHECK_EQ(hex(container->EnumConnectionPoints(points.GetAddressOf())), hex(S_OK));
+    auto* sink = new EventSink;
+    DWORD cookie = 0;
+    CHECK_EQ(hex(point->Advise(sink, &cookie)), hex(S_OK));
+    ComPtr<IEnumConnections> connections;
+    CHECK_EQ(hex(point->EnumConnections(connections.GetAddressOf())), hex(S_OK));
+    HMODULE library = loadedOcx();
+    auto getClassObject = exported<DllGetClassObjectFn>(library, "DllGetClassObject");
+    ComPtr<IClassFactory> factory;
+    CHECK_EQ(hex(getClassObject(CLSID_Trelvoctl, IID_IClassFactory, (void**)factory.GetAddressOf())), hex(S_OK));
+
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"Xmin"), nullptr};
+    DISPID ids[2] = {};
+    IConnectionPoint* onePoint[2] = {};
+    CONNECTDATA oneConnection[2] = {};
+    SIZEL size{100, 100};
+    RECTL bounds{0, 0, 10, 10};
+    QACONTAINER qaContainer{};
+    qaContainer.cbSize = sizeof qaContainer;
+    QACONTROL qaControl{};
+    qaControl.cbSize = sizeof qaControl;
+    HDC dc = CreateCompatibleDC(nullptr);
+    const struct {
+        const char* call;
+        std::function<HRESULT()> run;
+        HRESULT expected;
+    } calls[] = {
+        {"QueryInterface", [&] { return c->QueryInterface(IID_IDispatch, nullptr); }, E_POINTER},
+        {"GetTypeInfoCount", [&] { return c->GetTypeInfoCount(nullptr); }, E_POINTER},
+        {"GetTypeInfo", [&] { return c->GetTypeInfo(0, 0, nullptr); }, E_POINTER},
+        {"GetIDsOfNames, no names", [&] { return c->GetIDsOfNames(IID_NULL, nullptr, 1, 0, ids); }, E_POINTER},
+        {"GetIDsOfNames, no ids", [&] { return c->GetIDsOfNames(IID_NULL, names, 1, 0, nullptr); }, E_POINTER},
+        {"GetIDsOfNames, a null name", [&] { return c->GetIDsOfNames(IID_NULL, names, 2, 0, ids); }, E_POINTER},
+        {"EnumConnectionPoints", [&] { return container->EnumConnectionPoints(nullptr); }, E_POINTER},
+        {"FindConnectionPoint", [&] { return container->FindConnectionPoint(DIID___Trelvoctl, nullptr); }, E_POINTER},
+        {"IConnectionPoint::QueryInterface", [&] { return point->QueryInterface(IID_IUnknown, nullptr); }, E_POINTER},
+        {"GetConnectionInterface", [&] { return point->GetConnectionInterface(nullptr); }, E_POINTER},
+        {"GetConnectionPointContainer", [&] { return point->GetConnectionPointContainer(nullptr); }, E_POINTER},
+        {"IConnectionPoint::Advise, no sink", [&] { return point->Advise(nullptr, &cookie); }, E_POINTER},
+        {"IConnectionPoint::Advise, no cookie", [&] { return point->Advise(sink, nullptr); }, E_POINTER},
+        {"EnumConnections", [&] { return point->EnumConnections(nullptr); }, E_POINTER},
+        {"IEnumConnectionPoints::QueryInterface", [&] { return points->QueryInterface(IID_IUnknown, nullptr); },
+         E_POINTER},
+        {"IEnumConnectionPoints::Next, no array", [&] { return points->Next(1, nullptr, nullptr); }, E_POINTER},
+        {"IEnumConnectionPoints::Next, two and no count", [&] { return points->Next(2, onePoint, nullptr); },
+         E_POINTER},
+        {"IEnumConnectionPoints::Clone", [&] { return points->Clone(nullptr); }, E_POINTER},
+        {"IEnumConnections::Next, no array", [&] { return connections->Next(1, nullptr, nullptr); }, E_POINTER},
+        {"IEnumConnections::Next, two and no count", [&] { return connections->Next(2, oneConnection, nullptr); },
+         E_POINTER},
+        {"IEnumConnections::Clone", [&] { return connections->Clone(nullptr); }, E_POINTER},
+        {"GetClassInfo", [&] { return classInfo->GetClassInfo(nullptr); }, E_POINTER},
+        {"GetGUID", [&] { return classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, nullptr); }, E_POINTER},
+        {"GetClassID", [&] { return stream->GetClassID(nullptr); }, E_POINTER},
+        {"IPersistStreamInit::Load", [&] { return stream->Load(nullptr); }, E_POINTER},
+        {"IPersistStreamInit::Save", [&] { return stream->Save(nullptr, TRUE); }, E_POINTER},
+        {"GetSizeMax", [&] { return stream->GetSizeMax(nullptr); }, E_POINTER},
+        {"IPersistPropertyBag::Load", [&] { return bag->Load(nullptr, nullptr); }, E_POINTER},
+        {"IPersistPropertyBag::Save", [&] { return bag->Save(nullptr, TRUE, FALSE); }, E_POINTER},
+        {"GetClientSite", [&] { return object->GetClientSite(nullptr); }, E_POINTER},
+        {"EnumVerbs", [&] { return object->EnumVerbs(nullptr); }, E_POINTER},
+        {"GetUserClassID", [&] { return object->GetUserClassID(nullptr); }, E_POINTER},
+        {"GetUserType", [&] { return object->GetUserType(USERCLASSTYPE_FULL, nullptr); }, E_POINTER},
+        {"IOleObject::SetExtent", [&] { return object->SetExtent(DVASPECT_CONTENT, nullptr); }, E_POINTER},
+        {"IOleObject::GetExtent", [&] { return object->GetExtent(DVASPECT_CONTENT, nullptr); }, E_POINTER},
+        {"IOleObject::Advise", [&] { return object->Advise(nullptr, &cookie); }, E_POINTER},
+        {"EnumAdvise", [&] { return object->EnumAdvise(nullptr); }, E_POINTER},
+        {"GetMiscStatus", [&] { return object->GetMiscStatus(DVASPECT_CONTENT, nullptr); }, E_POINTER},
+        {"GetWindow", [&] { return inPlace->GetWindow(nullptr); }, E_POINTER},
+        {"SetObjectRects", [&] { return inPlace->SetObjectRects(nullptr, nullptr); }, E_POINTER},
+        {"TranslateAccelerator", [&] { return active->TranslateAccelerator(nullptr); }, E_POINTER},
+        {"GetControlInfo", [&] { return oleControl->GetControlInfo(nullptr); }, E_POINTER},
+        {"Draw, no device context",
+         [&] { return view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, &bounds, nullptr, nullptr, 0); },
+         E_INVALIDARG},
+        {"Draw, no bounds",
+         [&] { return view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, nullptr, nullptr, nullptr, 0); },
+         E_INVALIDARG},
+        {"GetColorSet", [&] { return view->GetColorSet(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr); },
+         E_POINTER},
+        {"IViewObject2::GetExtent", [&] { return view->GetExtent(DVASPECT_CONTENT, -1, nullptr, nullptr); },
+         E_POINTER},
+        {"QuickActivate, no container", [&] { return quick->QuickActivate(nullptr, &qaControl); }, E_POINTER},
+        {"QuickActivate, no control", [&] { return quick->QuickActivate(&qaContainer, nullptr); }, E_POINTER},
+        {"SetContentExtent", [&] { return quick->SetContentExtent(nullptr); }, E_POINTER},
+        {"GetContentExtent", [&] { return quick->GetContentExtent(nullptr); }, E_POINTER},
+        {"IClassFactory::QueryInterface", [&] { return factory->QueryInterface(IID_IUnknown, nullptr); }, E_POINTER},
+        {"CreateInstance", [&] { return factory->CreateInstance(nullptr, IID__Trelvoctl, nullptr); }, E_POINTER},
+        {"DllGetClassObject", [&] { return getClassObject(CLSID_Trelvoctl, IID_IClassFactory, nullptr); }, E_POINTER},
+    };
+    for (const auto& k : calls) {
+        const HRESULT hr = k.run();
+        trelvo::wintest::check(hr == k.expected, k.call, __FILE__, __LINE__, "got " + hex(hr) + ", expected " + hex(k.expected));
+    }
+    DeleteDC(dc);
+
+    // Refused, the loads left the control new: a container may still initialise it.
+    CHECK_EQ(hex(bag->InitNew()), hex(S_OK));
+    CHECK_EQ(hex(object->SetExtent(DVASPECT_CONTENT, &size)), hex(S_OK));
+    point->Unadvise(cookie);
+    sink->Release();
+    factory.Reset();
+    FreeLibrary(library);
 }
 
 WIN_TEST(SaveImageWritesTheChartWindowBorderIncluded)

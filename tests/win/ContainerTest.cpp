@@ -216,7 +216,7 @@ bool attachLoaded(Container& c, IPropertyBag* bag)
     return CHECK(c.attach(restored.Get()));
 }
 
-class CountingAdviseSink final : public IAdviseSink {
+class CountingAdviseSink final : public trelvo::win::RefCounted<IAdviseSink> {
 public:
     int viewChanges = 0, closes = 0, saves = 0;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
@@ -229,22 +229,11 @@ public:
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
     void STDMETHODCALLTYPE OnDataChange(FORMATETC*, STGMEDIUM*) override {}
     void STDMETHODCALLTYPE OnViewChange(DWORD, LONG) override { ++viewChanges; }
     void STDMETHODCALLTYPE OnRename(IMoniker*) override {}
     void STDMETHODCALLTYPE OnSave() override { ++saves; }
     void STDMETHODCALLTYPE OnClose() override { ++closes; }
-
-private:
-    ULONG m_refs = 1;
 };
 
 // --- The cases ---------------------------------------------------------------------

@@ -115,6 +115,54 @@ WIN_TEST(AFailedSaveLeavesTheEarlierFileAndNoTemporaryFile)
     CHECK_EQ(filesInWorkFolder(), filesBefore);
 }
 
+WIN_TEST(TheNextSaveRemovesTemporariesOfProcessesThatAreGone)
+{
+    // A folder of its own: a process looks for stale temporaries in a folder once a minute at most.
+    const std::wstring folder = workFolder() + L"\\sweep";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    wchar_t command[] = L"cmd.exe /c exit 0";
+    CHECK(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                         &process));
+    WaitForSingleObject(process.hProcess, 60000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const std::wstring gone = std::to_wstring(process.dwProcessId);
+    const std::wstring self = std::to_wstring(GetCurrentProcessId());
+    auto make = [&](const std::wstring& name) {
+        const HANDLE h = CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                     nullptr);
+        CloseHandle(h);
+    };
+    auto exists = [&](const std::wstring& name) {
+        return GetFileAttributesW((folder + L"\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    const std::wstring stale[] = {L"chart.bmp.trelvo-tmp-" + gone + L"-0000000a",
+                                  L"other.bmp.trelvo-tmp-" + gone + L"-0000000b"};
+    const std::wstring kept[] = {L"chart.bmp.trelvo-tmp-" + self + L"-0000000c", L"chart.bmp.tmp-1a2b",
+                                 L"chart.bmp.trelvo-tmp-" + gone + L"-"};
+    for (const std::wstring& name : stale)
+        make(name);
+    for (const std::wstring& name : kept)
+        make(name);
+    // One still open, as a saver holds its temporary, is not taken from it.
+    const std::wstring open = L"chart.bmp.trelvo-tmp-" + gone + L"-0000000d";
+    const HANDLE held = CreateFileW((folder + L"\\" + open).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                    nullptr);
+    CHECK(held != INVALID_HANDLE_VALUE);
+
+    writeFileAtomically(fromWide(folder + L"\\chart.bmp"), "new", "Test");
+    CHECK_EQ(readAll(fromWide(folder + L"\\chart.bmp")), std::string("new"));
+    for (const std::wstring& name : stale)
+        CHECK(!exists(name));
+    for (const std::wstring& name : kept)
+        CHECK(exists(name));
+    CHECK(exists(open));
+    CloseHandle(held);
+}
+
 WIN_TEST(ReplacingAFileKeepsItsAttributes)
 {
     const std::string file = workFile(L"hidden.txt");

@@ -24,14 +24,6 @@ HRESULT TestSite::QueryInterface(REFIID iid, void** out)
     return S_OK;
 }
 
-ULONG TestSite::Release()
-{
-    const ULONG n = --m_refs;
-    if (n == 0)
-        delete this;
-    return n;
-}
-
 HRESULT TestSite::GetMoniker(DWORD, DWORD, IMoniker** moniker)
 {
     *moniker = nullptr;

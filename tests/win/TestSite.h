@@ -8,15 +8,14 @@
 #include <olectl.h>
 #include <wrl/client.h>
 
+#include "trelvo-win/RefCounted.h"
+
 #include <vector>
 
 namespace trelvo::wintest {
 
-class TestSite final : public IOleClientSite,
-                       public IOleInPlaceSite,
-                       public IOleInPlaceFrame,
-                       public IOleControlSite,
-                       public IDispatch {
+class TestSite final : public trelvo::win::RefCounted<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame,
+                                                     IOleControlSite, IDispatch> {
 public:
     TestSite(HWND window, RECT position) : m_window(window), m_position(position) {}
 
@@ -29,10 +28,8 @@ public:
     /// The object the frame was handed as the active one.
     Microsoft::WRL::ComPtr<IOleInPlaceActiveObject> activeObject;
 
-    // IUnknown
+    // IUnknown (its count is RefCounted's)
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IOleClientSite
     HRESULT STDMETHODCALLTYPE SaveObject() override { return S_OK; }
@@ -90,7 +87,6 @@ public:
 private:
     HWND m_window;
     RECT m_position;
-    ULONG m_refs = 1;
 };
 
 } // namespace trelvo::wintest

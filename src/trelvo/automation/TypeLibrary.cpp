@@ -70,7 +70,9 @@ const char* idlTypeName(ValueType type)
     case ValueType::Double: return "double";
     case ValueType::Flag16: return "VARIANT_BOOL";
     case ValueType::String: return "BSTR";
-    // The bag of the two never-raised property events is a late-bound object.
+    // The bag of the two never-raised property events is a late-bound object:
+    // no library of a control framework that would supply a bag type exists
+    // where the type library is compiled, so only stdole2.tlb is imported.
     case ValueType::PropertyBag: return "IDispatch*";
     }
     return "void";

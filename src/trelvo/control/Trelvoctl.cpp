@@ -1,5 +1,6 @@
 #include "trelvo/control/Trelvoctl.h"
 
+#include "trelvo/interaction/ChartInput.h"
 #include "trelvo/platform/basics/Checked.h"
 #include "trelvo/platform/basics/Error.h"
 
@@ -90,6 +91,7 @@ Trelvoctl::Trelvoctl(Host& host)
       m_timerMouse(host.createTimer(tickHandler([this] { Timer3DMouseMoved_Timer(); }))),
       m_renderer(*m_chart, m_settings, m_geometry, m_figure), m_actions(makeActions(*this)),
       m_interaction(*m_actions, *m_chart, *m_timerMouse, m_figure, m_settings, m_geometry, m_renderer.screen()),
+      m_input(std::make_unique<ChartInput>(m_interaction, host)),
       m_figureEvents(std::make_unique<FigureEvents>(*this))
 {
     m_figure.setObserver(m_figureEvents.get());
@@ -101,6 +103,7 @@ Trelvoctl::Trelvoctl(Host& host)
     chart.setFillColor(0x000000FF);
     chart.Move(180, 144, 4284, 4092);
     chart.setEvents(m_chartEvents.get());
+    chart.setInput(m_input.get());
 
     Surface& holder = *m_printHolder;
     holder.setVisible(false);
@@ -126,6 +129,7 @@ Trelvoctl::~Trelvoctl()
     m_timerLines.reset();
     m_timerMouse.reset();
     m_chart->setEvents(nullptr);
+    m_chart->setInput(nullptr);
     m_figure.setObserver(nullptr);
 }
 

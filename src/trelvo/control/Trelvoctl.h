@@ -22,6 +22,7 @@ namespace testing {
 class TrelvoctlInternals;
 }
 struct MemberEntry;
+class ChartInput;
 
 /// The 3D wireframe control: a figure of up to 16 points and 16 segments in a
 /// reference frame, drawn on its chart surface, turned, panned and zoomed by
@@ -145,6 +146,15 @@ public:
     /// (each notified as a set notifies); then redraws.
     void resetView();
 
+    // Comforts for hosts; the control's own members never call them.
+    /// Sets the six ranges to the figure's bounding box with a margin of a
+    /// tenth of its largest extent on each side, takes the zoom back to 1 and
+    /// the pan to 0, and redraws. An empty figure changes nothing.
+    void fitToFigure();
+    /// Removes the marked point and then the marked segment, as the Delete
+    /// key does (with no KeyDown event: no key was pressed).
+    void deleteMarked();
+
     // The chart's input handlers, in canvas units; the platform calls them.
     void PictWChart_MouseDown(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
     void PictWChart_MouseMove(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
@@ -187,7 +197,8 @@ public:
     const Timer& TimerRedim3Dlines() const { return *m_timerLines; }
     const Timer& Timer3DMouseMoved() const { return *m_timerMouse; }
     Flag16 hasFocus() const { return m_interaction.hasFocus(); }
-    /// The host's comforts of the chart's input (none by default).
+    /// The host's comforts of the chart's input (none by default). The chart's
+    /// window sends its raw input to PictWChart().input(), which applies them.
     InteractionOptions& interactionOptions() { return m_interaction.options(); }
     const InteractionOptions& interactionOptions() const { return m_interaction.options(); }
     /// The width of the last segment stored; a connect drag gives its segment this width.
@@ -268,6 +279,7 @@ private:
     Renderer m_renderer;
     std::unique_ptr<ChartActions> m_actions;
     ChartInteraction m_interaction;
+    std::unique_ptr<ChartInput> m_input;
     std::unique_ptr<FigureEvents> m_figureEvents;
 };
 

@@ -2,7 +2,9 @@
 
 #include "trelvo/interaction/ChartActions.h"
 #include "trelvo/platform/basics/Checked.h"
+#include "trelvo/view/FigureFit.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace trelvo {
@@ -15,6 +17,8 @@ public:
     void Show3D() override { m_c.Show3D(kTrue); }
     void draw3Dsystem() override { m_c.draw3Dsystem(); }
     void setProjection3D() override { m_c.setProjection3D(); }
+    void Zoom(double mult) override { m_c.Zoom(mult); }
+    void showVector(double x, double y) override { m_c.showVector(x, y); }
     Flag16 AddLine3DbyPoints(std::int16_t PointIndex1, std::int16_t PointIndex2, std::int16_t width,
                              Color32 color) override
     {
@@ -33,7 +37,6 @@ public:
     void rotateByXaxe(double angleDegrees) override { m_c.rotateByXaxe(angleDegrees); }
     void rotateByYaxe(double angleDegrees) override { m_c.rotateByYaxe(angleDegrees); }
     void rotateByZaxe(double angleDegrees) override { m_c.rotateByZaxe(angleDegrees); }
-    void showVector(double x, double y) override { m_c.showVector(x, y); }
     void stepView(ViewStep value, double amount, const char* what) override;
     void setZoomFactor(double zoom, const char* what) override
     {
@@ -43,6 +46,11 @@ public:
     void setMousePointer(std::int16_t pointer) override { m_c.m_host.setMousePointer(pointer); }
     EventSink* events() override { return m_c.m_events; }
     void viewChanged(unsigned values) override { m_c.viewChanged(values); }
+    void viewAdjusted() override
+    {
+        if (m_c.m_listener)
+            m_c.m_listener->viewAdjusted();
+    }
     Flag16 SelectPointByMouse() const override { return m_c.m_SelectPointByMouse; }
     Flag16 SelectLineByMouse() const override { return m_c.m_SelectLineByMouse; }
     Color32 LineColor() const override { return m_c.m_LineColor; }
@@ -107,6 +115,34 @@ void Trelvoctl::PictWChart_KeyDown(std::int16_t& KeyCode, std::int16_t& Shift)
 void Trelvoctl::Timer3DMouseMoved_Timer()
 {
     m_interaction.holdGateTick();
+}
+
+void Trelvoctl::deleteMarked()
+{
+    m_interaction.deleteMarked();
+}
+
+void Trelvoctl::fitToFigure()
+{
+    const std::optional<Ranges> fit = rangesToFit(m_figure);
+    if (!fit)
+        return;
+    showVector(-m_geometry.m_panX, -m_geometry.m_panY);
+    if (m_geometry.m_zoom > 0)
+        Zoom(1 / m_geometry.m_zoom);
+    // Widened before narrowed, so no step leaves a minimum above its maximum.
+    setXmin(std::min(fit->Xmin, Xmin()));
+    setXmax(fit->Xmax);
+    setXmin(fit->Xmin);
+    setYmin(std::min(fit->Ymin, Ymin()));
+    setYmax(fit->Ymax);
+    setYmin(fit->Ymin);
+    setZmin(std::min(fit->Zmin, Zmin()));
+    setZmax(fit->Zmax);
+    setZmin(fit->Zmin);
+    Show3D(kTrue);
+    if (m_listener)
+        m_listener->viewAdjusted();
 }
 
 } // namespace trelvo

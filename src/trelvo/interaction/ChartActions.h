@@ -25,6 +25,8 @@ public:
     virtual void draw3Dsystem() = 0;
     /// Recomputes the view coefficients from `distanceO`, `angle1` and `angle2`.
     virtual void setProjection3D() = 0;
+    /// `Zoom`, for the comforts.
+    virtual void Zoom(double mult) = 0;
 
     virtual Flag16 AddLine3DbyPoints(std::int16_t PointIndex1, std::int16_t PointIndex2, std::int16_t width,
                                      Color32 color) = 0;
@@ -37,7 +39,7 @@ public:
     virtual void rotateByXaxe(double angleDegrees) = 0;
     virtual void rotateByYaxe(double angleDegrees) = 0;
     virtual void rotateByZaxe(double angleDegrees) = 0;
-    /// Pans the picture; the host hears of a change (`showVector`).
+    /// `showVector`: pans the picture; the host hears of a change.
     virtual void showVector(double x, double y) = 0;
     /// Adds `amount` to a view value, tells the host of the change and
     /// recomputes the projection when it depends on the value (the angles and
@@ -52,6 +54,8 @@ public:
     virtual EventSink* events() = 0;
     /// Tells the host that view values changed with no property notification (bits of ViewValue).
     virtual void viewChanged(unsigned values) = 0;
+    /// Tells the host that a comfort (the wheel, a pan drag) changed the zoom or the pan.
+    virtual void viewAdjusted() = 0;
 
     virtual Flag16 SelectPointByMouse() const = 0;
     virtual Flag16 SelectLineByMouse() const = 0;

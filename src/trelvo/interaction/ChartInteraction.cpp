@@ -18,6 +18,8 @@ ChartInteraction::ChartInteraction(ChartActions& actions, Surface& chart, Timer&
 void ChartInteraction::initialize(const ScreenPoint& parked)
 {
     m_rotation.m_buttonHeld = kFalse;
+    m_rotation.m_turningLive = false;
+    m_rotation.m_turnedLive = false;
     m_marks.m_markedPoint = 0;
     m_marks.m_markedLine = 0;
     m_marks.m_markedPointAt = parked;
@@ -46,6 +48,11 @@ void ChartInteraction::mouseUp(std::int16_t& Button, std::int16_t& Shift, float&
 void ChartInteraction::keyDown(std::int16_t& KeyCode, std::int16_t& Shift)
 {
     KeyboardCommands(*this).keyDown(KeyCode, Shift);
+}
+
+void ChartInteraction::deleteMarked()
+{
+    KeyboardCommands(*this).deleteMarked();
 }
 
 void ChartInteraction::holdGateTick()

@@ -41,6 +41,8 @@ public:
     void mouseMove(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
     void mouseUp(std::int16_t& Button, std::int16_t& Shift, float& x, float& y);
     void keyDown(std::int16_t& KeyCode, std::int16_t& Shift);
+    /// The Delete key's command alone: the marked point, then the marked segment.
+    void deleteMarked();
     /// The hold gate's tick: switches the gate off.
     void holdGateTick();
     void gotFocus() { m_hasFocus = kTrue; }

@@ -23,7 +23,8 @@ struct ConnectDragState {
     std::int16_t m_savedDrawMode = 0;
 };
 
-/// Comforts a host may switch on; the defaults are the control's own behaviour.
+/// Comforts a host may switch on; the defaults are the control's own
+/// behaviour. Every platform gets them by forwarding its raw input.
 struct InteractionOptions {
     /// Moving over the chart gives it the keyboard focus.
     bool focusFollowsPointer = true;
@@ -34,12 +35,34 @@ struct InteractionOptions {
     /// Above 0: a drag turns the view by this many degrees a pixel moved,
     /// instead of 3 degrees a motion event.
     double turnDegreesPerPixel = 0;
+    /// A drag turns the view from its first motion, the whole chart drawn as
+    /// it turns: no hold gate and no frame preview. The release leaves the
+    /// picture Show3D makes.
+    bool liveTurning = false;
+    /// The wheel zooms by 1.2 a notch (away from the user enlarges, as Page
+    /// Up does); the chart takes the wheel.
+    bool wheelZoom = false;
+    /// With wheelZoom: the point under the pointer stays under it, the pan
+    /// following the zoom. Otherwise the zoom keeps the canvas centre.
+    bool zoomAboutPointer = false;
+    /// A press with Ctrl held starts a drag that pans the picture (as
+    /// showVector does) until every button is up; the control hears nothing of it.
+    bool ctrlDragPans = false;
+    /// Keys pressed with Ctrl, Alt or Meta held are left to the host (its
+    /// shortcuts): the chart neither runs them nor reports them.
+    bool modifiedKeysToHost = false;
 };
 
 /// The mouse rotation: the held and rotating flags (the redraw reads them
-/// as its RedrawFlags) and the last pointer position.
+/// as its RedrawFlags) and the last pointer position. A live turn (a
+/// comfort) keeps both flags False, so that every step draws the chart as
+/// Show3D does, and has flags of its own.
 struct RotationState : RedrawFlags {
     ScreenPoint m_lastMouse;
+    /// A live turn runs: from its press to the release.
+    bool m_turningLive = false;
+    /// The live turn has turned the view (it moved since the press).
+    bool m_turnedLive = false;
 };
 
 } // namespace trelvo

@@ -16,13 +16,14 @@ public:
     explicit KeyboardCommands(ChartInteraction& chart) : m_chart(chart) {}
 
     void keyDown(std::int16_t& KeyCode, std::int16_t& Shift);
+    /// Delete's command: removes the marked point, then the marked segment.
+    void deleteMarked();
 
 private:
     /// Runs the letter command of the key, if it is one; true when it ran.
     bool runLetter(std::int16_t keyCode, double s);
     /// Runs the key-code command of the key, if it is one.
     void runKeyCode(std::int16_t keyCode);
-    void deleteMarked();
 
     ChartInteraction& m_chart;
 };

@@ -47,9 +47,16 @@ void MouseRotation::startPreview()
 
 void MouseRotation::rotateByMouse(float x, float y)
 {
-    const char* what = "rotateByMouse";
     ChartActions& actions = m_chart.actions();
     actions.draw3Dsystem();
+    turn(x, y);
+    actions.draw3Dsystem();
+}
+
+void MouseRotation::turn(float x, float y)
+{
+    const char* what = "rotateByMouse";
+    ChartActions& actions = m_chart.actions();
     const ScreenPoint last = m_chart.rotation().m_lastMouse;
     // By distance, slow and fast drags turn alike: degrees for the pixels moved.
     const double perPixel = m_chart.options().turnDegreesPerPixel;
@@ -67,12 +74,46 @@ void MouseRotation::rotateByMouse(float x, float y)
         const double size = stepFor(y - last.y, chart.ScaleHeight(), chart.innerHeightPixels());
         actions.stepView(ViewStep::Angle2, y > last.y ? size : -size, what);
     }
-    actions.draw3Dsystem();
+}
+
+void MouseRotation::startLiveTurn(float x, float y)
+{
+    RotationState& rotation = m_chart.rotation();
+    // A second button during a turn goes on with it, measured from its press.
+    if (!rotation.m_turningLive)
+        rotation.m_turnedLive = false;
+    rotation.m_turningLive = true;
+    rotation.m_lastMouse = {x, y};
+}
+
+void MouseRotation::turnLive(float x, float y)
+{
+    RotationState& rotation = m_chart.rotation();
+    if (!rotation.m_turnedLive) {
+        rotation.m_turnedLive = true;
+        m_chart.actions().setMousePointer(kPointerSize);
+    }
+    turn(x, y);
+    rotation.m_lastMouse = {x, y};
+    m_chart.actions().Show3D();
 }
 
 void MouseRotation::release()
 {
     RotationState& rotation = m_chart.rotation();
+    if (rotation.m_turningLive) {
+        // A release with no move was a click; a turn ends with the picture Show3D makes.
+        const bool turned = rotation.m_turnedLive;
+        rotation.m_turningLive = false;
+        rotation.m_turnedLive = false;
+        if (turned) {
+            ChartActions& actions = m_chart.actions();
+            actions.setMousePointer(kPointerArrow);
+            actions.setProjection3D();
+            actions.Show3D();
+        }
+        return;
+    }
     Timer& gate = m_chart.holdGate();
     if (gate.enabled()) {
         // Released within the gate: a click, not a rotation.

@@ -18,6 +18,8 @@ void MouseRouter::mouseDown(std::int16_t& Button, std::int16_t& Shift, float& x,
     }
     if (connect)
         drag.start(x, y);
+    else if (m_chart.options().liveTurning)
+        MouseRotation(m_chart).startLiveTurn(x, y);
     else
         MouseRotation(m_chart).armHoldGate(x, y);
 
@@ -36,6 +38,8 @@ void MouseRouter::mouseMove(std::int16_t& Button, std::int16_t& Shift, float& x,
             m_chart.chart().SetFocus();
         if (m_chart.drag().m_connecting != 0) {
             ConnectDrag(m_chart).move(x, y);
+        } else if (m_chart.rotation().m_turningLive) {
+            MouseRotation(m_chart).turnLive(x, y);
         } else if (m_chart.rotation().m_buttonHeld == 0) {
             HoverSelection(m_chart).hoverPass(x, y);
             raise = false;

@@ -92,6 +92,12 @@ void ViewGeometry::setRanges(const ViewSettings& s)
 
 void ViewGeometry::canvasFit(Surface& surface, const ViewSettings& s) const
 {
+    const CanvasScale c = fittedScale(surface, s);
+    surface.Scale(c.x1, c.y1, c.x2, c.y2);
+}
+
+CanvasScale ViewGeometry::fittedScale(const Surface& surface, const ViewSettings& s) const
+{
     const char* what = "Canvas fit";
     const double dx = checkedValue(s.m_Xmax - s.m_Xmin, what);
     const double dy = checkedValue(s.m_Ymax - s.m_Ymin, what);
@@ -104,14 +110,12 @@ void ViewGeometry::canvasFit(Surface& surface, const ViewSettings& s) const
         const double h = checkedDivide(r, g, what);
         if (r < g) {
             const double half = checkedDivide(a / 2, h, what);
-            surface.Scale(-half, c / 2, half, -c / 2);
-        } else {
-            const double half = checkedValue((c / 2) * h, what);
-            surface.Scale(-a / 2, half, a / 2, -half);
+            return {-half, c / 2, half, -c / 2};
         }
-    } else {
-        surface.Scale(-a / 2, c / 2, a / 2, -c / 2);
+        const double half = checkedValue((c / 2) * h, what);
+        return {-a / 2, half, a / 2, -half};
     }
+    return {-a / 2, c / 2, a / 2, -c / 2};
 }
 
 } // namespace trelvo

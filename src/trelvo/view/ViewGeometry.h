@@ -9,6 +9,11 @@ namespace trelvo {
 
 class Surface;
 
+/// A user scale: the top-left and the bottom-right corner in canvas units.
+struct CanvasScale {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
 /// The view coefficients, the pan and zoom, the centring offset and the
 /// reference-frame points, with the operations that compute them.
 class ViewGeometry {
@@ -27,6 +32,8 @@ public:
     bool pan(double x, double y, const char* what);
     /// Fits the surface's user scale to the ranges and the zoom; throws when it cannot.
     void canvasFit(Surface& surface, const ViewSettings& s) const;
+    /// The scale canvasFit would give the surface now, leaving it as it is.
+    CanvasScale fittedScale(const Surface& surface, const ViewSettings& s) const;
 
     double m_e11 = 0, m_e12 = 0, m_e21 = 0, m_e22 = 0, m_e23 = 0, m_e31 = 0, m_e32 = 0, m_e33 = 0;
     double m_viewDistance = 0;

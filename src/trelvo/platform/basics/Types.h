@@ -31,8 +31,12 @@ inline constexpr Flag16 toFlag(bool b) { return b ? kTrue : kFalse; }
 inline constexpr std::int16_t kCopyPen = 13;
 inline constexpr std::int16_t kNotXorPen = 10;
 
-/// Application-wide mouse pointers.
+/// Application-wide mouse pointers: the host's default, the arrow, the
+/// four-pointed size pointer, and (beyond the classic numbers) the closed
+/// hand of a pan drag.
+inline constexpr std::int16_t kPointerDefault = 0;
 inline constexpr std::int16_t kPointerArrow = 1;
 inline constexpr std::int16_t kPointerSize = 5;
+inline constexpr std::int16_t kPointerPan = 16;
 
 } // namespace trelvo

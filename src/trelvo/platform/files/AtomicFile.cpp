@@ -1,13 +1,19 @@
 #include "trelvo/platform/files/AtomicFile.h"
 
 #include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/SaveTemporaries.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <vector>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,22 +62,34 @@ std::string linkTarget(std::string path, const char* operation)
     fail(operation, path, ELOOP, "follow the link");
 }
 
-// Creates a new, empty temporary file beside `target`, named after it when
-// the name leaves room for the suffix and with a short name when it does not.
-int createTemporary(const std::string& target, mode_t mode, std::string& temp)
+std::string randomTag()
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const std::string stems[] = {target + ".tmp-", folderOf(target) + ".tmp-"};
+    std::string tag;
+    for (int i = 0; i < 8; ++i)
+        tag += letters[random() % (sizeof letters - 1)];
+    return tag;
+}
+
+// The stems of a temporary's name beside `target`: named after it, and the
+// folder alone for a name that leaves no room for the suffix.
+std::vector<std::string> temporaryStems(const std::string& target)
+{
+    return {target, folderOf(target)};
+}
+
+// Makes `make(name)` succeed under a fresh temporary name beside `target`,
+// trying again while the name is taken; returns false with errno set.
+template <typename Make>
+bool underFreshName(const std::string& target, std::string& temp, Make make)
+{
     int err = EEXIST;
-    for (const std::string& stem : stems) {
+    for (const std::string& stem : temporaryStems(target)) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            temp = stem;
-            for (int i = 0; i < 8; ++i)
-                temp += letters[random() % (sizeof letters - 1)];
-            const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (fd >= 0)
-                return fd;
+            temp = saveTemporaryName(stem, static_cast<unsigned long>(::getpid()), randomTag());
+            if (make(temp))
+                return true;
             err = errno;
             if (err != EEXIST)
                 break;
@@ -79,8 +97,87 @@ int createTemporary(const std::string& target, mode_t mode, std::string& temp)
         if (err != ENAMETOOLONG)
             break;
     }
+    temp.clear();
     errno = err;
+    return false;
+}
+
+// Creates a new, empty, named temporary file beside `target`.
+int createNamedTemporary(const std::string& target, mode_t mode, std::string& temp)
+{
+    int fd = -1;
+    underFreshName(target, temp, [&](const std::string& name) {
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        return fd >= 0;
+    });
+    return fd;
+}
+
+// A file with no name in the folder of `target`, where the file system has
+// them: a save that is killed leaves nothing behind. -1 where it has not.
+int createUnnamedTemporary(const std::string& target, mode_t mode)
+{
+#ifdef O_TMPFILE
+    const std::string folder = folderOf(target);
+    // Read-write: where it cannot be named it is copied into a named one.
+    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+#else
+    (void)target;
+    (void)mode;
     return -1;
+#endif
+}
+
+// Gives the unnamed file `fd` a temporary name beside `target`, to be renamed
+// over it: a link cannot replace a file.
+bool nameUnnamedTemporary(int fd, const std::string& target, std::string& temp)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return underFreshName(target, temp, [&](const std::string& name) {
+#ifdef AT_EMPTY_PATH
+        // Only with the privilege to open files by handle; others go through /proc.
+        if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno == EEXIST)
+            return false;
+#endif
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+}
+
+// Removes the temporaries in the folder of `target` that saves of processes
+// now gone left behind (killed, or out of power). A temporary in use is
+// locked by its saver, which also covers a saver that this process cannot
+// see (another PID namespace sharing the folder).
+void removeStaleTemporaries(const std::string& target)
+{
+    const std::string folder = folderOf(target);
+    if (!staleTemporarySweepDue(folder))
+        return;
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    const unsigned long self = static_cast<unsigned long>(::getpid());
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::optional<unsigned long> owner = saveTemporaryOwner(entry->d_name);
+        if (!owner || *owner == self)
+            continue;
+        if (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno != ESRCH)
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 // The earlier file's owner and group where the saver may set them (root may;
@@ -111,10 +208,73 @@ void syncFolder(const std::string& target)
 
 /// A file written whole to its temporary, not flushed or renamed yet.
 struct Written {
-    std::string path, target, temp;
+    std::string path, target;
+    std::string temp; // "" while the temporary has no name
     const char* operation;
     int fd = -1; // open until flushed, or -1 once closed
 };
+
+// Removes the temporary, whether it has a name yet or not.
+void discard(Written& w)
+{
+    if (w.fd >= 0)
+        ::close(w.fd);
+    w.fd = -1;
+    if (!w.temp.empty())
+        ::unlink(w.temp.c_str());
+}
+
+// Writes all of `content` to `fd`, or returns the error.
+int writeAll(int fd, std::string_view content)
+{
+    std::size_t done = 0;
+    while (done < content.size()) {
+        if (writeFaultInjected(WriteStep::Write))
+            return EIO;
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (content.empty() && writeFaultInjected(WriteStep::Write))
+        return EIO;
+    return 0;
+}
+
+// Where the unnamed temporary cannot be named (no /proc, say): its data,
+// owner and mode copied into a named temporary, flushed to disk.
+int copyIntoNamedTemporary(Written& w)
+{
+    struct stat st {};
+    if (::fstat(w.fd, &st) != 0)
+        return errno;
+    const int named = createNamedTemporary(w.target, 0600, w.temp);
+    if (named < 0)
+        return errno;
+    ::flock(named, LOCK_EX | LOCK_NB);
+    keepOwnerAndMode(named, st);
+    char block[64 * 1024];
+    int err = 0;
+    for (off_t at = 0; err == 0;) {
+        const ssize_t n = ::pread(w.fd, block, sizeof block, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : 0;
+            break;
+        }
+        err = writeAll(named, std::string_view(block, static_cast<std::size_t>(n)));
+        at += n;
+    }
+    if (err == 0 && ::fsync(named) != 0)
+        err = errno;
+    ::close(w.fd);
+    w.fd = named;
+    return err;
+}
 
 // The checks of a save, then its content written whole to a new temporary
 // file beside the target; what fails throws and leaves nothing behind.
@@ -135,56 +295,49 @@ Written writeTemporary(const std::string& path, std::string_view content, const 
     if (replacing && S_ISREG(earlier.st_mode) && ::access(target.c_str(), W_OK) != 0)
         fail(operation, path, errno, "write");
 
+    removeStaleTemporaries(target);
+
     // A new file gets the usual permissions (the kernel applies the umask);
     // a replacement starts private and takes on the earlier file's below.
-    if (writeFaultInjected(WriteStep::Open))
+    const mode_t mode = replacing ? 0600 : 0666;
+    if (writeFaultInjected(WriteStep::Open)) {
         errno = EIO;
-    else
-        w.fd = createTemporary(target, replacing ? 0600 : 0666, w.temp);
+    } else {
+        w.fd = createUnnamedTemporary(target, mode);
+        if (w.fd < 0)
+            w.fd = createNamedTemporary(target, mode, w.temp);
+    }
     if (w.fd < 0)
         fail(operation, path, errno ? errno : EIO, "create");
-
-    auto abandon = [&](int err, const char* step) {
-        ::close(w.fd);
-        ::unlink(w.temp.c_str());
-        fail(operation, path, err, step);
-    };
+    // Held until the file is in place: a sweep of another process leaves it be.
+    ::flock(w.fd, LOCK_EX | LOCK_NB);
 
     if (replacing && S_ISREG(earlier.st_mode))
         keepOwnerAndMode(w.fd, earlier);
-
-    std::size_t done = 0;
-    while (done < content.size()) {
-        if (writeFaultInjected(WriteStep::Write))
-            abandon(EIO, "write");
-        ssize_t n = ::write(w.fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            abandon(errno, "write");
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int err = writeAll(w.fd, content)) {
+        discard(w);
+        fail(operation, path, err, "write");
     }
-    if (content.empty() && writeFaultInjected(WriteStep::Write))
-        abandon(EIO, "write");
     return w;
 }
 
 // Flushes the temporary to disk (unless `flushed` says its data is there
-// already) and closes it; on failure removes it and throws.
+// already), names it if it has no name yet, and closes it; on failure removes
+// it and throws.
 void flushTemporary(Written& w, bool flushed)
 {
     auto abandon = [&](int err, const char* step) {
-        if (w.fd >= 0)
-            ::close(w.fd);
-        w.fd = -1;
-        ::unlink(w.temp.c_str());
-        fail(w.operation, w.path, err, step);
+        discard(w);
+        fail(w.operation, w.path, err ? err : EIO, step);
     };
     if (writeFaultInjected(WriteStep::Flush))
         abandon(EIO, "flush");
     if (!flushed && ::fsync(w.fd) != 0)
         abandon(errno, "flush");
+    // Only now, whole and on disk, does it take a name to be renamed from.
+    if (w.temp.empty() && !nameUnnamedTemporary(w.fd, w.target, w.temp))
+        if (const int err = copyIntoNamedTemporary(w))
+            abandon(err, "write");
     const int fd = w.fd;
     w.fd = -1;
     if (::close(fd) != 0) {
@@ -221,11 +374,8 @@ AtomicFileBatch::AtomicFileBatch() = default;
 
 AtomicFileBatch::~AtomicFileBatch()
 {
-    for (File& f : m_files) {
-        if (f.fd >= 0)
-            ::close(f.fd);
-        ::unlink(f.temp.c_str());
-    }
+    for (File& f : m_files)
+        discard(f);
 }
 
 std::size_t AtomicFileBatch::add(const std::string& path, std::string_view content, const char* operation)
@@ -235,8 +385,7 @@ std::size_t AtomicFileBatch::add(const std::string& path, std::string_view conte
     try {
         m_files.push_back(std::move(f));
     } catch (...) {
-        ::close(f.fd);
-        ::unlink(f.temp.c_str());
+        discard(f);
         throw;
     }
     return m_files.size();
@@ -258,11 +407,8 @@ void AtomicFileBatch::commit()
         std::size_t done = 0;
         ~Cleanup()
         {
-            for (std::size_t i = done; i < files.size(); ++i) {
-                if (files[i].fd >= 0)
-                    ::close(files[i].fd);
-                ::unlink(files[i].temp.c_str());
-            }
+            for (std::size_t i = done; i < files.size(); ++i)
+                discard(files[i]);
         }
     } cleanup{files};
     // One flush of each file system for all the files on it, where the

@@ -1,6 +1,7 @@
 #include "trelvo/platform/files/AtomicFile.h"
 
 #include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/files/SaveTemporaries.h"
 #include "trelvo/platform/files/WideTextWin32.h"
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
+#include <optional>
 
 namespace trelvo {
 
@@ -73,9 +75,42 @@ private:
 std::wstring temporaryName(const std::wstring& target)
 {
     static std::atomic<unsigned> counter{0};
-    wchar_t suffix[40];
-    std::swprintf(suffix, 40, L".tmp-%lx-%x", static_cast<unsigned long>(GetCurrentProcessId()), ++counter);
-    return target + suffix;
+    wchar_t tag[16];
+    std::swprintf(tag, 16, L"%08x", ++counter);
+    return toWide(saveTemporaryName(fromWide(target), GetCurrentProcessId(), fromWide(tag)));
+}
+
+bool processIsGone(DWORD id)
+{
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!process)
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool gone = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return gone;
+}
+
+// Removes the temporaries beside `target` that saves of processes now gone
+// left behind. A temporary still being written is open without sharing, so
+// that deleting it fails.
+void removeStaleTemporaries(const std::wstring& target)
+{
+    const std::size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+    if (!staleTemporarySweepDue(fromWide(folder)))
+        return;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder + L"*.trelvo-tmp-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::optional<unsigned long> owner = saveTemporaryOwner(fromWide(found.cFileName));
+        if (owner && *owner != GetCurrentProcessId() && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            && processIsGone(static_cast<DWORD>(*owner)))
+            DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 } // namespace
@@ -89,6 +124,7 @@ void writeFileAtomically(const std::string& path, std::string_view content, cons
     const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
     if (replacing && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         fail(operation, path, ERROR_DIRECTORY, "create");
+    removeStaleTemporaries(target);
 
     std::wstring temp;
     HANDLE created = INVALID_HANDLE_VALUE;

@@ -40,6 +40,9 @@ public:
     /// its notifyChanged), or with no notification by the keys, the mouse,
     /// `Zoom`, `showVector` or the ranges a figure file brought.
     virtual void viewChanged(unsigned /*values*/) {}
+    /// A comfort of the chart's input (the wheel, a pan drag) or a host's
+    /// fitToFigure changed the view; its viewChanged notices have come already.
+    virtual void viewAdjusted() {}
     /// Every property may hold a new value: InitProperties or ReadProperties
     /// wrote them straight into the fields.
     virtual void propertiesReplaced() {}

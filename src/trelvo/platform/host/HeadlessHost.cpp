@@ -132,10 +132,10 @@ void HeadlessHost::giveFocus(Window* window)
         return;
     Window* old = m_focus;
     m_focus = window;
-    if (old && old->m_surface && old->m_surface->events())
-        old->m_surface->events()->LostFocus();
-    if (window && window->m_surface && window->m_surface->events())
-        window->m_surface->events()->GotFocus();
+    if (old && old->m_surface && old->m_surface->input())
+        old->m_surface->input()->focusLost();
+    if (window && window->m_surface && window->m_surface->input())
+        window->m_surface->input()->focusGained();
 }
 
 void HeadlessHost::advance(int milliseconds)
@@ -256,29 +256,31 @@ HeadlessHost::Window& HeadlessHost::windowOf(Surface& surface)
     throw Error(ErrorCategory::InvalidArgument, "HeadlessHost: the surface is not one of this host's");
 }
 
-template <typename F>
-void HeadlessHost::deliver(Window& window, F&& f)
+WindowInput* HeadlessHost::inputOf(Surface& surface)
 {
-    SurfaceEvents* events = window.m_surface ? window.m_surface->events() : nullptr;
-    if (!events)
-        return;
-    try {
-        f(*events);
-    } catch (...) {
-        reportError(std::current_exception(), "chart input");
-    }
+    return windowOf(surface).m_surface->input();
+}
+
+PointerEvent HeadlessHost::pointerAt(int x, int y, std::int16_t button, std::int16_t shift) const
+{
+    PointerEvent e;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    e.buttons = m_buttons;
+    e.modifiers = static_cast<std::uint16_t>(shift);
+    e.time = m_now;
+    return e;
 }
 
 HeadlessHost::WindowPixel HeadlessHost::windowPixel(const Surface& surface, double x, double y)
 {
-    const int b = surface.BorderStyle();
-    return {static_cast<int>(std::floor(surface.pixelX(x))) + b, static_cast<int>(std::floor(surface.pixelY(y))) + b};
+    return {surface.windowPixelX(x), surface.windowPixelY(y)};
 }
 
 HeadlessHost::CanvasPoint HeadlessHost::canvasPoint(const Surface& surface, int x, int y)
 {
-    const int b = surface.BorderStyle();
-    return {surface.canvasX(x - b + 0.5), surface.canvasY(y - b + 0.5)};
+    return {surface.inputX(x), surface.inputY(y)};
 }
 
 Rgb HeadlessHost::shownColor(Surface& surface, int x, int y)
@@ -289,40 +291,24 @@ Rgb HeadlessHost::shownColor(Surface& surface, int x, int y)
 void HeadlessHost::press(Surface& surface, int x, int y, std::int16_t button, std::int16_t shift)
 {
     Window& w = windowOf(surface);
-    try {
-        giveFocus(&w);
-    } catch (...) {
-        reportError(std::current_exception(), "chart input");
-    }
+    giveFocus(&w);
     m_buttons = static_cast<std::int16_t>(m_buttons | button);
-    m_clickArmed = true;
-    const CanvasPoint p = canvasPoint(surface, x, y);
-    float fx = static_cast<float>(p.x), fy = static_cast<float>(p.y);
-    deliver(w, [&](SurfaceEvents& e) { e.MouseDown(button, shift, fx, fy); });
+    if (WindowInput* input = inputOf(surface))
+        input->pointerPressed(pointerAt(x, y, button, shift));
 }
 
 void HeadlessHost::move(Surface& surface, int x, int y, std::int16_t shift)
 {
-    Window& w = windowOf(surface);
-    const CanvasPoint p = canvasPoint(surface, x, y);
-    float fx = static_cast<float>(p.x), fy = static_cast<float>(p.y);
-    std::int16_t buttons = m_buttons;
-    deliver(w, [&](SurfaceEvents& e) { e.MouseMove(buttons, shift, fx, fy); });
+    if (WindowInput* input = inputOf(surface))
+        input->pointerMoved(pointerAt(x, y, 0, shift));
 }
 
 void HeadlessHost::release(Surface& surface, int x, int y, std::int16_t button, std::int16_t shift)
 {
-    Window& w = windowOf(surface);
+    WindowInput* input = inputOf(surface);
     m_buttons = static_cast<std::int16_t>(m_buttons & ~button);
-    const CanvasPoint p = canvasPoint(surface, x, y);
-    float fx = static_cast<float>(p.x), fy = static_cast<float>(p.y);
-    deliver(w, [&](SurfaceEvents& e) { e.MouseUp(button, shift, fx, fy); });
-    const bool over = x >= 0 && y >= 0 && x < w.m_width && y < w.m_height;
-    const bool click = m_clickArmed && over && m_buttons == 0;
-    if (m_buttons == 0)
-        m_clickArmed = false;
-    if (click)
-        deliver(w, [](SurfaceEvents& e) { e.Click(); });
+    if (input)
+        input->pointerReleased(pointerAt(x, y, button, shift));
 }
 
 void HeadlessHost::click(Surface& surface, int x, int y, std::int16_t button, std::int16_t shift)
@@ -334,26 +320,35 @@ void HeadlessHost::click(Surface& surface, int x, int y, std::int16_t button, st
 void HeadlessHost::doubleClick(Surface& surface, int x, int y, std::int16_t button, std::int16_t shift)
 {
     click(surface, x, y, button, shift);
-    Window& w = windowOf(surface);
-    m_buttons = static_cast<std::int16_t>(m_buttons | button);
-    m_clickArmed = false;
-    deliver(w, [](SurfaceEvents& e) { e.DblClick(); });
-    release(surface, x, y, button, shift);
+    click(surface, x, y, button, shift);
 }
 
-void HeadlessHost::keyDown(Surface& surface, std::int16_t keyCode, std::int16_t shift)
+bool HeadlessHost::wheel(Surface& surface, int x, int y, int delta, std::int16_t shift)
 {
-    deliver(windowOf(surface), [&](SurfaceEvents& e) { e.KeyDown(keyCode, shift); });
+    WindowInput* input = inputOf(surface);
+    return input && input->wheelTurned({static_cast<double>(x), static_cast<double>(y), delta,
+                                        static_cast<std::uint16_t>(shift), m_now});
 }
 
-void HeadlessHost::keyPress(Surface& surface, std::int16_t keyAscii)
+bool HeadlessHost::keyDown(Surface& surface, std::int16_t keyCode, std::int16_t shift)
 {
-    deliver(windowOf(surface), [&](SurfaceEvents& e) { e.KeyPress(keyAscii); });
+    WindowInput* input = inputOf(surface);
+    return input && input->keyPressed({keyCode, static_cast<std::uint16_t>(shift), false});
 }
 
-void HeadlessHost::keyUp(Surface& surface, std::int16_t keyCode, std::int16_t shift)
+std::int16_t HeadlessHost::keyPress(Surface& surface, std::int16_t keyAscii, std::int16_t shift)
 {
-    deliver(windowOf(surface), [&](SurfaceEvents& e) { e.KeyUp(keyCode, shift); });
+    WindowInput* input = inputOf(surface);
+    if (!input)
+        return 0;
+    const auto character = static_cast<char32_t>(static_cast<std::uint16_t>(keyAscii));
+    return input->textTyped(character, static_cast<std::uint16_t>(shift)).keyAscii;
+}
+
+bool HeadlessHost::keyUp(Surface& surface, std::int16_t keyCode, std::int16_t shift)
+{
+    WindowInput* input = inputOf(surface);
+    return input && input->keyReleased({keyCode, static_cast<std::uint16_t>(shift), false});
 }
 
 void HeadlessHost::typeKey(Surface& surface, std::int16_t keyCode, std::int16_t shift, std::int16_t keyAscii)
@@ -369,7 +364,7 @@ void HeadlessHost::typeKey(Surface& surface, std::int16_t keyCode, std::int16_t 
         }
     keyDown(surface, keyCode, shift);
     if (keyAscii != 0)
-        keyPress(surface, keyAscii);
+        keyPress(surface, keyAscii, shift);
     keyUp(surface, keyCode, shift);
     for (int i = 2; i >= 0; --i)
         if (shift & (1 << i)) {

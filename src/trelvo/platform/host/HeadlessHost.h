@@ -43,6 +43,10 @@ public:
     Picture grabDeviceArea(SurfaceWindow& window, bool clientArea, int left, int top, int width,
                            int height) override;
     void windowRect(SurfaceWindow& window, int& left, int& top, int& right, int& bottom) override;
+    DoubleClickRule doubleClickRule() const override { return m_doubleClick; }
+    /// An error that no caller could receive: from an input handler ("chart
+    /// input") or a timer tick ("timer tick"); kept in `errors`.
+    void reportError(std::exception_ptr error, const char* where) override;
 
     // The manual clock. Advancing fires every timer that falls due, in time order.
     void advance(int milliseconds);
@@ -51,6 +55,8 @@ public:
     int enabledTimers() const;
 
     void setTwipsPerPixel(double x, double y);
+    /// How a double click is told from two clicks (500 ms, 2 pixels each way by default).
+    void setDoubleClickRule(DoubleClickRule rule) { m_doubleClick = rule; }
     /// The control's own size in twips (a newly placed control is 5892 x 5640).
     void setControlSize(double width, double height);
 
@@ -76,27 +82,33 @@ public:
     /// The window that holds the focus, if any.
     SurfaceWindow* focusWindow() const;
 
-    // Input, as a user gives it to a surface's window. Positions are pixels
-    // of the window (0, 0 at its top-left, the border included); buttons are
-    // 1 left, 2 right, 4 middle; shift bits 1 Shift, 2 Ctrl, 4 Alt; key codes
-    // are virtual key codes (37 left arrow, 46 Delete, ...). The surface's
-    // events get them as a real window sends them: mouse positions in canvas
-    // units at the centre of the pixel; a press first gives the window the
-    // focus; a release over the window, after a press there, with no button
-    // left held is also a Click. Errors the handlers let through go to
-    // `errors`. A surface that is not this host's fails with an invalid-argument error.
+    // Input, as a user gives it to a surface's window, and as a window
+    // system hands it to the surface's input (Surface::input()), which
+    // derives the control's events: positions are pixels of the window (0, 0
+    // at its top-left, the border included); buttons are 1 left, 2 right, 4
+    // middle; shift bits 1 Shift, 2 Ctrl, 4 Alt (and InputModifier::Meta);
+    // key codes are virtual key codes (37 left arrow, 46 Delete, ...). Each
+    // event carries the manual clock's time: two presses of a button at the
+    // same place with the clock standing are a double click, so advance it
+    // past the double-click time for two clicks. A press first gives the
+    // window the focus. A surface that is not this host's fails with an
+    // invalid-argument error.
     void press(Surface& surface, int x, int y, std::int16_t button = 1, std::int16_t shift = 0);
     /// A move with the buttons that are held.
     void move(Surface& surface, int x, int y, std::int16_t shift = 0);
     void release(Surface& surface, int x, int y, std::int16_t button = 1, std::int16_t shift = 0);
     /// Press and release.
     void click(Surface& surface, int x, int y, std::int16_t button = 1, std::int16_t shift = 0);
-    /// A click, then the second press, which a window reports as DblClick
-    /// alone (no MouseDown), then its release (MouseUp, no Click).
+    /// Two clicks at once: the second press is the double click.
     void doubleClick(Surface& surface, int x, int y, std::int16_t button = 1, std::int16_t shift = 0);
-    void keyDown(Surface& surface, std::int16_t keyCode, std::int16_t shift = 0);
-    void keyPress(Surface& surface, std::int16_t keyAscii);
-    void keyUp(Surface& surface, std::int16_t keyCode, std::int16_t shift = 0);
+    /// A turn of the wheel at a pixel of the window: 120 a notch, positive away from the user.
+    /// True when the chart took it.
+    bool wheel(Surface& surface, int x, int y, int delta, std::int16_t shift = 0);
+    /// A key going down (true when the chart took it), a character typed, a key going up.
+    bool keyDown(Surface& surface, std::int16_t keyCode, std::int16_t shift = 0);
+    /// Types the character of a KeyAscii; what the chart took (0 for nothing).
+    std::int16_t keyPress(Surface& surface, std::int16_t keyAscii, std::int16_t shift = 0);
+    bool keyUp(Surface& surface, std::int16_t keyCode, std::int16_t shift = 0);
     /// A key typed as a user types it: the modifier keys of `shift` down
     /// (Shift, Ctrl, Alt), the key down, the character it gives (none for 0),
     /// the key up, the modifier keys up.
@@ -121,9 +133,6 @@ public:
     /// The colour (0xRRGGBB) the window shows at one of its pixels; black outside it.
     Rgb shownColor(Surface& surface, int x, int y);
 
-    /// An error that no caller could receive: from an input handler ("chart
-    /// input") or a timer tick ("timer tick").
-    void reportError(std::exception_ptr error, const char* where);
     std::vector<ErrorReport> errors;
     /// Called with each error as it is kept.
     std::function<void(const ErrorReport&)> onError;
@@ -136,8 +145,9 @@ private:
     friend class ManualTimer;
     void giveFocus(Window* window);
     Window& windowOf(Surface& surface);
-    template <typename F>
-    void deliver(Window& window, F&& f);
+    /// The surface's input, when it has one; fails for a surface not this host's.
+    WindowInput* inputOf(Surface& surface);
+    PointerEvent pointerAt(int x, int y, std::int16_t button, std::int16_t shift) const;
     void forget(Window* window);
     void forget(ManualTimer* timer);
 
@@ -153,7 +163,7 @@ private:
     std::vector<Window*> m_windows;
     Window* m_focus = nullptr;
     std::int16_t m_buttons = 0;
-    bool m_clickArmed = false;
+    DoubleClickRule m_doubleClick;
     std::int32_t m_nextHandle = 0x10010;
     std::unique_ptr<HeadlessPrinter> m_printer;
 };

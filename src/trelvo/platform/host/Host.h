@@ -2,8 +2,10 @@
 #include "trelvo/platform/basics/Types.h"
 #include "trelvo/platform/host/Picture.h"
 #include "trelvo/platform/host/SurfaceWindow.h"
+#include "trelvo/platform/host/WindowInput.h"
 #include "trelvo/platform/raster/PixelDevice.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,6 +85,17 @@ public:
 
     /// A system colour (index 0 to 30) as the display shows it.
     virtual Rgb systemColor(int index) const;
+
+    /// How the user's window system tells a double click from two clicks
+    /// (500 ms and 2 pixels each way by default).
+    virtual DoubleClickRule doubleClickRule() const;
+    /// A typed character's code in the system's single-byte character set,
+    /// the KeyAscii of the key press; 0 for a character it cannot show.
+    /// Latin-1 by default.
+    virtual std::int16_t keyAsciiOf(char32_t character) const;
+    /// An error that no caller could receive: from the chart's input
+    /// ("chart input") or a timer tick ("timer tick"). Dropped by default.
+    virtual void reportError(std::exception_ptr error, const char* where);
 };
 
 /// The classic system colours, the fallback of Host::systemColor.

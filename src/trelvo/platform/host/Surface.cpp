@@ -243,6 +243,43 @@ double Surface::canvasY(double pixelY) const
     return h > 0 ? m_scaleTop + pixelY * m_scaleHeight / h : m_scaleTop;
 }
 
+double Surface::inputX(double windowX) const
+{
+    return canvasX(std::floor(windowX) - m_borderStyle + 0.5);
+}
+
+double Surface::inputY(double windowY) const
+{
+    return canvasY(std::floor(windowY) - m_borderStyle + 0.5);
+}
+
+bool Surface::overWindow(double windowX, double windowY) const
+{
+    return windowX >= 0 && windowY >= 0 && windowX < m_widthPx && windowY < m_heightPx;
+}
+
+namespace {
+
+int windowPixel(double device, int border)
+{
+    const double p = std::floor(device) + border;
+    if (p > std::numeric_limits<int>::max() || p < std::numeric_limits<int>::min())
+        throw Error(ErrorCategory::Overflow, "Surface: coordinate overflow");
+    return static_cast<int>(p);
+}
+
+} // namespace
+
+int Surface::windowPixelX(double x) const
+{
+    return windowPixel(toDeviceX(x), m_borderStyle);
+}
+
+int Surface::windowPixelY(double y) const
+{
+    return windowPixel(toDeviceY(y), m_borderStyle);
+}
+
 PenMode Surface::penMode() const
 {
     return m_drawMode == kNotXorPen ? PenMode::NotXor : PenMode::Copy;

@@ -2,6 +2,7 @@
 #include "trelvo/platform/basics/Types.h"
 #include "trelvo/platform/host/Host.h"
 #include "trelvo/platform/host/SurfaceEvents.h"
+#include "trelvo/platform/host/WindowInput.h"
 
 #include <memory>
 #include <string_view>
@@ -101,9 +102,28 @@ public:
     Flag16 AutoRedraw() const { return kTrue; }
     int innerWidthPixels() const;
     int innerHeightPixels() const;
+    /// The outer size in pixels, the border included.
+    int widthPixels() const { return m_widthPx; }
+    int heightPixels() const { return m_heightPx; }
+
+    /// Where input at a position of the window (pixels, the border
+    /// included) lands in user coordinates: the centre of the pixel under it,
+    /// counted inside the border.
+    double inputX(double windowX) const;
+    double inputY(double windowY) const;
+    /// True when a position of the window lies over it, border included.
+    bool overWindow(double windowX, double windowY) const;
+    /// The window pixel (border included) on which user coordinates are
+    /// drawn; fails with an overflow error beyond any pixel.
+    int windowPixelX(double x) const;
+    int windowPixelY(double y) const;
 
     void setEvents(SurfaceEvents* events) { m_events = events; }
     SurfaceEvents* events() const { return m_events; }
+    /// Where the window sends its raw input (its owner's, or none: then the
+    /// window drops it). The input must outlive the surface or be reset.
+    void setInput(WindowInput* input) { m_input = input; }
+    WindowInput* input() const { return m_input; }
 
     PixelDevice& device() { return *m_device; }
     const PixelDevice& device() const { return *m_device; }
@@ -124,6 +144,7 @@ private:
     PixelDevice* m_device;
     SurfaceWindow* m_window;
     SurfaceEvents* m_events = nullptr;
+    WindowInput* m_input = nullptr;
 
     int m_leftPx = 0, m_topPx = 0, m_widthPx = 0, m_heightPx = 0;
     double m_scaleLeft = 0, m_scaleTop = 0, m_scaleWidth = 1, m_scaleHeight = 1;

@@ -1,0 +1,261 @@
+#include "trelvo/interaction/ChartInput.h"
+
+#include "trelvo/platform/host/Surface.h"
+
+#include <cmath>
+
+namespace trelvo {
+
+namespace {
+
+constexpr int kWheelNotch = 120;
+constexpr double kZoomStep = 1.2;
+constexpr unsigned kShiftBits = InputModifier::Shift | InputModifier::Ctrl | InputModifier::Alt;
+
+std::int16_t shiftOf(unsigned modifiers)
+{
+    return static_cast<std::int16_t>(modifiers & kShiftBits);
+}
+
+bool isButton(std::int16_t button)
+{
+    return button == InputButton::Left || button == InputButton::Right || button == InputButton::Middle;
+}
+
+} // namespace
+
+ChartInput::ChartInput(ChartInteraction& chart, Host& host) : m_chart(chart), m_host(host) {}
+
+ChartInput::~ChartInput()
+{
+    *m_alive = false;
+}
+
+template <typename F>
+bool ChartInput::deliver(const Presence& alive, F&& work)
+{
+    // Kept apart from this input: the work may destroy it.
+    Host& host = m_host;
+    try {
+        work();
+    } catch (...) {
+        host.reportError(std::current_exception(), "chart input");
+    }
+    return *alive;
+}
+
+bool ChartInput::isDoubleClick(const PointerEvent& event) const
+{
+    const Press& last = m_lastPress;
+    if (!last.valid || last.doubleClick || last.button != event.button)
+        return false;
+    const DoubleClickRule rule = m_host.doubleClickRule();
+    const std::int64_t elapsed = event.time - last.time;
+    return elapsed >= 0 && elapsed < rule.milliseconds && std::fabs(event.x - last.x) <= rule.distance
+           && std::fabs(event.y - last.y) <= rule.distance;
+}
+
+void ChartInput::pointerPressed(const PointerEvent& event)
+{
+    if (!isButton(event.button))
+        return;
+    const Presence presence = m_alive;
+    const InteractionOptions& options = m_chart.options();
+    if (m_panning)
+        return;
+    if (options.ctrlDragPans && (event.modifiers & InputModifier::Ctrl)) {
+        // The whole drag is the pan's: the control hears of none of it.
+        m_panning = true;
+        m_panFromX = event.x;
+        m_panFromY = event.y;
+        m_clickArmed = false;
+        deliver(presence, [&] { m_chart.actions().setMousePointer(kPointerPan); });
+        return;
+    }
+    const Surface& chart = m_chart.chart();
+    std::int16_t button = event.button, shift = shiftOf(event.modifiers);
+    float x = static_cast<float>(chart.inputX(event.x)), y = static_cast<float>(chart.inputY(event.y));
+    const bool doubleClick = isDoubleClick(event);
+    m_lastPress = {true, event.button, event.x, event.y, event.time, doubleClick};
+    // A double click's second press is the double click alone; its release is no Click.
+    m_clickArmed = !doubleClick;
+    SurfaceEvents* events = chart.events();
+    if (!events)
+        return;
+    if (doubleClick)
+        deliver(presence, [&] { events->DblClick(); });
+    else
+        deliver(presence, [&] { events->MouseDown(button, shift, x, y); });
+}
+
+void ChartInput::pointerMoved(const PointerEvent& event)
+{
+    const Presence presence = m_alive;
+    if (m_panning) {
+        deliver(presence, [&] { panTo(event.x, event.y); });
+        return;
+    }
+    const Surface& chart = m_chart.chart();
+    SurfaceEvents* events = chart.events();
+    if (!events)
+        return;
+    std::int16_t buttons = event.buttons, shift = shiftOf(event.modifiers);
+    float x = static_cast<float>(chart.inputX(event.x)), y = static_cast<float>(chart.inputY(event.y));
+    deliver(presence, [&] { events->MouseMove(buttons, shift, x, y); });
+}
+
+void ChartInput::pointerReleased(const PointerEvent& event)
+{
+    if (!isButton(event.button))
+        return;
+    const Presence presence = m_alive;
+    if (m_panning) {
+        if (event.buttons == 0) {
+            m_panning = false;
+            deliver(presence, [&] { m_chart.actions().setMousePointer(kPointerDefault); });
+        }
+        return;
+    }
+    const Surface& chart = m_chart.chart();
+    std::int16_t button = event.button, shift = shiftOf(event.modifiers);
+    float x = static_cast<float>(chart.inputX(event.x)), y = static_cast<float>(chart.inputY(event.y));
+    // Settled before the handlers run: they may take the control away.
+    const bool allUp = event.buttons == 0;
+    const bool click = m_clickArmed && allUp && chart.overWindow(event.x, event.y);
+    if (allUp)
+        m_clickArmed = false;
+    SurfaceEvents* events = chart.events();
+    if (!events)
+        return;
+    if (!deliver(presence, [&] { events->MouseUp(button, shift, x, y); }) || !click)
+        return;
+    // The handlers of MouseUp may have replaced the surface's handlers.
+    if (SurfaceEvents* now = m_chart.chart().events())
+        deliver(presence, [&] { now->Click(); });
+}
+
+void ChartInput::panTo(double x, double y)
+{
+    const Surface& chart = m_chart.chart();
+    // Canvas units follow the pointer: y grows upwards on the canvas.
+    const double dx = chart.canvasX(x) - chart.canvasX(m_panFromX);
+    const double dy = chart.canvasY(y) - chart.canvasY(m_panFromY);
+    m_panFromX = x;
+    m_panFromY = y;
+    if (dx == 0 && dy == 0)
+        return;
+    ChartActions& actions = m_chart.actions();
+    actions.showVector(dx, dy);
+    actions.Show3D();
+    actions.viewAdjusted();
+}
+
+bool ChartInput::wheelTurned(const WheelEvent& event)
+{
+    const InteractionOptions& options = m_chart.options();
+    if (!options.wheelZoom)
+        return false;
+    const Presence presence = m_alive;
+    // Touchpads send parts of a notch; the zoom comes once a whole one has.
+    m_wheelRest += event.delta;
+    const int notches = m_wheelRest / kWheelNotch;
+    if (notches == 0)
+        return true;
+    m_wheelRest -= notches * kWheelNotch;
+    // Away from the user enlarges, as Page Up does.
+    const double mult = std::pow(kZoomStep, -notches);
+    deliver(presence, [&] {
+        ChartActions& actions = m_chart.actions();
+        const Surface& chart = m_chart.chart();
+        const bool aboutPointer = options.zoomAboutPointer;
+        const double beforeX = chart.inputX(event.x), beforeY = chart.inputY(event.y);
+        actions.Zoom(mult);
+        if (aboutPointer) {
+            // The canvas position of the pixel under the pointer at the new
+            // scale; the pan makes up the difference, so the picture's point
+            // there stays there.
+            const int w = chart.innerWidthPixels(), h = chart.innerHeightPixels();
+            if (w > 0 && h > 0) {
+                const CanvasScale s = m_chart.geometry().fittedScale(chart, m_chart.settings());
+                const double u = (std::floor(event.x) - chart.BorderStyle() + 0.5) / w;
+                const double v = (std::floor(event.y) - chart.BorderStyle() + 0.5) / h;
+                const double afterX = s.x1 + u * (s.x2 - s.x1), afterY = s.y1 + v * (s.y2 - s.y1);
+                actions.showVector(afterX - beforeX, afterY - beforeY);
+            }
+        }
+        actions.Show3D();
+        actions.viewAdjusted();
+    });
+    return true;
+}
+
+bool ChartInput::leftToHost(unsigned modifiers) const
+{
+    return m_chart.options().modifiedKeysToHost
+           && (modifiers & (InputModifier::Ctrl | InputModifier::Alt | InputModifier::Meta)) != 0;
+}
+
+bool ChartInput::keyPressed(const KeyEvent& event)
+{
+    if (event.keyCode == 0 || leftToHost(event.modifiers))
+        return false;
+    const Presence presence = m_alive;
+    SurfaceEvents* events = m_chart.chart().events();
+    std::int16_t code = event.keyCode, shift = shiftOf(event.modifiers);
+    if (events)
+        deliver(presence, [&] { events->KeyDown(code, shift); });
+    return true;
+}
+
+bool ChartInput::keyReleased(const KeyEvent& event)
+{
+    if (event.keyCode == 0 || leftToHost(event.modifiers))
+        return false;
+    // A key held down repeats its press; only the last release is the key's.
+    if (event.autoRepeat)
+        return true;
+    const Presence presence = m_alive;
+    SurfaceEvents* events = m_chart.chart().events();
+    std::int16_t code = event.keyCode, shift = shiftOf(event.modifiers);
+    if (events)
+        deliver(presence, [&] { events->KeyUp(code, shift); });
+    return true;
+}
+
+TypedText ChartInput::textTyped(char32_t character, unsigned modifiers)
+{
+    if (leftToHost(modifiers))
+        return {};
+    // Alt without Ctrl makes a shortcut, not a character (Ctrl and Alt together is AltGr).
+    if ((modifiers & InputModifier::Alt) && !(modifiers & InputModifier::Ctrl))
+        return {};
+    std::int16_t ascii = m_host.keyAsciiOf(character);
+    if (ascii == 0)
+        return {};
+    const Presence presence = m_alive;
+    if (SurfaceEvents* events = m_chart.chart().events())
+        deliver(presence, [&] { events->KeyPress(ascii); });
+    return {true, ascii};
+}
+
+void ChartInput::focusGained()
+{
+    if (m_focusReported)
+        return;
+    m_focusReported = true;
+    const Presence presence = m_alive;
+    if (SurfaceEvents* events = m_chart.chart().events())
+        deliver(presence, [&] { events->GotFocus(); });
+}
+
+void ChartInput::focusLost()
+{
+    if (!m_focusReported)
+        return;
+    m_focusReported = false;
+    const Presence presence = m_alive;
+    if (SurfaceEvents* events = m_chart.chart().events())
+        deliver(presence, [&] { events->LostFocus(); });
+}
+
+} // namespace trelvo
