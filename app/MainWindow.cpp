@@ -47,8 +47,12 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <string_view>
+#include <vector>
 
 namespace trelvo::app {
 
@@ -58,14 +62,57 @@ constexpr int kMaxRecentFiles = 8;
 const char* const kRecentKey = "recentFiles";
 const char* const kGeometryKey = "window/geometry";
 const char* const kStateKey = "window/state";
-const char* const kPageSizeKey = "print/pageSize";
-const char* const kPageMarginsKey = "print/margins";
+const char* const kPageSizeKey = "print/pageSizeMm";
+// Where older runs kept the paper's size, as a size value.
+const char* const kOldPageSizeKey = "print/pageSize";
+const char* const kPageMarginsKey = "print/marginsMm";
+// Where older runs kept the margins, as a value of a type that settings files cannot read back.
+const char* const kOldPageMarginsKey = "print/margins";
 const char* const kWarnDroppedKey = "warnings/droppedContent";
+
+// The view of the last figure (its ranges, angles, distances) is no preference: a new run starts
+// with the control's own view, and a figure file brings its ranges.
+constexpr std::string_view kViewKeys[] = {"Xmin",   "Xmax",   "Ymin",      "Ymax",      "Zmin",
+                                          "Zmax",   "angle1", "angle2",    "distanceO", "distanceP"};
+
+/// The bag's values without the view's.
+FilePropertyBag preferencesOf(const MemoryPropertyBag& bag)
+{
+    FilePropertyBag kept;
+    for (const auto& [key, value] : bag.values())
+        if (std::find(std::begin(kViewKeys), std::end(kViewKeys), key) == std::end(kViewKeys))
+            kept.set(key, value);
+    return kept;
+}
 
 // "1 point", "3 points".
 QString counted(int n, const char* one, const char* many)
 {
     return QString::fromStdString(countOf(n, one, many));
+}
+
+// Millimetres as the settings keep them: plain numbers that any settings file reads back.
+QStringList plainNumbers(std::initializer_list<double> values)
+{
+    QStringList list;
+    for (double v : values)
+        list << QString::number(v);
+    return list;
+}
+
+/// The `count` numbers kept under `key`, none of them negative; empty when they are not all there.
+std::vector<double> keptNumbers(const QSettings& settings, const char* key, int count)
+{
+    const QStringList kept = settings.value(QLatin1String(key)).toStringList();
+    std::vector<double> values;
+    for (const QString& text : kept) {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (!ok || !std::isfinite(v) || v < 0)
+            return {};
+        values.push_back(v);
+    }
+    return static_cast<int>(values.size()) == count ? values : std::vector<double>{};
 }
 
 // A value as the status bar shows it: six digits.
@@ -194,7 +241,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     refreshActions();
     setAcceptDrops(true);
     resize(1100, 720);
-    const QSettings settings;
+    QSettings settings;
+    settings.remove(QLatin1String(kOldPageMarginsKey));
     restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
     restoreState(settings.value(QLatin1String(kStateKey)).toByteArray());
 }
@@ -222,7 +270,8 @@ void MainWindow::restoreProperties()
         try {
             FilePropertyBag bag;
             bag.load(QtHost::toFileName(path));
-            m_widget->restoreInstance(bag);
+            FilePropertyBag preferences = preferencesOf(bag);
+            m_widget->restoreInstance(preferences);
             // A restored instance only stores these two; as their host, apply them.
             m_widget->setBackColor(m_widget->BackColor());
             if (!m_widget->PictureFileName().isEmpty()) {
@@ -247,7 +296,7 @@ void MainWindow::saveProperties()
         FilePropertyBag bag;
         m_widget->saveInstance(bag);
         QDir().mkpath(QFileInfo(path).absolutePath());
-        bag.save(QtHost::toFileName(path));
+        preferencesOf(bag).save(QtHost::toFileName(path));
     } catch (const Error& e) {
         std::fprintf(stderr, "trelvo: settings not saved: %s\n", e.what());
     }
@@ -410,9 +459,13 @@ void MainWindow::createStatusBar()
 {
     m_hoverStatus = new QLabel(this);
     m_hoverStatus->setObjectName(QStringLiteral("hoverStatus"));
+    // A place of its own, which no message of the status bar covers; wide enough for a point's report.
+    m_hoverStatus->setMinimumWidth(
+        m_hoverStatus->fontMetrics().horizontalAdvance(QStringLiteral("Point 16: (-10, -10, -10), width 5, colour #FFFFFF")));
+    m_hoverStatus->setContentsMargins(12, 0, 12, 0);
     m_viewStatus = new QLabel(this);
     m_viewStatus->setObjectName(QStringLiteral("viewStatus"));
-    statusBar()->addWidget(m_hoverStatus, 1);
+    statusBar()->addPermanentWidget(m_hoverStatus);
     statusBar()->addPermanentWidget(m_viewStatus);
 }
 
@@ -758,15 +811,15 @@ void MainWindow::paintChartOn(QPrinter& printer, const ChartDrawing& drawing)
 void MainWindow::preparePrinter(QPrinter& printer, const QImage& image) const
 {
     const QSettings settings;
-    const QSizeF size = settings.value(QLatin1String(kPageSizeKey)).toSizeF();
-    if (size.isValid()) {
-        const QPageSize pageSize(size, QPageSize::Millimeter);
+    const std::vector<double> size = keptNumbers(settings, kPageSizeKey, 2);
+    const QSizeF mm = size.empty() ? settings.value(QLatin1String(kOldPageSizeKey)).toSizeF() : QSizeF(size[0], size[1]);
+    if (mm.isValid()) {
+        const QPageSize pageSize(mm, QPageSize::Millimeter);
         if (pageSize.isValid())
             printer.setPageSize(pageSize);
     }
-    const QVariant margins = settings.value(QLatin1String(kPageMarginsKey));
-    if (margins.isValid())
-        printer.setPageMargins(margins.value<QMarginsF>(), QPageLayout::Millimeter);
+    if (const std::vector<double> m = keptNumbers(settings, kPageMarginsKey, 4); !m.empty())
+        printer.setPageMargins(QMarginsF(m[0], m[1], m[2], m[3]), QPageLayout::Millimeter);
     printer.setPageOrientation(image.width() > image.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
@@ -774,9 +827,11 @@ void MainWindow::rememberPageSetup(const QPrinter& printer)
 {
     QSettings settings;
     // By its size: a standard paper is recognised again from it.
-    settings.setValue(QLatin1String(kPageSizeKey), printer.pageLayout().pageSize().size(QPageSize::Millimeter));
-    settings.setValue(QLatin1String(kPageMarginsKey),
-                      QVariant::fromValue(printer.pageLayout().margins(QPageLayout::Millimeter)));
+    const QSizeF size = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+    settings.setValue(QLatin1String(kPageSizeKey), plainNumbers({size.width(), size.height()}));
+    settings.remove(QLatin1String(kOldPageSizeKey));
+    const QMarginsF mm = printer.pageLayout().margins(QPageLayout::Millimeter);
+    settings.setValue(QLatin1String(kPageMarginsKey), plainNumbers({mm.left(), mm.top(), mm.right(), mm.bottom()}));
 }
 
 bool MainWindow::printOn(QPrinter& printer)

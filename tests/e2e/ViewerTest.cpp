@@ -29,6 +29,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QImageReader>
 #include <QLocale>
 #include <QLabel>
@@ -519,6 +522,9 @@ TEST_F(ViewerPicture, TheEditorAndASmoothChartAsTheReadmeShowsThem)
     action("smoothLines")->trigger();
     window->figureEditor().points().selectRow(8);
     settle();
+    // Every column of the tables in sight, none cut and none to scroll to.
+    for (QTableWidget* t : {&window->figureEditor().points(), &window->figureEditor().segments()})
+        EXPECT_LE(t->horizontalHeader()->length(), t->viewport()->width()) << t->objectName().toStdString();
     const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
     // The tables on screen: the dock shows the rows' text, not an empty panel.
     const QRect tables(dock->mapTo(window.get(), QPoint(0, 0)), dock->size());
@@ -568,6 +574,34 @@ TEST_F(ViewerPicture, CopyPutsTheChartOnTheClipboardAndLeavesTheFigure)
 }
 
 // --- Mouse and keys --------------------------------------------------------
+
+TEST_F(ViewerInput, TheHoverReportStaysInSightUnderAMessageThatStays)
+{
+    // A cut load leaves its message in the status bar with no timeout.
+    QTemporaryDir dir;
+    const QString big = writeFigure(dir, "big.txt", 20, 16);
+    answerMessageBox(QMessageBox::Ok, nullptr);
+    ASSERT_TRUE(window->openFile(big));
+    activate();
+    action("SelectLineByMouse")->trigger();
+    hover(pixelOf(12));
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 12"))) << hoverText().toStdString();
+    ASSERT_TRUE(statusBar()->currentMessage().contains(QLatin1String("left out")))
+        << statusBar()->currentMessage().toStdString();
+    auto* label = window->findChild<QLabel*>(QStringLiteral("hoverStatus"));
+    EXPECT_TRUE(label->isVisible());
+    // On the screen: the report's text is drawn where its label is.
+    settle();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    const QRect place(label->mapTo(window.get(), QPoint(0, 0)), label->size());
+    int ink = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x)
+            ink += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(ink, 100) << "the report is not on the screen\n"
+                        << keepForInspection(QStringLiteral("hover-report"), shot.copy(statusBar()->geometry()))
+                               .toStdString();
+}
 
 TEST_F(ViewerInput, HoverNamesThePointOrTheSegmentInTheStatusBar)
 {
@@ -843,6 +877,161 @@ TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
     EXPECT_DOUBLE_EQ(chart().Ymin(), -5.2);
     EXPECT_DOUBLE_EQ(chart().Zmin(), -1.2);
     expectColours(chartOnScreen(), "fitted", {{kBoxGrey, 300}, {kHouseWalls, 100}});
+}
+
+namespace {
+
+/// Keeps the warnings Qt gives while it lives.
+class QtWarnings {
+public:
+    QtWarnings() { s_self = this, m_previous = qInstallMessageHandler(&QtWarnings::handle); }
+    ~QtWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_self = nullptr;
+    }
+    QStringList texts;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg || type == QtCriticalMsg)
+            s_self->texts << text;
+        if (s_self->m_previous)
+            s_self->m_previous(type, context, text);
+    }
+    static inline QtWarnings* s_self = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+// Typed as into a spreadsheet, with the keys going wherever the focus is, as the window system sends them.
+TEST_F(ViewerInput, TheFigureTableEditsLikeASpreadsheet)
+{
+    QtWarnings warnings;
+    FigureEditor& editor = window->figureEditor();
+    QTableWidget& points = editor.points();
+    action("newFigure")->trigger();
+    auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
+    QTest::mouseClick(addPoint, Qt::LeftButton);
+    QTest::mouseClick(addPoint, Qt::LeftButton);
+    ASSERT_EQ(points.rowCount(), 2);
+    activate();
+    const double xmin = chart().Xmin();
+    QStringList unseen;
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), k, m);
+        settle();
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !focus->isVisible())
+            unseen << (focus ? focus->objectName() + QLatin1Char(' ') + focus->metaObject()->className()
+                             : QStringLiteral("nothing"));
+    };
+    const auto type = [&](const char* text) {
+        for (const char* c = text; *c; ++c)
+            key(*c == '.' ? Qt::Key_Period : *c == '-' ? Qt::Key_Minus : Qt::Key(Qt::Key_0 + (*c - '0')));
+    };
+    const auto cell = [&](int row, int column) {
+        QTest::mouseClick(points.viewport(), Qt::LeftButton, {}, points.visualRect(points.model()->index(row, column)).center());
+        settle();
+    };
+    const auto at = [&] { return std::pair(points.currentRow(), points.currentColumn()); };
+
+    // Click a cell, type, Tab, Tab, type: x, then z of point 1.
+    cell(0, 0);
+    type("5");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(0, 1));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(0, 2));
+    type("7");
+    key(Qt::Key_Return);
+    EXPECT_EQ(control().tables().point(1).x, 5);
+    EXPECT_EQ(control().tables().point(1).z, 7);
+    EXPECT_EQ(at(), std::pair(1, 2)) << "Enter goes down a row";
+
+    // Shift+Tab goes back; the arrows leave a cell being typed into for the next one.
+    type("1");
+    key(Qt::Key_Backtab, Qt::ShiftModifier); // Shift+Tab, as X sends it
+    EXPECT_EQ(at(), std::pair(1, 1));
+    EXPECT_EQ(control().tables().point(2).z, 1);
+    type("2.5");
+    key(Qt::Key_Up);
+    EXPECT_EQ(at(), std::pair(0, 1));
+    EXPECT_EQ(control().tables().point(2).y, 2.5);
+    type("-3");
+    key(Qt::Key_Down);
+    EXPECT_EQ(at(), std::pair(1, 1));
+    EXPECT_EQ(control().tables().point(1).y, -3);
+    type("4");
+    key(Qt::Key_Left);
+    EXPECT_EQ(at(), std::pair(1, 0));
+    EXPECT_EQ(control().tables().point(2).y, 4);
+    type("6");
+    key(Qt::Key_Right);
+    EXPECT_EQ(at(), std::pair(1, 1));
+    EXPECT_EQ(control().tables().point(2).x, 6);
+    key(Qt::Key_Escape);
+    // Opened to change its text, the arrows move within it; Enter on a cell not being edited goes down.
+    cell(0, 0);
+    key(Qt::Key_F2);
+    key(Qt::Key_Left);
+    key(Qt::Key_Right);
+    EXPECT_EQ(at(), std::pair(0, 0));
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget()) && points.isAncestorOf(QApplication::focusWidget()))
+        << "the cell's editor closed";
+    key(Qt::Key_Escape);
+    key(Qt::Key_Return);
+    EXPECT_EQ(at(), std::pair(1, 0));
+
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Edit Point"));
+    EXPECT_EQ(chart().Xmin(), xmin) << "keys reached the ranges";
+    EXPECT_TRUE(unseen.isEmpty()) << "keys went to widgets nobody sees: " << unseen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(warnings.texts.isEmpty()) << warnings.texts.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ViewerInput, NewPointsShowWhereTheUserLooksAndTheColumnsFitTheirNumbers)
+{
+    FigureEditor& editor = window->figureEditor();
+    QTableWidget& points = editor.points();
+    action("newFigure")->trigger();
+    auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
+    QTest::mouseClick(addPoint, Qt::LeftButton);
+    QTest::mouseClick(addPoint, Qt::LeftButton);
+    ASSERT_EQ(control().tables().pointCount(), 2);
+    const Point3D first = control().tables().point(1), second = control().tables().point(2);
+    EXPECT_EQ(first, (Point3D{5, 5, 5, 5, 0})) << "off the axes, a quarter of the way to the box's upper corner";
+    EXPECT_EQ(second, (Point3D{7, 5, 5, 5, 0})) << "beside the last one";
+    // Each a round dot 5 pixels across on the screen, apart from the other.
+    const QImage shown = chartOnScreen();
+    for (int i : {1, 2}) {
+        const QPoint at = pixelOf(i);
+        int dark = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                dark += (shown.pixel(at + QPoint(dx, dy)) & 0xFFFFFFu) == 0;
+        EXPECT_GE(dark, 20) << "point " << i << "\n" << keepForInspection(QStringLiteral("new-points"), shown).toStdString();
+    }
+    EXPECT_GT((pixelOf(2) - pixelOf(1)).manhattanLength(), 10);
+
+    // Numbers as long as they come, in the panel as it opens: no column narrower than what it shows.
+    window->propertiesPanel().numberField(QStringLiteral("Xmax"))->setValue(1000);
+    ASSERT_TRUE(window->appendFile(sample("house.txt")));
+    points.item(0, 0)->setText(QStringLiteral("-123.456789012"));
+    settle();
+    const QImage table = points.grab().toImage();
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(points.itemDelegate());
+    ASSERT_TRUE(delegate);
+    for (int r = 0; r < points.rowCount(); ++r)
+        for (int c = 0; c + 1 < points.columnCount(); ++c) {
+            const QString shown = delegate->displayText(points.item(r, c)->data(Qt::DisplayRole), points.locale());
+            EXPECT_GE(points.columnWidth(c), points.fontMetrics().horizontalAdvance(shown) + 6)
+                << "'" << shown.toStdString() << "' is cut\n"
+                << keepForInspection(QStringLiteral("table-columns"), table).toStdString();
+        }
+    EXPECT_EQ(points.item(0, 0)->text(), QStringLiteral("-123.456789012")) << "every digit is kept";
+    EXPECT_EQ(control().tables().point(1).x, -123.456789012);
 }
 
 TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
@@ -1179,21 +1368,40 @@ TEST_F(ViewerFiles, QuitAsksFirstWhenTheFigureHasUnsavedChanges)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(ViewerFiles, DesignTimePropertiesAreRememberedBetweenRuns)
+TEST_F(ViewerFiles, PreferencesAreRememberedBetweenRunsAndTheLastFiguresViewIsNot)
 {
     action("show3DaxesNames")->trigger();
     action("SelectPointByMouse")->trigger();
+    action("isPerspective")->trigger();
     QTest::keyClick(&chartWindow(), Qt::Key_Left);
+    window->propertiesPanel().numberField(QStringLiteral("Xmax"))->setValue(30);
+    window->propertiesPanel().numberField(QStringLiteral("distanceO"))->setValue(90);
+    ASSERT_EQ(chart().angle1(), -30);
+    ASSERT_EQ(chart().Xmax(), 30);
+    window->history().markSaved();
     window->close();
     window.reset();
-    ASSERT_TRUE(QFileInfo::exists(MainWindow::propertiesFile()));
+    const QByteArray kept = fileContent(MainWindow::propertiesFile());
+    for (const char* view : {"angle1", "Xmax", "distanceO"})
+        EXPECT_FALSE(kept.contains(view)) << view << " was kept:\n" << kept.toStdString();
 
     MainWindow again;
     EXPECT_EQ(again.chart().show3DaxesNames(), kTrue);
     EXPECT_EQ(again.chart().SelectPointByMouse(), kFalse);
-    EXPECT_EQ(again.chart().angle1(), -30);
+    EXPECT_EQ(again.chart().isPerspective(), kTrue);
     EXPECT_TRUE(again.findChild<QAction*>(QStringLiteral("show3DaxesNames"))->isChecked());
-    EXPECT_EQ(again.propertiesPanel().numberField(QStringLiteral("angle1"))->value(), -30);
+    EXPECT_EQ(again.chart().angle1(), -35) << "the view starts as the control's own";
+    EXPECT_EQ(again.chart().Xmax(), 10);
+    EXPECT_EQ(again.chart().distanceO(), 120);
+    EXPECT_EQ(again.propertiesPanel().numberField(QStringLiteral("angle1"))->value(), -35);
+
+    // A file of an older run that kept the view: its preferences are taken, its view is not.
+    again.close();
+    ASSERT_TRUE(writeSavedProperties("angle1=double:20\nXmin=double:-3\nshow3DaxesNames=bool:-1\n"));
+    MainWindow older;
+    EXPECT_EQ(older.chart().show3DaxesNames(), kTrue);
+    EXPECT_EQ(older.chart().angle1(), -35);
+    EXPECT_EQ(older.chart().Xmin(), -10);
 }
 
 TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
@@ -1271,10 +1479,10 @@ TEST_F(ViewerFiles, ACommaDecimalLocaleChangesNoByteOfWhatIsSaved)
 
 TEST_F(ViewerFiles, SettingsTooLongToLoadAgainLeaveTheSavedOnes)
 {
-    ASSERT_TRUE(writeSavedProperties("angle1=double:-20\nshow3DaxesNames=bool:-1\n"));
+    ASSERT_TRUE(writeSavedProperties("isPerspective=bool:-1\nshow3DaxesNames=bool:-1\n"));
     {
         MainWindow again;
-        ASSERT_EQ(again.chart().angle1(), -20);
+        ASSERT_EQ(again.chart().isPerspective(), kTrue);
         try {
             again.chart().setPictureFileName(QString(2 << 20, QLatin1Char('a')));
         } catch (const Error&) {
@@ -1283,7 +1491,7 @@ TEST_F(ViewerFiles, SettingsTooLongToLoadAgainLeaveTheSavedOnes)
         again.close();
     }
     MainWindow later;
-    EXPECT_EQ(later.chart().angle1(), -20);
+    EXPECT_EQ(later.chart().isPerspective(), kTrue);
     EXPECT_EQ(later.chart().show3DaxesNames(), kTrue);
 }
 
@@ -1466,6 +1674,7 @@ TEST_F(ViewerFiles, PrintFitsTheChartToThePageAndThePageSetUpIsRemembered)
             (void)QTest::qWaitFor([&] { return widget && widget->pageCount() > 0; }, 10000);
             pages = widget ? widget->pageCount() : 0;
             preview->printer()->setPageSize(QPageSize(QPageSize::A5));
+            preview->printer()->setPageMargins(QMarginsF(7, 11, 13, 17.5), QPageLayout::Millimeter);
         }
         modal->close();
     });
@@ -1473,10 +1682,16 @@ TEST_F(ViewerFiles, PrintFitsTheChartToThePageAndThePageSetUpIsRemembered)
     EXPECT_EQ(pages, 1);
     window->close();
     window.reset();
+    // Kept as plain numbers, which the settings file reads back without a word.
+    const QString settingsFile = QSettings().fileName();
+    const QByteArray kept = fileContent(settingsFile);
+    EXPECT_TRUE(kept.contains("marginsMm=7, 11, 13, 17.5")) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("@Variant")) << kept.toStdString();
     MainWindow again;
     QPrinter next;
     again.preparePrinter(next, again.chartImage());
     EXPECT_EQ(next.pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(next.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(7, 11, 13, 17.5));
 }
 
 TEST_F(ViewerFiles, WindowGeometryAndDockPlaceAreRemembered)
