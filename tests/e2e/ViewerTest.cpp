@@ -947,31 +947,31 @@ TEST_F(ViewerInput, TheFigureTableEditsLikeASpreadsheet)
     EXPECT_EQ(at(), std::pair(0, 2));
     type("7");
     key(Qt::Key_Return);
-    EXPECT_EQ(control().tables().point(1).x, 5);
-    EXPECT_EQ(control().tables().point(1).z, 7);
+    EXPECT_EQ(control().figure().point(1).x, 5);
+    EXPECT_EQ(control().figure().point(1).z, 7);
     EXPECT_EQ(at(), std::pair(1, 2)) << "Enter goes down a row";
 
     // Shift+Tab goes back; the arrows leave a cell being typed into for the next one.
     type("1");
     key(Qt::Key_Backtab, Qt::ShiftModifier); // Shift+Tab, as X sends it
     EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().tables().point(2).z, 1);
+    EXPECT_EQ(control().figure().point(2).z, 1);
     type("2.5");
     key(Qt::Key_Up);
     EXPECT_EQ(at(), std::pair(0, 1));
-    EXPECT_EQ(control().tables().point(2).y, 2.5);
+    EXPECT_EQ(control().figure().point(2).y, 2.5);
     type("-3");
     key(Qt::Key_Down);
     EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().tables().point(1).y, -3);
+    EXPECT_EQ(control().figure().point(1).y, -3);
     type("4");
     key(Qt::Key_Left);
     EXPECT_EQ(at(), std::pair(1, 0));
-    EXPECT_EQ(control().tables().point(2).y, 4);
+    EXPECT_EQ(control().figure().point(2).y, 4);
     type("6");
     key(Qt::Key_Right);
     EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().tables().point(2).x, 6);
+    EXPECT_EQ(control().figure().point(2).x, 6);
     key(Qt::Key_Escape);
     // Opened to change its text, the arrows move within it; Enter on a cell not being edited goes down.
     cell(0, 0);
@@ -999,8 +999,8 @@ TEST_F(ViewerInput, NewPointsShowWhereTheUserLooksAndTheColumnsFitTheirNumbers)
     auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
     QTest::mouseClick(addPoint, Qt::LeftButton);
     QTest::mouseClick(addPoint, Qt::LeftButton);
-    ASSERT_EQ(control().tables().pointCount(), 2);
-    const Point3D first = control().tables().point(1), second = control().tables().point(2);
+    ASSERT_EQ(control().figure().pointCount(), 2);
+    const Point3D first = control().figure().point(1), second = control().figure().point(2);
     EXPECT_EQ(first, (Point3D{5, 5, 5, 5, 0})) << "off the axes, a quarter of the way to the box's upper corner";
     EXPECT_EQ(second, (Point3D{7, 5, 5, 5, 0})) << "beside the last one";
     // Each a round dot 5 pixels across on the screen, apart from the other.
@@ -1031,7 +1031,7 @@ TEST_F(ViewerInput, NewPointsShowWhereTheUserLooksAndTheColumnsFitTheirNumbers)
                 << keepForInspection(QStringLiteral("table-columns"), table).toStdString();
         }
     EXPECT_EQ(points.item(0, 0)->text(), QStringLiteral("-123.456789012")) << "every digit is kept";
-    EXPECT_EQ(control().tables().point(1).x, -123.456789012);
+    EXPECT_EQ(control().figure().point(1).x, -123.456789012);
 }
 
 TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
