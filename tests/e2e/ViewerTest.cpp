@@ -126,10 +126,7 @@ QString writeFigure(const QTemporaryDir& dir, const char* name, int points, int 
     for (int i = 0; i < segments; ++i)
         text += QByteArray::number(i % points + 1) + "," + QByteArray::number((i + 1) % points + 1) + ",1,0\r\n";
     const QString path = dir.filePath(QLatin1String(name));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-        return {};
-    return path;
+    return writeFile(path, text) ? path : QString();
 }
 
 /// Clicks the button of a message box whose text (without its '&') is `button`, keeping the box's text;
@@ -221,8 +218,7 @@ protected:
     static bool writeSavedProperties(const QByteArray& text)
     {
         QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
-        QFile f(MainWindow::propertiesFile());
-        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        return writeFile(MainWindow::propertiesFile(), text);
     }
 
     /// Makes the main window the active one again, as a window manager does when a dialog closes
@@ -1211,11 +1207,7 @@ TEST_F(ViewerFiles, MalformedFileIsReportedWithItsLineAndField)
     open("house.txt");
     QTemporaryDir dir;
     const QString bad = dir.filePath(QStringLiteral("bad.txt"));
-    {
-        QFile f(bad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("-10,10,-10,10,-10,10\r\n2\r\n1,2,3,3,255\r\n0,abc,0,3,255\r\n");
-    }
+    ASSERT_TRUE(writeFile(bad, "-10,10,-10,10,-10,10\r\n2\r\n1,2,3,3,255\r\n0,abc,0,3,255\r\n"));
     const FigureSnapshot before = takeSnapshot(control());
     QString text;
     answerMessageBox(QMessageBox::Ok, &text);
@@ -1544,10 +1536,8 @@ TEST_F(ViewerFiles, ImagesSavedOnAFullDiskKeepTheEarlierFileAndSaySo)
     const QByteArray earlier("the earlier image");
     const QStringList names{QStringLiteral("chart.png"), QStringLiteral("chart.jpg"), QStringLiteral("chart.bmp"),
                             QStringLiteral("shot.png")};
-    for (const QString& name : names) {
-        QFile f(disk.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(earlier) == earlier.size()) << name.toStdString();
-    }
+    for (const QString& name : names)
+        ASSERT_TRUE(writeFile(disk.filePath(name), earlier)) << name.toStdString();
     disk.fill();
 
     for (const QString& name : names.mid(0, 3)) {
