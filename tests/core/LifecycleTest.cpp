@@ -44,7 +44,7 @@ TEST(Lifecycle, InitializeSetsWorkingDefaultsAndNotifiesEightTimes)
     EXPECT_EQ(c.BackColor(), 0);
     EXPECT_EQ(c.lineWidth(), 1);
     EXPECT_FALSE(c.Timer3DMouseMoved().enabled());
-    EXPECT_EQ(g_twipsPerPixelX, 15);
+    EXPECT_EQ(g_twipsPerPixelX.load(), 15);
     // The view is computed but nothing is drawn: every fit failed with zoom 0.
     EXPECT_EQ(c.geometry().m_viewDistance, 0);
     EXPECT_EQ(countOps(c, RecordingDevice::Op::Line), 0);
