@@ -245,7 +245,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
   #reflect(name) {
     const member = persistedByName.get(name);
     const attribute = name.toLowerCase();
-    const value = this.#chart.persistedAttributes()[name];
+    const value = this.#chart.persistedAttribute(name);
     this.#reflecting = true;
     try {
       if (value === undefined) this.removeAttribute(attribute);
