@@ -6,8 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build-web.sh" >/dev/null
 bench="${TRELVO_WEB_BENCH_DIR:-$root/build-web-bench}"
-acorn="$(dpkg -L node-acorn | grep -m1 '/acorn$')"
-export NODE_PATH="$(dirname "$acorn")${NODE_PATH:+:$NODE_PATH}"
+. "$root/scripts/emscripten-env.sh"
 if [ ! -f "$bench/CMakeCache.txt" ]; then
   emcmake cmake -S "$root" -B "$bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRELVO_BENCH=ON >/dev/null
 fi

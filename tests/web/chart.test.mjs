@@ -503,6 +503,45 @@ describe('attributes and files', () => {
     assert.equal(await page.evaluate((p) => window.chart.loadFigureReport(p, true), path), '');
   });
 
+  test('a picture the user gives becomes the background; one that is no picture fails with 481', async () => {
+    await freshPage();
+    const outcome = await page.evaluate(async () => {
+      const c = window.chart;
+      const art = new OffscreenCanvas(40, 30);
+      const g = art.getContext('2d');
+      g.fillStyle = '#3366cc';
+      g.fillRect(0, 0, 40, 30);
+      const png = await art.convertToBlob({ type: 'image/png' });
+      c.PictureFileName = await c.takePicture(new File([png], 'back.png'));
+      let failure = null;
+      try {
+        await c.takePicture(new File(['not a picture'], 'notes.png'));
+      } catch (e) {
+        failure = { number: e.number, source: e.source };
+      }
+      return { shown: window.find(0x3366cc).count, failure };
+    });
+    assert.ok(outcome.shown >= 30 * 30, `${outcome.shown} pixels of the picture`); // under the frame's lines
+    assert.deepEqual(outcome.failure, { number: 481, source: 'Trelvo.Trelvoctl' });
+  });
+
+  test('the canvas follows the element\'s size, and a disposed element starts a new control at its next use', async () => {
+    await freshPage();
+    await page.evaluate(() => { window.chart.style.width = '250px'; });
+    await until(page, () => window.chart.shadowRoot.querySelector('canvas').width === 250);
+    const after = await page.evaluate(() => {
+      const c = window.chart;
+      c.angle1 = 10;
+      c.AddPoint3D(5, 5, 5, 3, 0);
+      c.dispose();
+      // The new control starts from the attributes, the figure empty.
+      c.AddPoint3D(1, 1, 1, 3, 0);
+      c.SaveFigure('/after.txt');
+      return [c.angle1, new TextDecoder().decode(window.FS.readFile('/after.txt')).split('\r\n')[1]];
+    });
+    assert.deepEqual(after, [10, '1']);
+  });
+
   test('PrintImage prints one page with the chart through the browser\'s print', async () => {
     await freshPage();
     await page.evaluate(async () => {

@@ -425,6 +425,37 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
     return path;
   }
 
+  /**
+   * Writes a picture the user gave (any the browser decodes: PNG, JPEG, BMP,
+   * ...) into the in-memory file system as a bitmap, which PictureFileName
+   * takes; its name there. A file that is no picture fails with 481.
+   */
+  async takePicture(file) {
+    let bitmap;
+    try {
+      bitmap = await createImageBitmap(file);
+    } catch {
+      throw new TrelvoError({ code: 0x800A01E1 | 0, number: 481, description: `Invalid picture: ${file.name ?? 'the file'} is no picture the browser decodes` });
+    }
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const { data } = context.getImageData(0, 0, bitmap.width, bitmap.height);
+    const path = `${await this.takeFile(file)}.bmp`;
+    const problem = module.writeBitmap(path, data, bitmap.width, bitmap.height);
+    if (problem) throw new TrelvoError({ code: 0x800A01E1 | 0, number: 481, description: problem });
+    return path;
+  }
+
+  /** Ends the control behind the element: its timers stop and its memory goes; a later use starts a new one. */
+  dispose() {
+    for (const timer of this.#timers.values()) clearTimeout(timer);
+    this.#timers.clear();
+    this.#chart?.delete();
+    this.#chart = null;
+    this.#image = null;
+  }
+
   loadFigureReport(fileName, changeXYZranges = false) {
     return this.#started().loadFigureReport(fileName, !!changeXYZranges);
   }
