@@ -56,12 +56,9 @@ const canvasPixels = () =>
     return { width: canvas.width, height: canvas.height, rgba: Array.from(data) };
   });
 
-// `trelvo render` of a figure, decoded by the browser: RGBA bytes.
-async function rendered(figure, args) {
-  assert.ok(existsSync(renderer), `the native build's renderer is needed: ${renderer}`);
-  const name = `render-${Math.random().toString(36).slice(2)}.png`;
-  execFileSync(renderer, ['render', figure, '-o', join(scratch, name), ...args]);
-  return page.evaluate(async (url) => {
+// A picture at `url`, decoded by the browser of page `p`: RGBA bytes.
+const decoded = (url, p = page) =>
+  p.evaluate(async (url) => {
     const img = new Image();
     img.src = url;
     await img.decode();
@@ -69,7 +66,14 @@ async function rendered(figure, args) {
     const ctx = c.getContext('2d');
     ctx.drawImage(img, 0, 0);
     return { width: img.width, height: img.height, rgba: Array.from(ctx.getImageData(0, 0, img.width, img.height).data) };
-  }, `${server.url}/scratch/${name}`);
+  }, url);
+
+// `trelvo render` of a figure, decoded by the browser: RGBA bytes.
+async function rendered(figure, args) {
+  assert.ok(existsSync(renderer), `the native build's renderer is needed: ${renderer}`);
+  const name = `render-${Math.random().toString(36).slice(2)}.png`;
+  execFileSync(renderer, ['render', figure, '-o', join(scratch, name), ...args]);
+  return decoded(`${server.url}/scratch/${name}`);
 }
 
 // Equal pixels, or a failure that leaves both pictures beside the test output.
@@ -185,9 +189,7 @@ describe('pixels', () => {
       const figure = what.startsWith('cube') ? 'cube' : 'house';
       await page.evaluate(async ([figure, setup]) => {
         const c = window.chart;
-        const text = await (await fetch(`/samples/${figure}.txt`)).arrayBuffer();
-        window.FS.writeFile('/figure.txt', new Uint8Array(text));
-        c.LoadFigure('/figure.txt', true);
+        await window.loadSample(figure);
         new Function('c', setup)(c);
         c.Show3D(true);
       }, [figure, setup]);
@@ -204,9 +206,7 @@ describe('pixels', () => {
       await until(p, () => window.ready === true);
       const shown = await p.evaluate(async () => {
         const c = window.chart;
-        const text = await (await fetch('/samples/house.txt')).arrayBuffer();
-        window.FS.writeFile('/house.txt', new Uint8Array(text));
-        c.LoadFigure('/house.txt', true);
+        await window.loadSample('house');
         const canvas = c.shadowRoot.querySelector('canvas');
         const r = canvas.getBoundingClientRect();
         return { size: [canvas.width, canvas.height, r.width, r.height],
@@ -215,14 +215,7 @@ describe('pixels', () => {
       assert.deepEqual(shown.size, [800, 600, 400, 300]);
       // What the screen shows, device pixel for device pixel, is the chart's own pixels.
       const png = await p.locator('trelvo-chart').screenshot({ scale: 'device' });
-      const screen = await p.evaluate(async (url) => {
-        const img = new Image();
-        img.src = url;
-        await img.decode();
-        const c = new OffscreenCanvas(img.width, img.height);
-        c.getContext('2d').drawImage(img, 0, 0);
-        return { width: img.width, height: img.height, rgba: Array.from(c.getContext('2d').getImageData(0, 0, img.width, img.height).data) };
-      }, `data:image/png;base64,${png.toString('base64')}`);
+      const screen = await decoded(`data:image/png;base64,${png.toString('base64')}`, p);
       const previous = page;
       page = p;
       try {
@@ -279,11 +272,7 @@ describe('input', () => {
 
   test('press, wait past the gate, drag: the view turns 3 degrees a move, and the release draws it whole', async () => {
     await freshPage();
-    await page.evaluate(async () => {
-      const text = await (await fetch('/samples/house.txt')).arrayBuffer();
-      window.FS.writeFile('/house.txt', new Uint8Array(text));
-      window.chart.LoadFigure('/house.txt', true);
-    });
+    await page.evaluate(() => window.loadSample('house'));
     const box = await page.locator('trelvo-chart').boundingBox();
     const x = box.x + 30, y = box.y + box.height - 20; // an empty corner
     await page.mouse.move(x, y);
@@ -344,11 +333,7 @@ describe('input', () => {
 });
 
 describe('comforts', () => {
-  const loadHouse = () => page.evaluate(async () => {
-    const text = await (await fetch('/samples/house.txt')).arrayBuffer();
-    window.FS.writeFile('/house.txt', new Uint8Array(text));
-    window.chart.LoadFigure('/house.txt', true);
-  });
+  const loadHouse = () => page.evaluate(() => window.loadSample('house'));
 
   test('the wheel zooms only with wheel-zoom: a notch away from the user as Page Up, and the page keeps its scroll', async () => {
     for (const attributes of ['', 'wheel-zoom']) {
@@ -545,9 +530,7 @@ describe('attributes and files', () => {
   test('PrintImage prints one page with the chart through the browser\'s print', async () => {
     await freshPage();
     await page.evaluate(async () => {
-      const text = await (await fetch('/samples/house.txt')).arrayBuffer();
-      window.FS.writeFile('/house.txt', new Uint8Array(text));
-      window.chart.LoadFigure('/house.txt', true);
+      await window.loadSample('house');
       // The print dialog is the user's; here the browser's own PDF output prints the page instead.
       window.print = () => { window.printRequests = (window.printRequests ?? 0) + 1; };
       window.chart.PrintImage();
@@ -563,17 +546,9 @@ describe('attributes and files', () => {
     const printed = readdirSync(scratch).find((f) => f.startsWith('printed') && f.endsWith('.png'));
     mkdirSync(outputDir, { recursive: true });
     copyFileSync(join(scratch, printed), join(outputDir, 'printed-page.png'));
-    const colours = await page.evaluate(async (url) => {
-      const img = new Image();
-      img.src = url;
-      await img.decode();
-      const c = new OffscreenCanvas(img.width, img.height);
-      c.getContext('2d').drawImage(img, 0, 0);
-      const d = c.getContext('2d').getImageData(0, 0, img.width, img.height).data;
-      const seen = new Set();
-      for (let i = 0; i < d.length; i += 4) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
-      return [0x800080, 0xFF0000, 0x0000FF].map((c) => seen.has(c));
-    }, `${server.url}/scratch/${printed}`);
-    assert.deepEqual(colours, [true, true, true]);
+    const { rgba } = await decoded(`${server.url}/scratch/${printed}`);
+    const seen = new Set();
+    for (let i = 0; i < rgba.length; i += 4) seen.add((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]);
+    assert.deepEqual([0x800080, 0xFF0000, 0x0000FF].map((c) => seen.has(c)), [true, true, true]);
   });
 });

@@ -42,24 +42,13 @@ const char* tsType(ValueType type)
     return "void";
 }
 
-std::string jsString(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // A constant as the element's property of its type takes it.
 std::string jsLiteral(const ConstantValue& c)
 {
     if (c.type == ValueType::Flag16)
         return c.number != 0 ? "true" : "false";
     if (c.type == ValueType::String)
-        return jsString(c.text);
+        return quotedLiteral(c.text);
     char buf[32];
     return std::string(buf, toChars(buf, buf + sizeof buf, c.number).ptr);
 }
@@ -75,22 +64,22 @@ std::string membersJs()
     out << generatedBanner("web-element") << "export const slots = " << trelvoctlInterface().members.size() << ";\n"
         << "export const members = [\n";
     for (const MemberEntry& m : trelvoctlMembers()) {
-        out << "  { name: " << jsString(m.name) << ", shape: \"" << shapeName(m) << "\", type: \"" << typeName(m.type)
+        out << "  { name: " << quotedLiteral(m.name) << ", shape: \"" << shapeName(m) << "\", type: \"" << typeName(m.type)
             << "\"";
         if (m.isPersisted())
             out << ", persistOrder: " << m.persistOrder << ", default: " << jsLiteral(m.defaultValue);
         out << ", params: [";
         for (std::size_t i = 0; i < m.params.size(); ++i)
-            out << (i ? ", " : "") << "{ name: " << jsString(m.params[i].name) << ", type: \""
+            out << (i ? ", " : "") << "{ name: " << quotedLiteral(m.params[i].name) << ", type: \""
                 << typeName(m.params[i].type) << "\", optional: " << (m.params[i].isOptional() ? "true" : "false")
                 << " }";
         out << "] },\n";
     }
     out << "];\nexport const events = [\n";
     for (const MemberDesc& e : events().members) {
-        out << "  { name: " << jsString(e.name) << ", id: " << e.dispId << ", params: [";
+        out << "  { name: " << quotedLiteral(e.name) << ", id: " << e.dispId << ", params: [";
         for (std::size_t i = 0; i < e.params.size(); ++i)
-            out << (i ? ", " : "") << "{ name: " << jsString(e.params[i].name) << ", type: \""
+            out << (i ? ", " : "") << "{ name: " << quotedLiteral(e.params[i].name) << ", type: \""
                 << typeName(e.params[i].type) << "\" }";
         out << "] },\n";
     }
