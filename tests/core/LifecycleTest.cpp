@@ -96,16 +96,16 @@ TEST(Lifecycle, ParkedPositionIsMeasuredOnce)
 {
     HeadlessHost host;
     Trelvoctl c(host);
-    const ScreenPoint parked = c.tables().screen(0);
+    const ScreenPoint parked = c.screen(0);
     EXPECT_EQ(parked, (ScreenPoint{-10, 0}));
     EXPECT_EQ(c.marks().m_markedPointAt, parked);
     c.InitProperties();
     c.Show();
     c.Resize();
     EXPECT_NE(c.PictWChart().ScaleLeft() - 10, parked.x);
-    EXPECT_EQ(c.tables().screen(0), parked);
+    EXPECT_EQ(c.screen(0), parked);
     c.ClearAll3D();
-    EXPECT_EQ(c.tables().screen(0), parked);
+    EXPECT_EQ(c.screen(0), parked);
 }
 
 TEST(Lifecycle, ResizeCoversTheControlAndRedraws)

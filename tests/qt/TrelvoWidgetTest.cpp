@@ -409,7 +409,7 @@ TEST_F(TrelvoWidgetTest, FigureChangesArePassedOnAsTheyHappen)
     QTest::keyClick(&chart(), Qt::Key_Left);
     EXPECT_EQ(heard(), (std::vector<FigureChange>{FigureChange::Moved, FigureChange::Turned}))
         << "turning the view is no figure change";
-    const Point3D p = widget->control().tables().point(1);
+    const Point3D p = widget->control().figure().point(1);
     ASSERT_EQ(widget->RemovePoint3D(p.x, p.y, p.z, kFalse), kTrue);
     EXPECT_EQ(heard(), (std::vector<FigureChange>{FigureChange::PointRemoved}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !widget->control().compactionPending(); }, 10000));
@@ -425,10 +425,10 @@ TEST_F(TrelvoWidgetTest, MethodsAreInvokable)
                                           Q_ARG(double, 1.0), Q_ARG(double, 2.0), Q_ARG(double, 3.0), Q_ARG(qint16, 5),
                                           Q_ARG(qint32, 0x0000FF)));
     EXPECT_EQ(result, kTrue);
-    EXPECT_EQ(widget->control().tables().pointCount(), 1);
+    EXPECT_EQ(widget->control().figure().pointCount(), 1);
     ASSERT_TRUE(QMetaObject::invokeMethod(widget.get(), "Show3D", Qt::DirectConnection, Q_ARG(qint16, kTrue)));
     ASSERT_TRUE(QMetaObject::invokeMethod(widget.get(), "ClearAll3D", Qt::DirectConnection));
-    EXPECT_EQ(widget->control().tables().pointCount(), 0);
+    EXPECT_EQ(widget->control().figure().pointCount(), 0);
     const char* methods[] = {"SaveFigure", "LoadFigure", "SaveImage", "PrintImage", "draw3Dsystem", "vector",
                              "showVector", "rotateByZaxe", "Zoom", "Show3D", "rotateByXaxe", "rotateByYaxe",
                              "AddPoint3D", "RemovePoint3D", "AddLine3D", "AddLine3DbyPoints", "RemoveLine3D",
