@@ -7,6 +7,7 @@
 #include "HelpWindow.h"
 #include "ImageFile.h"
 #include "LoadCounts.h"
+#include "Magnification.h"
 #include "PropertiesPanel.h"
 
 #include "trelvo-qt/ChartWindow.h"
@@ -229,6 +230,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     });
     connect(&m_widget->chartWindow(), &ChartWindow::inputProcessed, this, &MainWindow::onInputProcessed);
     connect(m_widget, &TrelvoWidget::viewChanged, this, &MainWindow::refreshViewStatus);
+    // The magnification follows the window's shape and the fit too.
+    connect(m_widget, &TrelvoWidget::Resize, this, &MainWindow::refreshViewStatus);
+    connect(m_widget, &TrelvoWidget::drawXYZproportional2RangesChanged, this, &MainWindow::refreshViewStatus);
     for (auto changed : {&TrelvoWidget::XminChanged, &TrelvoWidget::XmaxChanged, &TrelvoWidget::YminChanged,
                          &TrelvoWidget::YmaxChanged, &TrelvoWidget::ZminChanged, &TrelvoWidget::ZmaxChanged})
         connect(m_widget, changed, this, &MainWindow::onRangesChanged);
@@ -432,9 +436,11 @@ void MainWindow::createOptionsMenu(QMenu* menu)
     static const Option kOptions[] = {
         {"modifiedKeysToHost", QT_TRANSLATE_NOOP("MainWindow", "Ctrl, Alt and Meta Keys Go to the &Menus"), true, false},
         {"wheelZoom", QT_TRANSLATE_NOOP("MainWindow", "Mouse &Wheel Zooms"), true, false},
+        {"zoomAboutPointer", QT_TRANSLATE_NOOP("MainWindow", "Wheel Zooms About the P&ointer"), true, false},
         {"ctrlDragPans", QT_TRANSLATE_NOOP("MainWindow", "Ctrl+Drag &Pans"), true, false},
         {"smoothLines", QT_TRANSLATE_NOOP("MainWindow", "&Smooth Lines"), true, false},
         {"pickTolerance", QT_TRANSLATE_NOOP("MainWindow", "&Generous Aim (6 Pixels)"), 6.0, 0.0},
+        {"liveTurning", QT_TRANSLATE_NOOP("MainWindow", "&Live Turning (the Figure Turns as You Drag)"), true, false},
         {"turnDegreesPerPixel", QT_TRANSLATE_NOOP("MainWindow", "&Turn by Distance (½° a Pixel)"), 0.5, 0.0},
         {"focusFollowsPointer", QT_TRANSLATE_NOOP("MainWindow", "&Keep the Keyboard Focus Where It Is"), false, true},
     };
@@ -556,9 +562,12 @@ void MainWindow::refreshViewStatus()
     const Trelvoctl& c = m_widget->control();
     const int points = c.pointCount();
     const int segments = c.segmentCount();
-    const double zoom = c.zoom();
-    const QString magnification = zoom > 0 ? QString::number(1 / zoom, 'g', 3) : QStringLiteral("?");
-    m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Magnification: %3×   %4, %5")
+    // What the user sees: the zoom enters the fit twice.
+    const Magnification m = magnificationOf(c);
+    const auto times = [](double v) { return (v > 0 ? QString::number(v, 'g', 3) : QStringLiteral("?")) + QStringLiteral("×"); };
+    const QString magnification = m.uniform() ? times(m.across)
+                                              : tr("%1 across, %2 up").arg(times(m.across), times(m.up));
+    m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Magnification: %3   %4, %5")
                               .arg(statusNumber(shownAngle(c.angle1())), statusNumber(shownAngle(c.angle2())), magnification,
                                    counted(points, "point", "points"), counted(segments, "segment", "segments")));
 }

@@ -45,6 +45,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTableWidget>
@@ -685,8 +686,9 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     EXPECT_EQ(angle1->value(), -30);
     EXPECT_TRUE(viewText().contains(QStringLiteral("Angle 1: -30°"))) << viewText().toStdString();
 
-    // The control's own rule, without the viewer's turn by distance: hold past the 300 ms gate,
-    // then drag left: the first move starts the preview, each next one adds 3.
+    // The control's own rule, without the viewer's live turning and turn by distance: hold past the
+    // 300 ms gate, then drag left: the first move starts the preview, each next one adds 3.
+    action("liveTurning")->trigger();
     action("turnDegreesPerPixel")->trigger();
     ASSERT_EQ(chart().turnDegreesPerPixel(), 0);
     const QPoint start(100, 6);
@@ -717,6 +719,38 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Move Figure"));
     action("undo")->trigger();
     EXPECT_EQ(takeSnapshot(control()), before);
+}
+
+TEST_F(ViewerInput, LiveTurningTurnsFromTheFirstMotionWithTheFigureDrawn)
+{
+    open("house.txt");
+    ASSERT_TRUE(chart().liveTurning());
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth lines" : "exact lines");
+        if (smooth)
+            action("smoothLines")->trigger();
+        const double angle = chart().angle1();
+        // No hold first: the press and the first motion turn the view at once, the whole figure drawn.
+        const QPoint start(100, 6);
+        press(start);
+        hover(start - QPoint(12, 0));
+        EXPECT_NEAR(chart().angle1(), angle + 0.5 * 12, 1e-3);
+        const QImage turning = chartOnScreen();
+        EXPECT_GT(countColor(turning, kHouseWalls) + countColor(turning, kRed), smooth ? 30 : 100)
+            << "only the frame is drawn while turning\n" << keepForInspection(QStringLiteral("live-turning"), turning).toStdString();
+        hover(start - QPoint(30, 4));
+        release(start - QPoint(30, 4));
+        settle();
+        EXPECT_NEAR(chart().angle1(), angle + 0.5 * 30, 1e-3);
+        // The release leaves the very picture a full redraw makes.
+        const QImage released = chartOnScreen();
+        chart().Show3D(kTrue);
+        const QImage redrawn = chartOnScreen();
+        const ImageDifference d = compareImages(released, redrawn);
+        EXPECT_EQ(d.differing, 0) << keepForInspection(QStringLiteral("live-turn-released"), released, redrawn, d.diff)
+                                         .toStdString();
+    }
+    EXPECT_FALSE(window->isWindowModified()) << "turning is no edit";
 }
 
 TEST_F(ViewerInput, UndoRecordsWhatTheControlReportsNotWhatAnInputHappensToFind)
@@ -814,18 +848,29 @@ TEST_F(ViewerInput, TooltipsNameEachKey)
         EXPECT_TRUE(top->menu()->toolTipsVisible()) << top->text().toStdString();
 }
 
-TEST_F(ViewerInput, StatusShowsTheMagnificationAndAnglesWithinAHalfTurn)
+TEST_F(ViewerInput, StatusShowsTheMagnificationTheUserSeesAndAnglesWithinAHalfTurn)
 {
     open("house.txt");
     EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 1×"))) << viewText().toStdString();
+    // The house's span on the screen, from a corner of its floor to the far end of its roof.
+    const auto span = [&] { return std::hypot(double((pixelOf(10) - pixelOf(1)).x()), double((pixelOf(10) - pixelOf(1)).y())); };
+    const auto shown = [&] {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Magnification: ([0-9.]+)×")).match(viewText());
+        return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    };
+    const double atOne = span();
     hover(QPoint(3, 3));
-    QTest::keyClick(&chartWindow(), Qt::Key_PageUp);
-    settle();
-    EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 1.2×"))) << viewText().toStdString();
-    QTest::keyClick(&chartWindow(), Qt::Key_PageDown);
-    QTest::keyClick(&chartWindow(), Qt::Key_PageDown);
-    settle();
-    EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 0.833×"))) << viewText().toStdString();
+    for (Qt::Key k : {Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown}) {
+        QTest::keyClick(&chartWindow(), k);
+        settle();
+        EXPECT_NEAR(shown(), span() / atOne, 0.01 * span() / atOne + 1.5 / atOne) << viewText().toStdString();
+    }
+    EXPECT_LT(shown(), 1 / 1.2 - 0.05) << "Page Down shrinks by more than its factor: the fit takes the zoom twice";
+    // Stretched to the window, the width and the height grow apart, and the status bar says both.
+    action("drawXYZproportional2Ranges")->trigger();
+    EXPECT_TRUE(viewText().contains(QRegularExpression(QStringLiteral("Magnification: [0-9.]+× across, [0-9.]+× up"))))
+        << viewText().toStdString();
 
     chart().setAngle1(190);
     chart().setAngle2(-545);
@@ -835,9 +880,29 @@ TEST_F(ViewerInput, StatusShowsTheMagnificationAndAnglesWithinAHalfTurn)
     EXPECT_EQ(chart().angle1(), 190) << "the control keeps its own value";
 }
 
+TEST_F(ViewerInput, WheelZoomsAboutThePointerAndTheStatusBarFollows)
+{
+    open("house.txt");
+    ASSERT_TRUE(chart().zoomAboutPointer());
+    const QString before = viewText();
+    // Over the roof's far end, a notch in and two out: the point stays under the pointer.
+    const QPoint at = pixelOf(10);
+    for (int delta : {120, -120, -120}) {
+        QWheelEvent e(QPointF(at), QPointF(chartWindow().mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&chartWindow(), &e);
+        settle();
+        EXPECT_LE((pixelOf(10) - at).manhattanLength(), 1) << "the point under the pointer moved away";
+    }
+    EXPECT_NE(viewText(), before);
+    expectColours(chartOnScreen(), "zoomed-about-the-pointer", {{kHouseWalls, 50}, {kRed, 30}});
+}
+
 TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
 {
     open("house.txt");
+    // About the canvas centre, as the control's own zoom.
+    action("zoomAboutPointer")->trigger();
     const FigureSnapshot before = takeSnapshot(control());
     const QImage start = chartOnScreen();
     const QPoint middle(chartWindow().width() / 2, chartWindow().height() / 2);
@@ -848,7 +913,7 @@ TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
     };
     wheel(120);
     EXPECT_NEAR(control().geometry().m_zoom, 1 / 1.2, 1e-12);
-    EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 1.2×"))) << viewText().toStdString();
+    EXPECT_EQ(control().geometry().m_panX, 0);
     wheel(60);
     wheel(-60 - 240);
     EXPECT_NEAR(control().geometry().m_zoom, 1.2, 1e-12) << "half notches add up";
