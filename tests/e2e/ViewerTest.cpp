@@ -1252,6 +1252,54 @@ TEST_F(ViewerInput, TurnByDistanceGenerousAimAndAFocusThatStaysPut)
     EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow().hasFocus(); }, 3000));
 }
 
+TEST_F(ViewerInput, RangesTypedAndFittedAreUndoStepsAndAMinimumAboveItsMaximumIsRefused)
+{
+    open("pyramid.txt");
+    activate();
+    QDoubleSpinBox* xmax = window->propertiesPanel().numberField(QStringLiteral("Xmax"));
+    QDoubleSpinBox* xmin = window->propertiesPanel().numberField(QStringLiteral("Xmin"));
+    const auto typeInto = [&](QDoubleSpinBox* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 3, box->height() / 2));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 5000));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), text);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        settle();
+    };
+    const FigureSnapshot opened = takeSnapshot(control());
+    typeInto(xmax, QStringLiteral("20"));
+    EXPECT_EQ(chart().Xmax(), 20);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Set X max"));
+    EXPECT_TRUE(window->isWindowModified()) << "the file holds the ranges";
+    const FigureSnapshot typed = takeSnapshot(control());
+
+    action("fitToFigure")->trigger();
+    EXPECT_EQ(chart().Xmax(), 6);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Fit to Figure"));
+    action("resetView")->trigger();
+    EXPECT_EQ(chart().Xmax(), 6) << "Reset View is the view's, not the ranges'";
+    action("undo")->trigger();
+    EXPECT_EQ(takeSnapshot(control()), typed);
+    EXPECT_EQ(xmax->value(), 20);
+    action("undo")->trigger();
+    EXPECT_EQ(takeSnapshot(control()), opened);
+    EXPECT_FALSE(window->isWindowModified());
+    action("redo")->trigger();
+    action("redo")->trigger();
+    EXPECT_EQ(chart().Xmax(), 6);
+
+    // Above its maximum, a minimum is refused with a message; nothing changes and no step is made.
+    const std::string lastStep = window->history().undoLabel();
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    typeInto(xmin, QStringLiteral("25"));
+    EXPECT_EQ(text, QStringLiteral("X min cannot be above X max (6): 25 was not taken.")) << text.toStdString();
+    EXPECT_EQ(chart().Xmin(), -6);
+    EXPECT_EQ(xmin->value(), -6);
+    EXPECT_EQ(window->history().undoLabel(), lastStep);
+    expectColours(chartOnScreen(), "ranges-kept", {{kBoxGrey, 300}, {kAxisBlue, 100}});
+}
+
 TEST_F(ViewerInput, PanelDrivesTheControl)
 {
     open("pyramid.txt");
