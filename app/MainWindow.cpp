@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
@@ -30,6 +31,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -244,6 +247,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setCurrentFile(QString());
     refreshActions();
     setAcceptDrops(true);
+    qApp->installEventFilter(this);
     resize(1100, 720);
     QSettings settings;
     settings.remove(QLatin1String(kOldPageMarginsKey));
@@ -1163,6 +1167,56 @@ void MainWindow::dropEvent(QDropEvent* event)
     // As on the command line: the first is opened, the others appended.
     if (maybeSave())
         openFiles(files);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    ChartWindow& chart = m_widget->chartWindow();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The widget under the pointer hears a press first, its parents only if it lets the press through.
+        if (w == &chart)
+            m_chartClickedLast = true;
+        else if (!w->isAncestorOf(&chart))
+            m_chartClickedLast = false;
+        break;
+    case QEvent::FocusIn: {
+        // The user took the keys elsewhere with the keyboard.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (w != &chart
+            && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason))
+            m_chartClickedLast = false;
+        break;
+    }
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (w != &chart && keysBelongToChart()) {
+            chart.setFocus();
+            // A shortcut is then the window's, as with the chart focused, which claims none.
+            if (event->type() == QEvent::ShortcutOverride)
+                return true;
+            const auto* key = static_cast<QKeyEvent*>(event);
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                           key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+            QCoreApplication::sendEvent(&chart, &copy);
+            return true;
+        }
+        break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::keysBelongToChart() const
+{
+    const ChartWindow& chart = m_widget->chartWindow();
+    return m_chartClickedLast && chart.isVisible() && !QApplication::activeModalWidget()
+           && !QApplication::activePopupWidget() && chart.rect().contains(chart.mapFromGlobal(QCursor::pos()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

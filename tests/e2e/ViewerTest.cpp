@@ -1300,6 +1300,66 @@ TEST_F(ViewerInput, RangesTypedAndFittedAreUndoStepsAndAMinimumAboveItsMaximumIs
     expectColours(chartOnScreen(), "ranges-kept", {{kBoxGrey, 300}, {kAxisBlue, 100}});
 }
 
+TEST_F(ViewerInput, KeysOverTheChartGoWhereTheUserClickedLastAndAFocusedFieldShowsIt)
+{
+    open("house.txt");
+    activate();
+    QDoubleSpinBox* xmin = window->propertiesPanel().numberField(QStringLiteral("Xmin"));
+    QDoubleSpinBox* xmax = window->propertiesPanel().numberField(QStringLiteral("Xmax"));
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), k, m); // where the window system sends it
+        settle();
+    };
+    // The mean colour inside a field, as the screen shows it.
+    const auto inside = [&](QWidget* field) {
+        const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+        const QRect r(field->mapTo(window.get(), QPoint(4, 4)), field->size() - QSize(30, 8));
+        double sum = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                sum += qBlue(shot.pixel(x, y)) - qRed(shot.pixel(x, y));
+        return sum / (r.width() * r.height());
+    };
+
+    // Clicked last, the field has the keys even with the pointer over the chart, and shows it.
+    QTest::mouseClick(xmin, Qt::LeftButton, {}, QPoint(xmin->width() / 3, xmin->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xmin->hasFocus(); }, 5000));
+    hover(QPoint(100, 100));
+    key(Qt::Key_Up);
+    EXPECT_EQ(chart().Xmin(), -9);
+    EXPECT_GT(inside(xmin), inside(xmax) + 20) << "the focused field looks like the others\n"
+                                               << keepForInspection(QStringLiteral("focused-field"),
+                                                                    window->screen()->grabWindow(window->winId()).toImage())
+                                                      .toStdString();
+
+    // The chart clicked last has them, also after the focus went elsewhere with nobody's click.
+    QTest::mouseClick(&chartWindow(), Qt::LeftButton, {}, QPoint(100, 100));
+    settle();
+    key(Qt::Key_Up);
+    EXPECT_EQ(chart().angle2(), 70);
+    EXPECT_EQ(chart().Xmin(), -9);
+    EXPECT_LT(std::abs(inside(xmin) - inside(xmax)), 5) << "the field still looks focused";
+    window->figureEditor().points().setFocus(); // as File > New gives the tables the focus
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->figureEditor().points().hasFocus(); }, 5000));
+    key(Qt::Key_Left);
+    EXPECT_EQ(chart().angle1(), -30);
+    EXPECT_EQ(QApplication::focusWidget(), &chartWindow());
+    // ...but not once the pointer has left the chart.
+    window->figureEditor().points().setFocus();
+    hover(QPoint(-5, -5));
+    QCursor::setPos(xmax->mapToGlobal(QPoint(5, 5)));
+    key(Qt::Key_Left);
+    EXPECT_EQ(chart().angle1(), -30);
+
+    // A wheel turned over a field on the way elsewhere neither changes it nor takes the focus.
+    QWheelEvent wheel(QPointF(5, 5), QPointF(xmax->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(xmax, &wheel);
+    settle();
+    EXPECT_EQ(chart().Xmax(), 10);
+    EXPECT_FALSE(xmax->hasFocus());
+}
+
 TEST_F(ViewerInput, PanelDrivesTheControl)
 {
     open("pyramid.txt");
