@@ -45,6 +45,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -1195,7 +1196,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        if (w != &chart && keysBelongToChart()) {
+        // Not a key the chart let through to its parents, nor the copy handed to it here.
+        if (w != &chart && !w->isAncestorOf(&chart) && !m_redirectingKey && keysBelongToChart()) {
             chart.setFocus();
             // A shortcut is then the window's, as with the chart focused, which claims none.
             if (event->type() == QEvent::ShortcutOverride)
@@ -1203,6 +1205,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             const auto* key = static_cast<QKeyEvent*>(event);
             QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                            key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+            const QScopedValueRollback redirecting(m_redirectingKey, true);
             QCoreApplication::sendEvent(&chart, &copy);
             return true;
         }

@@ -165,6 +165,7 @@ private:
     int m_dragLines = 0;
     bool m_quiet = false;
     bool m_chartClickedLast = false;
+    bool m_redirectingKey = false;
 
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
