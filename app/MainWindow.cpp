@@ -227,9 +227,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     });
     // The control raises MouseUp only at the end of a connect drag.
     connect(m_widget, &TrelvoWidget::MouseUp, this, [this](qint16&, qint16&, float&, float&) {
-        if (m_dragTarget > 0 && m_dragLines >= 16 && m_widget->control().tables().lineCount() == m_dragLines)
+        const int lines = m_widget->control().tables().lineCount();
+        if (m_dragTarget > 0 && m_dragLines >= 16 && lines == m_dragLines)
             statusBar()->showMessage(
                 tr("The segment was left out: a figure holds at most 16 points and 16 segments."), 10000);
+        // The control draws the new segment with the drag's exact pen, over the picture as it was; the
+        // picture of the figure as it now is comes from a full redraw, smooth lines and all.
+        if (m_dragTarget > 0 && lines > m_dragLines)
+            m_widget->Show3D(kTrue);
         m_dragTarget = 0;
     });
     connect(&m_widget->chartWindow(), &ChartWindow::inputProcessed, this, &MainWindow::onInputProcessed);

@@ -655,6 +655,39 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
     EXPECT_EQ(control().tables().line(9), (Segment3D{1, 3, 1, 0}));
 }
 
+TEST_F(ViewerInput, AConnectDragEndsWithThePictureAFullRedrawMakes)
+{
+    open("pyramid.txt");
+    action("SelectLineByMouse")->trigger();
+    for (bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "smooth lines" : "exact lines");
+        if (chart().smoothLines() != smooth)
+            action("smoothLines")->trigger();
+        const int lines = control().tables().lineCount();
+        const QPoint from = pixelOf(1), to = pixelOf(3);
+        hover(QPoint(3, 3)); // the real pointer may still be on the start of the last drag
+        hover(from);
+        ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
+        press(from);
+        for (int k = 1; k <= 8; ++k)
+            hover(from + (to - from) * k / 8);
+        release(to);
+        settle();
+        ASSERT_EQ(control().tables().lineCount(), lines + 1);
+        const QImage shown = chartOnScreen();
+        QTest::keyClick(&chartWindow(), Qt::Key_C, Qt::ControlModifier);
+        const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        chart().Show3D(kTrue);
+        const QImage redrawn = chartOnScreen();
+        for (const auto& [what, image] : {std::pair("the screen", shown), std::pair("Copy Chart", copied)}) {
+            const ImageDifference d = compareImages(image, redrawn);
+            EXPECT_TRUE(d.sameSize && d.differing == 0)
+                << what << ": " << d.differing << " pixels differ from a full redraw\n"
+                << keepForInspection(QStringLiteral("connect-end"), image, redrawn, d.diff).toStdString();
+        }
+    }
+}
+
 TEST_F(ViewerInput, DeleteKeyRemovesTheMarkedPointAndUndoBringsItBack)
 {
     open("house.txt");
