@@ -52,7 +52,7 @@ ChartDrawing recordChart(Trelvoctl& source)
     copy.Resize();
     // Stored only by a restore; as their host, apply them.
     copy.setBackColor(source.BackColor());
-    const FigureTables& t = source.tables();
+    const Figure& t = source.figure();
     for (int i = 1; i <= t.pointCount(); ++i) {
         const Point3D& p = t.point(i);
         copy.AddPoint3D(p.x, p.y, p.z, p.width, p.color);

@@ -222,12 +222,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         const Trelvoctl& c = m_widget->control();
         if (c.drag().m_connecting) {
             m_dragTarget = c.markedPoint();
-            m_dragLines = c.tables().lineCount();
+            m_dragLines = c.figure().lineCount();
         }
     });
     // The control raises MouseUp only at the end of a connect drag.
     connect(m_widget, &TrelvoWidget::MouseUp, this, [this](qint16&, qint16&, float&, float&) {
-        const int lines = m_widget->control().tables().lineCount();
+        const int lines = m_widget->control().figure().lineCount();
         if (m_dragTarget > 0 && m_dragLines >= 16 && lines == m_dragLines)
             statusBar()->showMessage(
                 tr("The segment was left out: a figure holds at most 16 points and 16 segments."), 10000);
@@ -502,7 +502,7 @@ void MainWindow::onLineSelected(double x1, double y1, double z1, double x2, doub
     m_selectionSeen = true;
     const Trelvoctl& c = m_widget->control();
     const int index = c.markedLine();
-    const Segment3D s = c.tables().hasLine(index) ? c.tables().line(index) : Segment3D{};
+    const Segment3D s = c.figure().hasLine(index) ? c.figure().line(index) : Segment3D{};
     m_hoverStatus->setText(tr("Segment %1: point %2 (%3, %4, %5) to point %6 (%7, %8, %9), width %10, colour %11")
                                .arg(index)
                                .arg(s.p1)
@@ -656,15 +656,15 @@ bool MainWindow::loadInto(const QString& fileName, bool replace)
     Trelvoctl& c = m_widget->control();
     recordInput();
     const bool untouched = !m_history->canUndo() && !m_history->canRedo() && m_fileName.isEmpty()
-                           && c.tables().pointCount() == 0 && c.tables().lineCount() == 0;
+                           && c.figure().pointCount() == 0 && c.figure().lineCount() == 0;
     m_history->begin();
     QString problem;
     int pointsBefore = 0, segmentsBefore = 0;
     try {
         if (replace)
             m_widget->ClearAll3D();
-        pointsBefore = c.tables().pointCount();
-        segmentsBefore = c.tables().lineCount();
+        pointsBefore = c.figure().pointCount();
+        segmentsBefore = c.figure().lineCount();
         problem = m_widget->loadFigureReport(fileName, replace ? kTrue : kFalse);
         // A load makes no final redraw; this one also hands the new ranges to the widget's bindings.
         m_widget->Show3D(kTrue);

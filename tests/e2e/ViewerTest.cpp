@@ -127,10 +127,7 @@ QString writeFigure(const QTemporaryDir& dir, const char* name, int points, int 
     for (int i = 0; i < segments; ++i)
         text += QByteArray::number(i % points + 1) + "," + QByteArray::number((i + 1) % points + 1) + ",1,0\r\n";
     const QString path = dir.filePath(QLatin1String(name));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-        return {};
-    return path;
+    return writeFile(path, text) ? path : QString();
 }
 
 /// Clicks the button of a message box whose text (without its '&') is `button`, keeping the box's text;
@@ -222,8 +219,7 @@ protected:
     static bool writeSavedProperties(const QByteArray& text)
     {
         QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
-        QFile f(MainWindow::propertiesFile());
-        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        return writeFile(MainWindow::propertiesFile(), text);
     }
 
     /// Makes the main window the active one again, as a window manager does when a dialog closes
@@ -263,7 +259,7 @@ protected:
     QPoint pixelOf(int i)
     {
         const Surface& s = control().PictWChart();
-        const ScreenPoint& p = control().tables().screen(i);
+        const ScreenPoint& p = control().screen(i);
         const double dx = (p.x - s.ScaleLeft()) * s.innerWidthPixels() / s.ScaleWidth();
         const double dy = (p.y - s.ScaleTop()) * s.innerHeightPixels() / s.ScaleHeight();
         const int b = chartWindow().borderWidth();
@@ -638,8 +634,8 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
     release(to);
     settle();
 
-    ASSERT_EQ(control().tables().lineCount(), 9);
-    EXPECT_EQ(control().tables().line(9), (Segment3D{1, 3, 1, 0}));
+    ASSERT_EQ(control().figure().lineCount(), 9);
+    EXPECT_EQ(control().figure().line(9), (Segment3D{1, 3, 1, 0}));
     EXPECT_EQ(window->figureEditor().segments().rowCount(), 9) << "the Figure panel follows the drag";
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Add Segment"));
@@ -651,8 +647,8 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
 
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     settle();
-    ASSERT_EQ(control().tables().lineCount(), 9);
-    EXPECT_EQ(control().tables().line(9), (Segment3D{1, 3, 1, 0}));
+    ASSERT_EQ(control().figure().lineCount(), 9);
+    EXPECT_EQ(control().figure().line(9), (Segment3D{1, 3, 1, 0}));
 }
 
 TEST_F(ViewerInput, AConnectDragEndsWithThePictureAFullRedrawMakes)
@@ -663,7 +659,7 @@ TEST_F(ViewerInput, AConnectDragEndsWithThePictureAFullRedrawMakes)
         SCOPED_TRACE(smooth ? "smooth lines" : "exact lines");
         if (chart().smoothLines() != smooth)
             action("smoothLines")->trigger();
-        const int lines = control().tables().lineCount();
+        const int lines = control().figure().lineCount();
         const QPoint from = pixelOf(1), to = pixelOf(3);
         hover(QPoint(3, 3)); // the real pointer may still be on the start of the last drag
         hover(from);
@@ -673,7 +669,7 @@ TEST_F(ViewerInput, AConnectDragEndsWithThePictureAFullRedrawMakes)
             hover(from + (to - from) * k / 8);
         release(to);
         settle();
-        ASSERT_EQ(control().tables().lineCount(), lines + 1);
+        ASSERT_EQ(control().figure().lineCount(), lines + 1);
         const QImage shown = chartOnScreen();
         QTest::keyClick(&chartWindow(), Qt::Key_C, Qt::ControlModifier);
         const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
@@ -697,10 +693,10 @@ TEST_F(ViewerInput, DeleteKeyRemovesTheMarkedPointAndUndoBringsItBack)
     ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 10"))) << hoverText().toStdString();
     QTest::keyClick(&chartWindow(), Qt::Key_Delete);
     // The removal completes at the control's compaction tick.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return control().tables().pointCount() == 9; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control().figure().pointCount() == 9; }, 10000));
     settle();
-    ASSERT_EQ(control().tables().pointCount(), 9);
-    EXPECT_EQ(control().tables().lineCount(), 12) << "the point's three segments go with it";
+    ASSERT_EQ(control().figure().pointCount(), 9);
+    EXPECT_EQ(control().figure().lineCount(), 12) << "the point's three segments go with it";
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Delete"));
 
     action("undo")->trigger();
@@ -748,7 +744,7 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     const FigureSnapshot before = takeSnapshot(control());
     QTest::keyClick(&chartWindow(), Qt::Key_A);
     settle();
-    EXPECT_EQ(control().tables().point(1).x, before.points[0].x - 1);
+    EXPECT_EQ(control().figure().point(1).x, before.points[0].x - 1);
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Move Figure"));
     action("undo")->trigger();
     EXPECT_EQ(takeSnapshot(control()), before);
@@ -791,7 +787,7 @@ TEST_F(ViewerInput, UndoRecordsWhatTheControlReportsNotWhatAnInputHappensToFind)
     open("pyramid.txt");
     ASSERT_FALSE(window->history().canUndo());
     // A change the control never reports: no input after it makes a step of it.
-    trelvo::testing::TrelvoctlInternals::tables(control()).point(1).x += 1;
+    trelvo::testing::TrelvoctlInternals::point(control(), 1).x += 1;
     hover(QPoint(5, 5));
     hover(QPoint(9, 7));
     QTest::keyClick(&chartWindow(), Qt::Key_F1);
@@ -840,7 +836,7 @@ TEST_F(ViewerInput, CtrlAltAndMetaChordsNeverReachTheChartsLetterCommands)
     EXPECT_FALSE(chart().modifiedKeysToHost());
     QTest::keyClick(&chartWindow(), Qt::Key_A, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(control().tables().point(1).x, before.points[0].x - 1);
+    EXPECT_EQ(control().figure().point(1).x, before.points[0].x - 1);
     EXPECT_EQ(keyDowns, 1);
 }
 
@@ -851,8 +847,8 @@ TEST_F(ViewerInput, DeleteMarkedAndSaveAsHaveTheirItemsAndKeys)
     // reaches it through the item's shortcut: ViewerInput.DeleteKeyRemoves...).
     ASSERT_TRUE(hoverSegment(4, 1)) << hoverText().toStdString();
     action("delete")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control().tables().lineCount() == 14; }, 5000));
-    EXPECT_EQ(control().tables().pointCount(), 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control().figure().lineCount() == 14; }, 5000));
+    EXPECT_EQ(control().figure().pointCount(), 10);
 
     QString title;
     answerNextModal([&](QWidget* modal) {
@@ -1045,31 +1041,31 @@ TEST_F(ViewerInput, TheFigureTableEditsLikeASpreadsheet)
     EXPECT_EQ(at(), std::pair(0, 2));
     type("7");
     key(Qt::Key_Return);
-    EXPECT_EQ(control().tables().point(1).x, 5);
-    EXPECT_EQ(control().tables().point(1).z, 7);
+    EXPECT_EQ(control().figure().point(1).x, 5);
+    EXPECT_EQ(control().figure().point(1).z, 7);
     EXPECT_EQ(at(), std::pair(1, 2)) << "Enter goes down a row";
 
     // Shift+Tab goes back; the arrows leave a cell being typed into for the next one.
     type("1");
     key(Qt::Key_Backtab, Qt::ShiftModifier); // Shift+Tab, as X sends it
     EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().tables().point(2).z, 1);
+    EXPECT_EQ(control().figure().point(2).z, 1);
     type("2.5");
     key(Qt::Key_Up);
     EXPECT_EQ(at(), std::pair(0, 1));
-    EXPECT_EQ(control().tables().point(2).y, 2.5);
+    EXPECT_EQ(control().figure().point(2).y, 2.5);
     type("-3");
     key(Qt::Key_Down);
     EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().tables().point(1).y, -3);
+    EXPECT_EQ(control().figure().point(1).y, -3);
     type("4");
     key(Qt::Key_Left);
     EXPECT_EQ(at(), std::pair(1, 0));
-    EXPECT_EQ(control().tables().point(2).y, 4);
+    EXPECT_EQ(control().figure().point(2).y, 4);
     type("6");
     key(Qt::Key_Right);
     EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().tables().point(2).x, 6);
+    EXPECT_EQ(control().figure().point(2).x, 6);
     key(Qt::Key_Escape);
     // Opened to change its text, the arrows move within it; Enter on a cell not being edited goes down.
     cell(0, 0);
@@ -1097,8 +1093,8 @@ TEST_F(ViewerInput, NewPointsShowWhereTheUserLooksAndTheColumnsFitTheirNumbers)
     auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
     QTest::mouseClick(addPoint, Qt::LeftButton);
     QTest::mouseClick(addPoint, Qt::LeftButton);
-    ASSERT_EQ(control().tables().pointCount(), 2);
-    const Point3D first = control().tables().point(1), second = control().tables().point(2);
+    ASSERT_EQ(control().figure().pointCount(), 2);
+    const Point3D first = control().figure().point(1), second = control().figure().point(2);
     EXPECT_EQ(first, (Point3D{5, 5, 5, 5, 0})) << "off the axes, a quarter of the way to the box's upper corner";
     EXPECT_EQ(second, (Point3D{7, 5, 5, 5, 0})) << "beside the last one";
     // Each a round dot 5 pixels across on the screen, apart from the other.
@@ -1129,7 +1125,7 @@ TEST_F(ViewerInput, NewPointsShowWhereTheUserLooksAndTheColumnsFitTheirNumbers)
                 << keepForInspection(QStringLiteral("table-columns"), table).toStdString();
         }
     EXPECT_EQ(points.item(0, 0)->text(), QStringLiteral("-123.456789012")) << "every digit is kept";
-    EXPECT_EQ(control().tables().point(1).x, -123.456789012);
+    EXPECT_EQ(control().figure().point(1).x, -123.456789012);
 }
 
 TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
@@ -1151,7 +1147,7 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     ASSERT_TRUE(addPoint && addSegment);
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(addPoint, Qt::LeftButton);
-    ASSERT_EQ(control().tables().pointCount(), 3);
+    ASSERT_EQ(control().figure().pointCount(), 3);
     ASSERT_EQ(points.rowCount(), 3);
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Add Point"));
 
@@ -1170,8 +1166,8 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     };
     type(points, 1, 0, QStringLiteral("5"));
     type(points, 2, 1, QStringLiteral("-4.5"));
-    EXPECT_EQ(control().tables().point(2).x, 5);
-    EXPECT_EQ(control().tables().point(3).y, -4.5);
+    EXPECT_EQ(control().figure().point(2).x, 5);
+    EXPECT_EQ(control().figure().point(3).y, -4.5);
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Edit Point"));
     EXPECT_GT(compareImages(chartOnScreen(), before).differing, 10) << "the chart did not follow the table";
 
@@ -1182,9 +1178,9 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     points.selectRow(2);
     points.setSelectionMode(QAbstractItemView::ExtendedSelection);
     QTest::mouseClick(addSegment, Qt::LeftButton);
-    ASSERT_EQ(control().tables().lineCount(), 1);
-    EXPECT_EQ(control().tables().line(1).p1, 2);
-    EXPECT_EQ(control().tables().line(1).p2, 3);
+    ASSERT_EQ(control().figure().lineCount(), 1);
+    EXPECT_EQ(control().figure().line(1).p1, 2);
+    EXPECT_EQ(control().figure().line(1).p2, 3);
     EXPECT_EQ(segments.rowCount(), 1);
     EXPECT_EQ(segments.item(0, 1)->text(), QStringLiteral("3"));
     expectColours(chartOnScreen(), "edited-figure", {{0x000000, 20}});
@@ -1192,7 +1188,7 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     // Undo and redo, the tables with them.
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(control().tables().lineCount(), 0);
+    EXPECT_EQ(control().figure().lineCount(), 0);
     EXPECT_EQ(segments.rowCount(), 0);
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     settle();
@@ -1264,9 +1260,9 @@ TEST_F(ViewerInput, TurnByDistanceGenerousAimAndAFocusThatStaysPut)
         hover(near9 + (to - near9) * k / 8);
     release(to);
     settle();
-    ASSERT_EQ(control().tables().lineCount(), 16);
-    EXPECT_EQ(control().tables().line(16).p1, 9);
-    EXPECT_EQ(control().tables().line(16).p2, 10);
+    ASSERT_EQ(control().figure().lineCount(), 16);
+    EXPECT_EQ(control().figure().line(16).p1, 9);
+    EXPECT_EQ(control().figure().line(16).p2, 10);
     action("pickTolerance")->trigger();
     hover(QPoint(3, 3));
     hover(near9);
@@ -1417,11 +1413,7 @@ TEST_F(ViewerFiles, MalformedFileIsReportedWithItsLineAndField)
     open("house.txt");
     QTemporaryDir dir;
     const QString bad = dir.filePath(QStringLiteral("bad.txt"));
-    {
-        QFile f(bad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("-10,10,-10,10,-10,10\r\n2\r\n1,2,3,3,255\r\n0,abc,0,3,255\r\n");
-    }
+    ASSERT_TRUE(writeFile(bad, "-10,10,-10,10,-10,10\r\n2\r\n1,2,3,3,255\r\n0,abc,0,3,255\r\n"));
     const FigureSnapshot before = takeSnapshot(control());
     QString text;
     answerMessageBox(QMessageBox::Ok, &text);
@@ -1481,8 +1473,8 @@ TEST_F(ViewerFiles, AFileCutOnLoadingIsModifiedAndCtrlSAsksBeforeSavingOverIt)
     EXPECT_NE(fileContent(big), original);
     EXPECT_FALSE(window->isWindowModified());
     ASSERT_TRUE(window->openFile(big));
-    EXPECT_EQ(control().tables().pointCount(), 16);
-    EXPECT_EQ(control().tables().lineCount(), 15);
+    EXPECT_EQ(control().figure().pointCount(), 16);
+    EXPECT_EQ(control().figure().lineCount(), 15);
     EXPECT_FALSE(window->isWindowModified()) << "the file now holds what the figure holds";
     bool askedAgain = false;
     answerNextModal([&](QWidget* modal) {
@@ -1502,7 +1494,7 @@ TEST_F(ViewerFiles, SeveralFilesMakeAMergedFigureWithNoFileOfItsOwn)
     answerMessageBox(QMessageBox::Ok, nullptr); // the segments the figure has no room for
     ASSERT_TRUE(window->openFiles({first, sample("octahedron.txt")}));
     settle();
-    EXPECT_EQ(control().tables().pointCount(), 5 + 6);
+    EXPECT_EQ(control().figure().pointCount(), 5 + 6);
     EXPECT_EQ(window->currentFile(), QString());
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_TRUE(window->windowTitle().startsWith(QLatin1String("Untitled"))) << window->windowTitle().toStdString();
@@ -1540,8 +1532,8 @@ TEST_F(ViewerFiles, SaveAppendUndoAndReopen)
     answerMessageBox(QMessageBox::Ok, &left);
     ASSERT_TRUE(window->appendFile(sample("octahedron.txt")));
     EXPECT_TRUE(left.contains(QLatin1String("4 segments were left out"))) << left.toStdString();
-    EXPECT_EQ(control().tables().pointCount(), 11);
-    EXPECT_EQ(control().tables().lineCount(), 16) << "8 + 12 segments, of which the table holds 16";
+    EXPECT_EQ(control().figure().pointCount(), 11);
+    EXPECT_EQ(control().figure().lineCount(), 16) << "8 + 12 segments, of which the table holds 16";
     EXPECT_EQ(chart().Xmin(), -10) << "append keeps the ranges";
     EXPECT_TRUE(window->isWindowModified());
     window->undo();
@@ -1560,7 +1552,7 @@ TEST_F(ViewerFiles, QuitAsksFirstWhenTheFigureHasUnsavedChanges)
 {
     open("pyramid.txt");
     action("clearSegments")->trigger();
-    ASSERT_EQ(control().tables().lineCount(), 0);
+    ASSERT_EQ(control().figure().lineCount(), 0);
     ASSERT_TRUE(window->isWindowModified());
 
     QString text;
@@ -1750,10 +1742,8 @@ TEST_F(ViewerFiles, ImagesSavedOnAFullDiskKeepTheEarlierFileAndSaySo)
     const QByteArray earlier("the earlier image");
     const QStringList names{QStringLiteral("chart.png"), QStringLiteral("chart.jpg"), QStringLiteral("chart.bmp"),
                             QStringLiteral("shot.png")};
-    for (const QString& name : names) {
-        QFile f(disk.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(earlier) == earlier.size()) << name.toStdString();
-    }
+    for (const QString& name : names)
+        ASSERT_TRUE(writeFile(disk.filePath(name), earlier)) << name.toStdString();
     disk.fill();
 
     for (const QString& name : names.mid(0, 3)) {
@@ -1838,7 +1828,7 @@ TEST_F(ViewerFiles, LoadsAndDragsThatHitTheLimitSayWhatWasLeftOut)
     for (int k = 1; k <= 8; ++k)
         hover(from + (to - from) * k / 8);
     release(to);
-    EXPECT_EQ(control().tables().lineCount(), 16);
+    EXPECT_EQ(control().figure().lineCount(), 16);
     EXPECT_TRUE(statusBar()->currentMessage().contains(QLatin1String("The segment was left out")))
         << statusBar()->currentMessage().toStdString();
 }
@@ -1954,7 +1944,7 @@ TEST_F(ViewerFiles, DroppingFigureFilesMergesThemAsTheCommandLineDoes)
     QApplication::sendEvent(window.get(), &drop);
     EXPECT_EQ(window->currentFile(), QString()) << "the merge is saved under a name of its own";
     EXPECT_TRUE(window->isWindowModified());
-    EXPECT_EQ(control().tables().pointCount(), 5 + 6);
+    EXPECT_EQ(control().figure().pointCount(), 5 + 6);
     // The pyramid's blue base and the octahedron's segments on the screen.
     expectColours(chartOnScreen(), "dropped", {{kBoxGrey, 300}, {kAxisBlue, 150}});
 

@@ -27,6 +27,7 @@ std::span<const Emitter* const> emitters();
 const Emitter& idlEmitter();
 const Emitter& qtWidgetEmitter();
 const Emitter& comSlotsEmitter();
+const Emitter& winResourcesEmitter();
 
 // What the emitters share.
 

@@ -8,7 +8,8 @@ namespace trelvo::members {
 
 std::span<const Emitter* const> emitters()
 {
-    static const Emitter* const all[] = {&idlEmitter(), &qtWidgetEmitter(), &comSlotsEmitter()};
+    static const Emitter* const all[] = {&idlEmitter(), &qtWidgetEmitter(), &comSlotsEmitter(),
+                                          &winResourcesEmitter()};
     return all;
 }
 
