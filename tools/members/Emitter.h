@@ -28,6 +28,7 @@ const Emitter& idlEmitter();
 const Emitter& qtWidgetEmitter();
 const Emitter& comSlotsEmitter();
 const Emitter& winResourcesEmitter();
+const Emitter& webElementEmitter();
 
 // What the emitters share.
 

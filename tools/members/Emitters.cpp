@@ -9,7 +9,7 @@ namespace trelvo::members {
 std::span<const Emitter* const> emitters()
 {
     static const Emitter* const all[] = {&idlEmitter(), &qtWidgetEmitter(), &comSlotsEmitter(),
-                                          &winResourcesEmitter()};
+                                          &winResourcesEmitter(), &webElementEmitter()};
     return all;
 }
 
