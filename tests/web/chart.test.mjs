@@ -438,6 +438,21 @@ describe('attributes and files', () => {
     assert.match(missing.message, /no-such-figure\.txt: 404/);
     const elsewhere = await outcome('http://127.0.0.2:9/figure.txt');
     assert.match(elsewhere.message, /origin/);
+    // LoadFigure itself keeps the control's way: it stops quietly.
+    assert.equal(await failureOf(`window.FS.writeFile('/bad.txt', '1,2,x'); c.LoadFigure('/bad.txt')`), null);
+    // A file dropped on the chart (with accept-drops) is shown as src shows one.
+    const dropped = await page.evaluate(async () => {
+      const c = window.chart;
+      c.setAttribute('accept-drops', '');
+      const loaded = new Promise((resolve) => c.addEventListener('load', (e) => resolve(e.detail.src), { once: true }));
+      const data = new DataTransfer();
+      data.items.add(new File(['-10,10,-10,10,-10,10\r\n1\r\n1,2,3,4,5\r\n0\r\n'], 'one.txt'));
+      c.shadowRoot.querySelector('canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: data, cancelable: true }));
+      const name = await loaded;
+      c.SaveFigure('/d.txt');
+      return [name, new TextDecoder().decode(window.FS.readFile('/d.txt')).split('\r\n')[2]];
+    });
+    assert.deepEqual(dropped, ['one.txt', '1,2,3,4,5']);
     assert.equal(await page.evaluate(() => window.chart.AddPoint3D(1, 1, 1, 3, 0)), true);
   });
 

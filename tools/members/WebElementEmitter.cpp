@@ -116,7 +116,7 @@ std::string declarations()
         out << "  " << e.name << ": CustomEvent<" << e.name << "Detail>;\n";
     out << "  /** An error no call could receive: from input, a timer tick, an attribute, `src` or a drop. */\n"
            "  error: CustomEvent<{ where: string; message: string; number?: number }>;\n"
-           "  /** The figure named by `src` is shown. */\n"
+           "  /** The figure named by `src`, or dropped on the chart (with accept-drops), is shown. */\n"
            "  load: CustomEvent<{ src: string }>;\n"
            "}\n\n"
            "/** The Trelvo control as the custom element <trelvo-chart>. */\n"

@@ -279,11 +279,17 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
     if (load !== this.#srcLoad) return; // a later src won
     const path = `/src-${load}.txt`;
     FS.writeFile(path, bytes);
+    this.#show(path, 'src', src);
+  }
+
+  // A figure file of the in-memory file system in place of the one shown,
+  // with its ranges; `load` tells it is shown, `error` why it stopped early.
+  #show(path, where, name) {
     try {
       this[CALL]('ClearAll3D', METHOD, []);
       const report = this.#started().loadFigureReport(path, true);
-      if (report) this.#failed('src', `${src}: ${report}`);
-      else this.dispatchEvent(new CustomEvent('load', { detail: { src } }));
+      if (report) this.#failed(where, `${name}: ${report}`);
+      else this.dispatchEvent(new CustomEvent('load', { detail: { src: name } }));
     } finally {
       FS.unlink(path);
     }
@@ -381,9 +387,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
       e.preventDefault();
       const file = e.dataTransfer?.files?.[0];
       if (!file) return;
-      const path = await this.takeFile(file);
-      const report = this.loadFigureReport(path, true);
-      if (report) this.#failed('drop', `${file.name}: ${report}`);
+      this.#show(await this.takeFile(file), 'drop', file.name);
     });
   }
 
