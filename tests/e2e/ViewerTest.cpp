@@ -1731,6 +1731,21 @@ TEST_F(ViewerFiles, HelpListsTheKeysAndGestures)
     const QString text = help->findChild<QTextBrowser*>()->toPlainText();
     for (const char* s : {"Delete", "Page Up", "300 ms", "Shift", "Undo"})
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+    // What the viewer does as it starts, not only what the control does alone.
+    for (const char* s : {"half a degree a pixel", "from the first motion", "not-xor", "about the point under the pointer",
+                          "last thing clicked", "Shift+Tab", "asks first"})
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+    // Each switch of Chart Behaviour is named in the Help and, by its property, in the README.
+    const QString readme = QString::fromUtf8(fileContent(QStringLiteral(TRELVO_SOURCE_DIR "/README.md")));
+    auto* behaviour = window->findChild<QMenu*>(QStringLiteral("chartBehaviour"));
+    ASSERT_TRUE(behaviour);
+    for (QAction* a : behaviour->actions()) {
+        const QString name = a->text().remove(QLatin1Char('&')).section(QStringLiteral(" ("), 0, 0);
+        EXPECT_TRUE(readme.contains(QLatin1Char('`') + a->objectName() + QLatin1Char('`'))) << a->objectName().toStdString();
+        if (a->objectName() != QLatin1String("modifiedKeysToHost") && a->objectName() != QLatin1String("wheelZoom")
+            && a->objectName() != QLatin1String("ctrlDragPans"))
+            EXPECT_TRUE(text.contains(name)) << name.toStdString();
+    }
 }
 
 TEST_F(ViewerFiles, ImagesSavedOnAFullDiskKeepTheEarlierFileAndSaySo)
