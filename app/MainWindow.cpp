@@ -795,7 +795,7 @@ bool MainWindow::saveImage(const QString& fileName)
         // Bitmaps are the control's own SaveImage; other formats are encoded from the same capture,
         // vectors from the same drawing.
         if (!vectorFormatFor(fileName).isEmpty())
-            saveVectorFile(recordChart(m_widget->control()), fileName);
+            saveVectorFile(app::recordChart(m_widget->control()), fileName);
         else if (imageFormatFor(fileName) == "bmp")
             m_widget->SaveImage(fileName);
         else if (!imageFormatFor(fileName).isEmpty())
@@ -856,7 +856,7 @@ void MainWindow::rememberPageSetup(const QPrinter& printer)
 bool MainWindow::printOn(QPrinter& printer)
 {
     try {
-        const ChartDrawing drawing = recordChart(m_widget->control());
+        const ChartDrawing drawing = app::recordChart(m_widget->control());
         printer.setPageOrientation(drawing.width > drawing.height ? QPageLayout::Landscape : QPageLayout::Portrait);
         paintChartOn(printer, drawing);
     } catch (const Error& e) {
@@ -1076,7 +1076,7 @@ void MainWindow::printPreviewDialog()
 {
     QPrinter printer;
     setUpPrinter(printer);
-    const ChartDrawing drawing = recordChart(m_widget->control());
+    const ChartDrawing drawing = app::recordChart(m_widget->control());
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("printPreviewDialog"));
     dialog.setWindowTitle(tr("Print Preview"));
