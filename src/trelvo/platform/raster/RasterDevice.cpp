@@ -38,18 +38,19 @@ inline int lastInside(double v)
     return (i < v ? i + 1 : i) - 1;
 }
 
-// A run of n >= 1 pixels of one value from p on. Short runs are two
-// overlapping stores (the length class is the same row after row of a line,
-// so the branch is predicted), long ones a plain fill.
+// A run of n >= 1 pixels of one value from p on, in as few stores as may
+// be (the stores, waiting on the cache, set the pace). Runs of 2 to 4
+// pixels are one class, two overlapping pairs: a thin wide pen's rows are
+// 2 or 3 pixels, then 3 or 4, by turns, and a branch between those lengths
+// would guess wrong as often as not.
 inline void fillRun(std::uint32_t* p, int n, std::uint32_t value)
 {
-    if (n <= 2) {
-        p[0] = value;
-        p[n - 1] = value;
-    } else if (n <= 4) {
+    if (static_cast<unsigned>(n - 2) <= 2) {
         const std::uint64_t two = (std::uint64_t{value} << 32) | value;
         std::memcpy(p, &two, 8);
         std::memcpy(p + n - 2, &two, 8);
+    } else if (n == 1) {
+        *p = value;
     } else if (n <= 8) {
         const std::uint32_t four[4] = {value, value, value, value};
         std::memcpy(p, four, 16);
@@ -87,6 +88,15 @@ inline void putRun(std::uint32_t* p, int n, std::uint32_t color)
 } // namespace
 
 RasterDevice::RasterDevice(PixelBufferFactory factory) : m_factory(std::move(factory)) {}
+
+void RasterDevice::SpanNotes::grow(std::size_t n)
+{
+    const std::size_t capacity = std::max({m_size + n, 2 * m_capacity, std::size_t{256}});
+    auto data = std::make_unique_for_overwrite<Span[]>(capacity);
+    std::copy_n(m_data.get(), m_size, data.get());
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
 
 void RasterDevice::setBorder(int width)
 {
@@ -441,28 +451,41 @@ void RasterDevice::bandRows(double ax, double ay, double bx, double by, int widt
     std::int64_t in0 = bound - cross4(i0), in1 = cross4(i1) + bound;
     const std::int64_t whole = floorDiv(stepY, stepX), carry = stepY - whole * stepX;
     const std::int64_t w = m_image.width;
+    const std::ptrdiff_t stride = m_image.stride;
+    std::uint32_t* row = m_image.row(first);
+    // The rows' notes go straight in; the budget is charged once the rows are down.
+    Span* notes = m_drawn.known ? m_drawn.spans.room(static_cast<std::size_t>(last - first + 1)) : nullptr;
+    std::int64_t noted = 0;
     for (int y = first;; ) {
-        const int x0 = static_cast<int>(std::max<std::int64_t>(i0, 0));
-        const int x1 = static_cast<int>(std::min(i1, w - 1));
+        const std::int64_t x0 = std::max<std::int64_t>(i0, 0), x1 = std::min(i1, w - 1);
         if (x0 <= x1) {
-            if (m_drawn.known)
-                note(y, x0, x1);
-            putRun<NotXor>(m_image.row(y) + x0, x1 - x0 + 1, color);
+            if (notes) {
+                *notes++ = {y, static_cast<int>(x0), static_cast<int>(x1)};
+                noted += x1 - x0 + 1;
+            }
+            putRun<NotXor>(row + x0, static_cast<int>(x1 - x0 + 1), color);
         }
         if (++y > last)
             break;
+        row += stride;
+        // The carries without a branch: which way they go follows the slope's
+        // fraction row by row, which a predictor cannot learn.
         i0 += whole;
         in0 -= carry;
-        if (in0 <= 0) {
-            in0 += stepX;
-            ++i0;
-        }
+        const std::int64_t c0 = in0 <= 0;
+        i0 += c0;
+        in0 += stepX & -c0;
         i1 += whole;
         in1 += carry;
-        if (in1 > stepX) {
-            in1 -= stepX;
-            ++i1;
-        }
+        const std::int64_t c1 = in1 > stepX;
+        i1 += c1;
+        in1 -= stepX & -c1;
+    }
+    if (notes) {
+        m_drawn.spans.done(notes);
+        m_drawn.budget -= noted;
+        if (m_drawn.budget < 0)
+            forgetDrawn();
     }
 }
 
