@@ -97,6 +97,8 @@ private:
     template <bool NotXor>
     void capsule(double ax, double ay, double bx, double by, int width, std::uint32_t color);
     template <bool NotXor>
+    void nearCapsule(int x1, int y1, int x2, int y2, int width, std::uint32_t color);
+    template <bool NotXor>
     void bandRows(double ax, double ay, double bx, double by, int width, int first, int last, std::uint32_t color);
     template <bool NotXor>
     void bresenham(int x1, int y1, int x2, int y2, std::uint32_t color);
@@ -106,6 +108,13 @@ private:
         int diameter = 0;
         int top = 0;
         std::vector<std::pair<int, int>> rows;
+    };
+
+    /// How far a wide pen's end disc reaches to either side of its centre,
+    /// row by row, in doubled coordinates: reach[ey + width] for |ey| < width.
+    struct DiscReach {
+        int width = 0;
+        std::vector<int> reach;
     };
 
     struct Span {
@@ -174,6 +183,7 @@ private:
     int m_border = 0;
     int m_nextBorder = 0;
     DotShape m_dot;
+    DiscReach m_disc;
 };
 
 } // namespace trelvo
