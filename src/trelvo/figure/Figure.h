@@ -9,10 +9,6 @@
 
 namespace trelvo {
 
-namespace testing {
-class TrelvoctlInternals;
-}
-
 /// A model axis, for the rotations of the figure.
 enum class Axis : std::uint8_t { X, Y, Z };
 
@@ -130,8 +126,6 @@ public:
     void lendSegment(int i, Use&& use);
 
 private:
-    friend class testing::TrelvoctlInternals;
-
     std::int16_t pointToRemove(const Coord3D& at);
     std::int16_t segmentToRemove(const Coord3D& a, const Coord3D& b);
     void deleteSegmentsUsing(int j);
