@@ -1,5 +1,4 @@
 #pragma once
-#include "trelvo/figure/FigureEraser.h"
 #include "trelvo/figure/FigureObserver.h"
 #include "trelvo/figure/FigureTables.h"
 #include "trelvo/figure/RemovalState.h"
@@ -8,6 +7,8 @@
 #include <utility>
 
 namespace trelvo {
+
+class FigureEraser;
 
 /// A model axis, for the rotations of the figure.
 enum class Axis : std::uint8_t { X, Y, Z };
