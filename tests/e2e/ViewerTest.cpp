@@ -292,6 +292,15 @@ protected:
         QTest::mouseRelease(&chartWindow(), Qt::LeftButton, {}, at);
         inputTaken(before);
     }
+    /// Pressed at `from`, eight moves on the way to `to`, released there.
+    void drag(QPoint from, QPoint to)
+    {
+        press(from);
+        for (int k = 1; k <= 8; ++k)
+            hover(from + (to - from) * k / 8);
+        release(to);
+        settle();
+    }
 
     /// Moves along the segment between points a and b until the status bar shows a segment.
     bool hoverSegment(int a, int b)
@@ -628,11 +637,7 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
     const QPoint from = pixelOf(1), to = pixelOf(3);
     hover(from);
     ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
-    press(from);
-    for (int k = 1; k <= 8; ++k)
-        hover(from + (to - from) * k / 8);
-    release(to);
-    settle();
+    drag(from, to);
 
     ASSERT_EQ(control().figure().lineCount(), 9);
     EXPECT_EQ(control().figure().line(9), (Segment3D{1, 3, 1, 0}));
@@ -664,11 +669,7 @@ TEST_F(ViewerInput, AConnectDragEndsWithThePictureAFullRedrawMakes)
         hover(QPoint(3, 3)); // the real pointer may still be on the start of the last drag
         hover(from);
         ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
-        press(from);
-        for (int k = 1; k <= 8; ++k)
-            hover(from + (to - from) * k / 8);
-        release(to);
-        settle();
+        drag(from, to);
         ASSERT_EQ(control().figure().lineCount(), lines + 1);
         const QImage shown = chartOnScreen();
         QTest::keyClick(&chartWindow(), Qt::Key_C, Qt::ControlModifier);
@@ -1839,10 +1840,7 @@ TEST_F(ViewerFiles, LoadsAndDragsThatHitTheLimitSayWhatWasLeftOut)
     const QPoint from = pixelOf(1), to = pixelOf(3);
     hover(from);
     ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
-    press(from);
-    for (int k = 1; k <= 8; ++k)
-        hover(from + (to - from) * k / 8);
-    release(to);
+    drag(from, to);
     EXPECT_EQ(control().figure().lineCount(), 16);
     EXPECT_TRUE(statusBar()->currentMessage().contains(QLatin1String("The segment was left out")))
         << statusBar()->currentMessage().toStdString();
