@@ -1046,27 +1046,26 @@ TEST_F(ViewerInput, TheFigureTableEditsLikeASpreadsheet)
     EXPECT_EQ(control().figure().point(1).z, 7);
     EXPECT_EQ(at(), std::pair(1, 2)) << "Enter goes down a row";
 
-    // Shift+Tab goes back; the arrows leave a cell being typed into for the next one.
-    type("1");
-    key(Qt::Key_Backtab, Qt::ShiftModifier); // Shift+Tab, as X sends it
-    EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().figure().point(2).z, 1);
-    type("2.5");
-    key(Qt::Key_Up);
-    EXPECT_EQ(at(), std::pair(0, 1));
-    EXPECT_EQ(control().figure().point(2).y, 2.5);
-    type("-3");
-    key(Qt::Key_Down);
-    EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().figure().point(1).y, -3);
-    type("4");
-    key(Qt::Key_Left);
-    EXPECT_EQ(at(), std::pair(1, 0));
-    EXPECT_EQ(control().figure().point(2).y, 4);
-    type("6");
-    key(Qt::Key_Right);
-    EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().figure().point(2).x, 6);
+    // Shift+Tab goes back; the arrows leave a cell being typed into for the next one. Each step types
+    // into the current cell, leaves it by a key, and the figure has what was typed.
+    struct Step {
+        const char* typed;
+        Qt::Key leave;
+        std::pair<int, int> next;
+        int point;
+        double Point3D::*coordinate;
+        double value;
+    };
+    for (const Step& step : {Step{"1", Qt::Key_Backtab, {1, 1}, 2, &Point3D::z, 1}, // Shift+Tab, as X sends it
+                             Step{"2.5", Qt::Key_Up, {0, 1}, 2, &Point3D::y, 2.5},
+                             Step{"-3", Qt::Key_Down, {1, 1}, 1, &Point3D::y, -3},
+                             Step{"4", Qt::Key_Left, {1, 0}, 2, &Point3D::y, 4},
+                             Step{"6", Qt::Key_Right, {1, 1}, 2, &Point3D::x, 6}}) {
+        type(step.typed);
+        key(step.leave, step.leave == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(at(), step.next) << step.typed;
+        EXPECT_EQ(control().figure().point(step.point).*step.coordinate, step.value) << step.typed;
+    }
     key(Qt::Key_Escape);
     // Opened to change its text, the arrows move within it; Enter on a cell not being edited goes down.
     cell(0, 0);
@@ -1093,6 +1092,7 @@ TEST_F(ViewerInput, NewPointsShowWhereTheUserLooksAndTheColumnsFitTheirNumbers)
     action("newFigure")->trigger();
     auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
     QTest::mouseClick(addPoint, Qt::LeftButton);
+    EXPECT_TRUE(viewText().endsWith(QLatin1String("1 point, 0 segments"))) << viewText().toStdString();
     QTest::mouseClick(addPoint, Qt::LeftButton);
     ASSERT_EQ(control().figure().pointCount(), 2);
     const Point3D first = control().figure().point(1), second = control().figure().point(2);
