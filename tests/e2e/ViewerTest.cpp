@@ -1744,8 +1744,9 @@ TEST_F(ViewerFiles, HelpListsTheKeysAndGestures)
         const QString name = a->text().remove(QLatin1Char('&')).section(QStringLiteral(" ("), 0, 0);
         EXPECT_TRUE(readme.contains(QLatin1Char('`') + a->objectName() + QLatin1Char('`'))) << a->objectName().toStdString();
         if (a->objectName() != QLatin1String("modifiedKeysToHost") && a->objectName() != QLatin1String("wheelZoom")
-            && a->objectName() != QLatin1String("ctrlDragPans"))
+            && a->objectName() != QLatin1String("ctrlDragPans")) {
             EXPECT_TRUE(text.contains(name)) << name.toStdString();
+        }
     }
 }
 
