@@ -213,14 +213,33 @@ void WebChart::setEventArgument(int index, val value)
     m_raising.back()[static_cast<std::size_t>(index)].set(fromPage(value));
 }
 
+namespace {
+
+// A switch that is on is an empty attribute, one that is off "false".
+val attributeText(const Variant& value)
+{
+    return value.type() == VarType::Bool ? val(value.toFlag16() != 0 ? "" : "false") : val(value.toString());
+}
+
+} // namespace
+
 val WebChart::persistedAttributes()
 {
     MemoryPropertyBag bag;
     m_control.WriteProperties(bag);
     val out = val::object();
     for (const auto& [name, value] : bag.values())
-        out.set(name, value.type() == VarType::Bool ? val(value.toFlag16() != 0 ? "" : "false") : val(value.toString()));
+        out.set(name, attributeText(value));
     return out;
+}
+
+val WebChart::persistedAttribute(const std::string& name)
+{
+    const MemberEntry* m = findTrelvoctlMember(name);
+    if (!m || !m->isPersisted())
+        return val::undefined();
+    const Variant value = m->get(m_control);
+    return equalsDefault(value, m->defaultValue.toVariant()) ? val::undefined() : attributeText(value);
 }
 
 std::string WebChart::loadFigureReport(const std::string& fileName, bool takeRanges)

@@ -44,6 +44,8 @@ public:
     void setEventArgument(int index, emscripten::val value);
     /// The persisted properties that differ from their defaults, as attribute texts.
     emscripten::val persistedAttributes();
+    /// One persisted property's attribute text; undefined when it holds its default.
+    emscripten::val persistedAttribute(const std::string& name);
     /// Loads a figure file as LoadFigure does and tells why it stopped early (empty when it did not).
     std::string loadFigureReport(const std::string& fileName, bool takeRanges);
     /// The view of a new instance again: pan 0, zoom 1, the default angles and distances.

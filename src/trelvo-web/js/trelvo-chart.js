@@ -245,7 +245,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
   #reflect(name) {
     const member = persistedByName.get(name);
     const attribute = name.toLowerCase();
-    const value = this.#chart.persistedAttributes()[name];
+    const value = this.#chart.persistedAttribute(name);
     this.#reflecting = true;
     try {
       if (value === undefined) this.removeAttribute(attribute);
@@ -279,11 +279,17 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
     if (load !== this.#srcLoad) return; // a later src won
     const path = `/src-${load}.txt`;
     FS.writeFile(path, bytes);
+    this.#show(path, 'src', src);
+  }
+
+  // A figure file of the in-memory file system in place of the one shown,
+  // with its ranges; `load` tells it is shown, `error` why it stopped early.
+  #show(path, where, name) {
     try {
       this[CALL]('ClearAll3D', METHOD, []);
       const report = this.#started().loadFigureReport(path, true);
-      if (report) this.#failed('src', `${src}: ${report}`);
-      else this.dispatchEvent(new CustomEvent('load', { detail: { src } }));
+      if (report) this.#failed(where, `${name}: ${report}`);
+      else this.dispatchEvent(new CustomEvent('load', { detail: { src: name } }));
     } finally {
       FS.unlink(path);
     }
@@ -381,9 +387,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
       e.preventDefault();
       const file = e.dataTransfer?.files?.[0];
       if (!file) return;
-      const path = await this.takeFile(file);
-      const report = this.loadFigureReport(path, true);
-      if (report) this.#failed('drop', `${file.name}: ${report}`);
+      this.#show(await this.takeFile(file), 'drop', file.name);
     });
   }
 
@@ -423,6 +427,37 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
     const path = `/user/${base}`;
     FS.writeFile(path, bytes);
     return path;
+  }
+
+  /**
+   * Writes a picture the user gave (any the browser decodes: PNG, JPEG, BMP,
+   * ...) into the in-memory file system as a bitmap, which PictureFileName
+   * takes; its name there. A file that is no picture fails with 481.
+   */
+  async takePicture(file) {
+    let bitmap;
+    try {
+      bitmap = await createImageBitmap(file);
+    } catch {
+      throw new TrelvoError({ code: 0x800A01E1 | 0, number: 481, description: `Invalid picture: ${file.name ?? 'the file'} is no picture the browser decodes` });
+    }
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const { data } = context.getImageData(0, 0, bitmap.width, bitmap.height);
+    const path = `${await this.takeFile(file)}.bmp`;
+    const problem = module.writeBitmap(path, data, bitmap.width, bitmap.height);
+    if (problem) throw new TrelvoError({ code: 0x800A01E1 | 0, number: 481, description: problem });
+    return path;
+  }
+
+  /** Ends the control behind the element: its timers stop and its memory goes; a later use starts a new one. */
+  dispose() {
+    for (const timer of this.#timers.values()) clearTimeout(timer);
+    this.#timers.clear();
+    this.#chart?.delete();
+    this.#chart = null;
+    this.#image = null;
   }
 
   loadFigureReport(fileName, changeXYZranges = false) {
