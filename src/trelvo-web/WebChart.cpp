@@ -42,24 +42,6 @@ val toPage(const Variant& v)
     }
 }
 
-// The number a script runtime gives an error: the control's own number, or
-// the one the automation runtime's failure stands for.
-int classicNumber(std::int32_t code)
-{
-    const auto u = static_cast<std::uint32_t>(code);
-    if ((u & 0xFFFF0000u) == 0x800A0000u)
-        return static_cast<int>(u & 0xFFFFu);
-    switch (code) {
-    case result_code::kMemberNotFound:
-    case result_code::kUnknownName: return 438;
-    case result_code::kTypeMismatch: return 13;
-    case result_code::kOverflow: return 6;
-    case result_code::kBadParamCount: return 450;
-    case result_code::kParamNotOptional: return 449;
-    default: return 51; // internal error
-    }
-}
-
 val errorObject(std::int32_t code, const std::string& description)
 {
     val error = val::object();

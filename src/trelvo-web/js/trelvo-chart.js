@@ -208,7 +208,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
         if (this.#chart && persistedByName.has(name)) this.#reflect(name);
       },
       print: (pages) => this.#print(pages),
-      failed: (where, message, category) => this.#failed(where, message),
+      failed: (where, message, number) => this.#failed(where, message, number),
       event: (id, values, raise) => this.#raise(id, values, raise),
     };
   }
