@@ -3,11 +3,10 @@
 #include "trelvo-qt/DevicePrimitives.h"
 #include "trelvo-qt/QImageDevice.h"
 #include "trelvo-qt/QtHost.h"
+#include "trelvo/control/ChartRecording.h"
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/basics/Error.h"
 #include "trelvo/platform/files/AtomicFile.h"
-#include "trelvo/platform/host/HeadlessHost.h"
-#include "trelvo/platform/host/PropertyBag.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -31,44 +30,14 @@ ChartDrawing drawingOf(const RecordingDevice& device, int border)
 
 ChartDrawing recordChart(Trelvoctl& source)
 {
-    Surface& chart = source.PictWChart();
-    const int inner = chart.innerWidthPixels(), innerHeight = chart.innerHeightPixels();
-    const int border = source.BorderStyle() != 0 ? 1 : 0;
-
-    RecordingDevice* device = nullptr;
-    HeadlessHost host([&device](SurfaceRole role) -> std::unique_ptr<PixelDevice> {
-        if (role != SurfaceRole::Chart)
-            return std::make_unique<RecordingDevice>();
-        auto d = std::make_unique<RecordingDevice>();
-        device = d.get();
-        return d;
-    });
-    host.setControlSize((inner + 2 * border) * host.twipsPerPixelX(), (innerHeight + 2 * border) * host.twipsPerPixelY());
-    Trelvoctl copy(host);
-    MemoryPropertyBag bag;
-    source.WriteProperties(bag);
-    copy.ReadProperties(bag);
-    copy.Show();
-    copy.Resize();
-    // Stored only by a restore; as their host, apply them.
-    copy.setBackColor(source.BackColor());
-    const FigureTables& t = source.tables();
-    for (int i = 1; i <= t.pointCount(); ++i) {
-        const Point3D& p = t.point(i);
-        copy.AddPoint3D(p.x, p.y, p.z, p.width, p.color);
-    }
-    for (int i = 1; i <= t.lineCount(); ++i) {
-        const Segment3D& s = t.line(i);
-        copy.AddLine3DbyPoints(s.p1, s.p2, s.width, s.color);
-    }
-    copy.Zoom(source.geometry().m_zoom);
-    copy.showVector(source.geometry().m_panX, source.geometry().m_panY);
-    device->calls.clear();
-    copy.Show3D(kTrue);
-
-    ChartDrawing d = drawingOf(*device, border);
-    if (const auto& picture = chart.picture())
-        d.background = toQImage(*picture);
+    ChartRecording r = trelvo::recordChart(source);
+    ChartDrawing d;
+    d.width = r.width;
+    d.height = r.height;
+    d.border = r.border;
+    d.calls = std::move(r.calls);
+    if (r.background)
+        d.background = toQImage(*r.background);
     return d;
 }
 

@@ -7,6 +7,10 @@
 #include "trelvo/control/Trelvoctl.h"
 
 #include <QColorDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,23 +27,142 @@ namespace {
 
 constexpr int kMaxElements = 16;
 
+// A cell keeps every digit; it shows six, as the status bar does, and the editor shows them all.
 QString number(double v)
 {
     return QString::number(v, 'g', 15);
 }
 
+QString shownNumber(const QString& text)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text, &ok);
+    return ok ? QString::number(v, 'g', 6) : text;
+}
+
+/// A table that moves between its cells as a spreadsheet does: Tab and
+/// Shift+Tab to the next and the previous cell with the editor open, Enter
+/// down a row, the arrows out of a cell being typed into; each move commits
+/// what was typed first.
+class FigureTable : public QTableWidget {
+public:
+    FigureTable(const QStringList& headers, QWidget* parent) : QTableWidget(0, static_cast<int>(headers.size()), parent)
+    {
+        setHorizontalHeaderLabels(headers);
+        // Columns as wide as their numbers; the colour's name is read whole.
+        horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        horizontalHeader()->setStretchLastSection(true);
+        // Short numbers get room all the same, so that x, y and z line up as columns.
+        horizontalHeader()->setMinimumSectionSize(fontMetrics().horizontalAdvance(QStringLiteral("-00.00")) + 12);
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                        | QAbstractItemView::AnyKeyPressed);
+    }
+
+    /// Whether the open editor was opened to change its text (F2, a double
+    /// click), where the arrows move within the text, or by typing over the cell.
+    bool editingText() const { return m_editingText; }
+
+    /// Makes the cell at (row, column) current, when there is one.
+    void moveTo(int row, int column)
+    {
+        if (row >= 0 && row < rowCount() && column >= 0 && column < columnCount())
+            setCurrentCell(row, column, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    /// As wide as the columns need, so that the panel opens with every number readable.
+    QSize sizeHint() const override
+    {
+        QSize hint = QTableWidget::sizeHint();
+        // The row numbers of a full figure, two digits.
+        const int rowNumbers = std::max(verticalHeader()->sizeHint().width(),
+                                        verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("16")) + 12);
+        int width = rowNumbers + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        // The columns as they are, or as the numbers and the colour's name of a usual figure need them.
+        const int usualColour = fontMetrics().horizontalAdvance(QStringLiteral("#FFFFFF")) + 14 + 36;
+        for (int c = 0; c < columnCount(); ++c)
+            width += std::max({horizontalHeader()->sectionSizeHint(c), sizeHintForColumn(c),
+                               horizontalHeader()->minimumSectionSize(), c + 1 == columnCount() ? usualColour : 0});
+        hint.setWidth(std::max(hint.width(), width));
+        return hint;
+    }
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        const bool opened = QTableWidget::edit(index, trigger, event);
+        if (opened)
+            m_editingText = trigger == DoubleClicked || trigger == EditKeyPressed;
+        return opened;
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Enter on a cell not being edited goes down a row too.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState
+            && event->modifiers() == Qt::NoModifier) {
+            moveTo(currentRow() + 1, currentColumn());
+            event->accept();
+            return;
+        }
+        QTableWidget::keyPressEvent(event);
+    }
+
+private:
+    bool m_editingText = false;
+};
+
+/// The cells' editor keys of a FigureTable, and numbers shown short.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(FigureTable& table) : QStyledItemDelegate(&table), m_table(table) {}
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        return value.typeId() == QMetaType::QString ? shownNumber(value.toString())
+                                                    : QStyledItemDelegate::displayText(value, locale);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QLineEdit*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            int rows = 0, columns = 0;
+            const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+            const bool atStart = editor->cursorPosition() == 0 && !editor->hasSelectedText();
+            const bool atEnd = editor->cursorPosition() == editor->text().size() && !editor->hasSelectedText();
+            switch (plain ? key->key() : 0) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Down: rows = 1; break;
+            case Qt::Key_Up: rows = -1; break;
+            case Qt::Key_Left: columns = !m_table.editingText() || atStart ? -1 : 0; break;
+            case Qt::Key_Right: columns = !m_table.editingText() || atEnd ? 1 : 0; break;
+            default: break;
+            }
+            if (rows != 0 || columns != 0) {
+                const int row = m_table.currentRow(), column = m_table.currentColumn();
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                m_table.moveTo(row + rows, column + columns);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    FigureTable& m_table;
+};
+
 QTableWidget* makeTable(const QStringList& headers, QWidget* parent, const char* name)
 {
-    auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    auto* t = new FigureTable(headers, parent);
     t->setObjectName(QLatin1String(name));
-    t->setHorizontalHeaderLabels(headers);
-    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    // The colour's name is read whole.
-    t->horizontalHeader()->setSectionResizeMode(static_cast<int>(headers.size()) - 1, QHeaderView::ResizeToContents);
-    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                       | QAbstractItemView::AnyKeyPressed);
+    t->setItemDelegate(new CellDelegate(*t));
     return t;
 }
 
@@ -96,6 +219,25 @@ bool parseWhole(const QString& text, int low, int high, int& v)
     return ok && v >= low && v <= high;
 }
 
+/// Where a new point goes: in sight, off the axes and the plane, drawn large
+/// enough to find. The first sits a quarter of the way from the box's centre
+/// to its upper corner; the next ones beside the last, a tenth of the box
+/// along x, looking like it.
+Point3D newPoint(const FigureSnapshot& s, qint32 color)
+{
+    const auto& r = s.ranges; // Xmin, Xmax, Ymin, Ymax, Zmin, Zmax
+    const double dx = r[1] - r[0], dy = r[3] - r[2], dz = r[5] - r[4];
+    if (s.points.empty())
+        return {(r[0] + r[1]) / 2 + dx / 4, (r[2] + r[3]) / 2 + dy / 4, (r[4] + r[5]) / 2 + dz / 4, 5, color};
+    Point3D p = s.points.back();
+    const double step = dx / 10;
+    // Back the other way where the step would leave the box.
+    p.x += (p.x + step > std::max(r[0], r[1]) ? -step : step);
+    if (!std::isfinite(p.x))
+        p.x = s.points.back().x;
+    return p;
+}
+
 std::set<int> selectedRows(const QTableWidget& t)
 {
     std::set<int> rows;
@@ -148,7 +290,9 @@ FigureEditor::FigureEditor(TrelvoWidget& widget, FigureHistory& history, QWidget
 
 void FigureEditor::refresh()
 {
-    if (!m_history.settled())
+    // An edit of the tables refreshes them when it is done: rebuilt in the
+    // middle of its commit, they would tear down the editor that commits.
+    if (!m_history.settled() || m_editing)
         return;
     const FigureSnapshot s = takeSnapshot(m_widget.control());
     m_refreshing = true;
@@ -178,8 +322,11 @@ void FigureEditor::edit(const QString& label, const std::function<bool(FigureSna
     Trelvoctl& c = m_widget.control();
     m_history.begin();
     FigureSnapshot s = takeSnapshot(c);
-    if (change(s))
-        restoreSnapshot(c, s, false);
+    {
+        const QScopedValueRollback editing(m_editing, true);
+        if (change(s))
+            restoreSnapshot(c, s, false);
+    }
     m_history.record(label.toStdString());
     refresh();
     emit edited();
@@ -192,7 +339,7 @@ void FigureEditor::addPoint()
         return;
     }
     edit(tr("Add Point"), [this](FigureSnapshot& s) {
-        s.points.push_back(Point3D{0, 0, 0, 3, m_widget.LineColor()});
+        s.points.push_back(newPoint(s, m_widget.LineColor()));
         return true;
     });
     m_points->setCurrentCell(m_points->rowCount() - 1, 0);

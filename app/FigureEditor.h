@@ -49,6 +49,7 @@ private:
     QTableWidget* m_points = nullptr;
     QTableWidget* m_segments = nullptr;
     bool m_refreshing = false;
+    bool m_editing = false;
 };
 
 } // namespace trelvo::app

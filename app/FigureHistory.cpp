@@ -8,7 +8,7 @@ FigureSnapshot takeSnapshot(const Trelvoctl& control)
 {
     FigureSnapshot s;
     s.ranges = {control.Xmin(), control.Xmax(), control.Ymin(), control.Ymax(), control.Zmin(), control.Zmax()};
-    const FigureTables& t = control.tables();
+    const Figure& t = control.figure();
     for (int i = 1; i <= t.pointCount(); ++i)
         s.points.push_back(t.point(i));
     for (int i = 1; i <= t.lineCount(); ++i)

@@ -42,9 +42,9 @@ LoadCounts countLoad(const std::string& fileName, const Trelvoctl& control, int 
     LoadCounts c;
     c.filePoints = counter.points;
     c.fileSegments = counter.segments;
-    c.droppedPoints = std::max(0, counter.points - (control.tables().pointCount() - pointsBefore));
-    c.droppedSegments = std::max(0, counter.segments - (control.tables().lineCount() - segmentsBefore));
-    c.full = control.tables().pointCount() >= 16 || control.tables().lineCount() >= 16;
+    c.droppedPoints = std::max(0, counter.points - (control.figure().pointCount() - pointsBefore));
+    c.droppedSegments = std::max(0, counter.segments - (control.figure().lineCount() - segmentsBefore));
+    c.full = control.figure().pointCount() >= 16 || control.figure().lineCount() >= 16;
     return c;
 }
 

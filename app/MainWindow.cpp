@@ -7,6 +7,7 @@
 #include "HelpWindow.h"
 #include "ImageFile.h"
 #include "LoadCounts.h"
+#include "Magnification.h"
 #include "PropertiesPanel.h"
 
 #include "trelvo-qt/ChartWindow.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
@@ -29,6 +31,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -41,14 +45,19 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <string_view>
+#include <vector>
 
 namespace trelvo::app {
 
@@ -58,14 +67,57 @@ constexpr int kMaxRecentFiles = 8;
 const char* const kRecentKey = "recentFiles";
 const char* const kGeometryKey = "window/geometry";
 const char* const kStateKey = "window/state";
-const char* const kPageSizeKey = "print/pageSize";
-const char* const kPageMarginsKey = "print/margins";
+const char* const kPageSizeKey = "print/pageSizeMm";
+// Where older runs kept the paper's size, as a size value.
+const char* const kOldPageSizeKey = "print/pageSize";
+const char* const kPageMarginsKey = "print/marginsMm";
+// Where older runs kept the margins, as a value of a type that settings files cannot read back.
+const char* const kOldPageMarginsKey = "print/margins";
 const char* const kWarnDroppedKey = "warnings/droppedContent";
+
+// The view of the last figure (its ranges, angles, distances) is no preference: a new run starts
+// with the control's own view, and a figure file brings its ranges.
+constexpr std::string_view kViewKeys[] = {"Xmin",   "Xmax",   "Ymin",      "Ymax",      "Zmin",
+                                          "Zmax",   "angle1", "angle2",    "distanceO", "distanceP"};
+
+/// The bag's values without the view's.
+FilePropertyBag preferencesOf(const MemoryPropertyBag& bag)
+{
+    FilePropertyBag kept;
+    for (const auto& [key, value] : bag.values())
+        if (std::find(std::begin(kViewKeys), std::end(kViewKeys), key) == std::end(kViewKeys))
+            kept.set(key, value);
+    return kept;
+}
 
 // "1 point", "3 points".
 QString counted(int n, const char* one, const char* many)
 {
     return QString::fromStdString(countOf(n, one, many));
+}
+
+// Millimetres as the settings keep them: plain numbers that any settings file reads back.
+QStringList plainNumbers(std::initializer_list<double> values)
+{
+    QStringList list;
+    for (double v : values)
+        list << QString::number(v);
+    return list;
+}
+
+/// The `count` numbers kept under `key`, none of them negative; empty when they are not all there.
+std::vector<double> keptNumbers(const QSettings& settings, const char* key, int count)
+{
+    const QStringList kept = settings.value(QLatin1String(key)).toStringList();
+    std::vector<double> values;
+    for (const QString& text : kept) {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (!ok || !std::isfinite(v) || v < 0)
+            return {};
+        values.push_back(v);
+    }
+    return static_cast<int>(values.size()) == count ? values : std::vector<double>{};
 }
 
 // A value as the status bar shows it: six digits.
@@ -170,18 +222,26 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         const Trelvoctl& c = m_widget->control();
         if (c.drag().m_connecting) {
             m_dragTarget = c.markedPoint();
-            m_dragLines = c.tables().lineCount();
+            m_dragLines = c.figure().lineCount();
         }
     });
     // The control raises MouseUp only at the end of a connect drag.
     connect(m_widget, &TrelvoWidget::MouseUp, this, [this](qint16&, qint16&, float&, float&) {
-        if (m_dragTarget > 0 && m_dragLines >= 16 && m_widget->control().tables().lineCount() == m_dragLines)
+        const int lines = m_widget->control().figure().lineCount();
+        if (m_dragTarget > 0 && m_dragLines >= 16 && lines == m_dragLines)
             statusBar()->showMessage(
                 tr("The segment was left out: a figure holds at most 16 points and 16 segments."), 10000);
+        // The control draws the new segment with the drag's exact pen, over the picture as it was; the
+        // picture of the figure as it now is comes from a full redraw, smooth lines and all.
+        if (m_dragTarget > 0 && lines > m_dragLines)
+            m_widget->Show3D(kTrue);
         m_dragTarget = 0;
     });
     connect(&m_widget->chartWindow(), &ChartWindow::inputProcessed, this, &MainWindow::onInputProcessed);
     connect(m_widget, &TrelvoWidget::viewChanged, this, &MainWindow::refreshViewStatus);
+    // The magnification follows the window's shape and the fit too.
+    connect(m_widget, &TrelvoWidget::Resize, this, &MainWindow::refreshViewStatus);
+    connect(m_widget, &TrelvoWidget::drawXYZproportional2RangesChanged, this, &MainWindow::refreshViewStatus);
     for (auto changed : {&TrelvoWidget::XminChanged, &TrelvoWidget::XmaxChanged, &TrelvoWidget::YminChanged,
                          &TrelvoWidget::YmaxChanged, &TrelvoWidget::ZminChanged, &TrelvoWidget::ZmaxChanged})
         connect(m_widget, changed, this, &MainWindow::onRangesChanged);
@@ -193,8 +253,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setCurrentFile(QString());
     refreshActions();
     setAcceptDrops(true);
+    qApp->installEventFilter(this);
     resize(1100, 720);
-    const QSettings settings;
+    QSettings settings;
+    settings.remove(QLatin1String(kOldPageMarginsKey));
     restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
     restoreState(settings.value(QLatin1String(kStateKey)).toByteArray());
 }
@@ -222,7 +284,8 @@ void MainWindow::restoreProperties()
         try {
             FilePropertyBag bag;
             bag.load(QtHost::toFileName(path));
-            m_widget->restoreInstance(bag);
+            FilePropertyBag preferences = preferencesOf(bag);
+            m_widget->restoreInstance(preferences);
             // A restored instance only stores these two; as their host, apply them.
             m_widget->setBackColor(m_widget->BackColor());
             if (!m_widget->PictureFileName().isEmpty()) {
@@ -247,7 +310,7 @@ void MainWindow::saveProperties()
         FilePropertyBag bag;
         m_widget->saveInstance(bag);
         QDir().mkpath(QFileInfo(path).absolutePath());
-        bag.save(QtHost::toFileName(path));
+        preferencesOf(bag).save(QtHost::toFileName(path));
     } catch (const Error& e) {
         std::fprintf(stderr, "trelvo: settings not saved: %s\n", e.what());
     }
@@ -383,9 +446,11 @@ void MainWindow::createOptionsMenu(QMenu* menu)
     static const Option kOptions[] = {
         {"modifiedKeysToHost", QT_TRANSLATE_NOOP("MainWindow", "Ctrl, Alt and Meta Keys Go to the &Menus"), true, false},
         {"wheelZoom", QT_TRANSLATE_NOOP("MainWindow", "Mouse &Wheel Zooms"), true, false},
+        {"zoomAboutPointer", QT_TRANSLATE_NOOP("MainWindow", "Wheel Zooms About the P&ointer"), true, false},
         {"ctrlDragPans", QT_TRANSLATE_NOOP("MainWindow", "Ctrl+Drag &Pans"), true, false},
         {"smoothLines", QT_TRANSLATE_NOOP("MainWindow", "&Smooth Lines"), true, false},
         {"pickTolerance", QT_TRANSLATE_NOOP("MainWindow", "&Generous Aim (6 Pixels)"), 6.0, 0.0},
+        {"liveTurning", QT_TRANSLATE_NOOP("MainWindow", "&Live Turning (the Figure Turns as You Drag)"), true, false},
         {"turnDegreesPerPixel", QT_TRANSLATE_NOOP("MainWindow", "&Turn by Distance (½° a Pixel)"), 0.5, 0.0},
         {"focusFollowsPointer", QT_TRANSLATE_NOOP("MainWindow", "&Keep the Keyboard Focus Where It Is"), false, true},
     };
@@ -410,9 +475,13 @@ void MainWindow::createStatusBar()
 {
     m_hoverStatus = new QLabel(this);
     m_hoverStatus->setObjectName(QStringLiteral("hoverStatus"));
+    // A place of its own, which no message of the status bar covers; wide enough for a point's report.
+    m_hoverStatus->setMinimumWidth(
+        m_hoverStatus->fontMetrics().horizontalAdvance(QStringLiteral("Point 16: (-10, -10, -10), width 5, colour #FFFFFF")));
+    m_hoverStatus->setContentsMargins(12, 0, 12, 0);
     m_viewStatus = new QLabel(this);
     m_viewStatus->setObjectName(QStringLiteral("viewStatus"));
-    statusBar()->addWidget(m_hoverStatus, 1);
+    statusBar()->addPermanentWidget(m_hoverStatus);
     statusBar()->addPermanentWidget(m_viewStatus);
 }
 
@@ -433,7 +502,7 @@ void MainWindow::onLineSelected(double x1, double y1, double z1, double x2, doub
     m_selectionSeen = true;
     const Trelvoctl& c = m_widget->control();
     const int index = c.markedLine();
-    const Segment3D s = c.tables().hasLine(index) ? c.tables().line(index) : Segment3D{};
+    const Segment3D s = c.figure().hasLine(index) ? c.figure().line(index) : Segment3D{};
     m_hoverStatus->setText(tr("Segment %1: point %2 (%3, %4, %5) to point %6 (%7, %8, %9), width %10, colour %11")
                                .arg(index)
                                .arg(s.p1)
@@ -503,9 +572,12 @@ void MainWindow::refreshViewStatus()
     const Trelvoctl& c = m_widget->control();
     const int points = c.pointCount();
     const int segments = c.segmentCount();
-    const double zoom = c.zoom();
-    const QString magnification = zoom > 0 ? QString::number(1 / zoom, 'g', 3) : QStringLiteral("?");
-    m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Magnification: %3×   %4, %5")
+    // What the user sees: the zoom enters the fit twice.
+    const Magnification m = magnificationOf(c);
+    const auto times = [](double v) { return (v > 0 ? QString::number(v, 'g', 3) : QStringLiteral("?")) + QStringLiteral("×"); };
+    const QString magnification = m.uniform() ? times(m.across)
+                                              : tr("%1 across, %2 up").arg(times(m.across), times(m.up));
+    m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Magnification: %3   %4, %5")
                               .arg(statusNumber(shownAngle(c.angle1())), statusNumber(shownAngle(c.angle2())), magnification,
                                    counted(points, "point", "points"), counted(segments, "segment", "segments")));
 }
@@ -584,15 +656,15 @@ bool MainWindow::loadInto(const QString& fileName, bool replace)
     Trelvoctl& c = m_widget->control();
     recordInput();
     const bool untouched = !m_history->canUndo() && !m_history->canRedo() && m_fileName.isEmpty()
-                           && c.tables().pointCount() == 0 && c.tables().lineCount() == 0;
+                           && c.figure().pointCount() == 0 && c.figure().lineCount() == 0;
     m_history->begin();
     QString problem;
     int pointsBefore = 0, segmentsBefore = 0;
     try {
         if (replace)
             m_widget->ClearAll3D();
-        pointsBefore = c.tables().pointCount();
-        segmentsBefore = c.tables().lineCount();
+        pointsBefore = c.figure().pointCount();
+        segmentsBefore = c.figure().lineCount();
         problem = m_widget->loadFigureReport(fileName, replace ? kTrue : kFalse);
         // A load makes no final redraw; this one also hands the new ranges to the widget's bindings.
         m_widget->Show3D(kTrue);
@@ -723,7 +795,7 @@ bool MainWindow::saveImage(const QString& fileName)
         // Bitmaps are the control's own SaveImage; other formats are encoded from the same capture,
         // vectors from the same drawing.
         if (!vectorFormatFor(fileName).isEmpty())
-            saveVectorFile(recordChart(m_widget->control()), fileName);
+            saveVectorFile(app::recordChart(m_widget->control()), fileName);
         else if (imageFormatFor(fileName) == "bmp")
             m_widget->SaveImage(fileName);
         else if (!imageFormatFor(fileName).isEmpty())
@@ -758,15 +830,15 @@ void MainWindow::paintChartOn(QPrinter& printer, const ChartDrawing& drawing)
 void MainWindow::preparePrinter(QPrinter& printer, const QImage& image) const
 {
     const QSettings settings;
-    const QSizeF size = settings.value(QLatin1String(kPageSizeKey)).toSizeF();
-    if (size.isValid()) {
-        const QPageSize pageSize(size, QPageSize::Millimeter);
+    const std::vector<double> size = keptNumbers(settings, kPageSizeKey, 2);
+    const QSizeF mm = size.empty() ? settings.value(QLatin1String(kOldPageSizeKey)).toSizeF() : QSizeF(size[0], size[1]);
+    if (mm.isValid()) {
+        const QPageSize pageSize(mm, QPageSize::Millimeter);
         if (pageSize.isValid())
             printer.setPageSize(pageSize);
     }
-    const QVariant margins = settings.value(QLatin1String(kPageMarginsKey));
-    if (margins.isValid())
-        printer.setPageMargins(margins.value<QMarginsF>(), QPageLayout::Millimeter);
+    if (const std::vector<double> m = keptNumbers(settings, kPageMarginsKey, 4); !m.empty())
+        printer.setPageMargins(QMarginsF(m[0], m[1], m[2], m[3]), QPageLayout::Millimeter);
     printer.setPageOrientation(image.width() > image.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
@@ -774,15 +846,17 @@ void MainWindow::rememberPageSetup(const QPrinter& printer)
 {
     QSettings settings;
     // By its size: a standard paper is recognised again from it.
-    settings.setValue(QLatin1String(kPageSizeKey), printer.pageLayout().pageSize().size(QPageSize::Millimeter));
-    settings.setValue(QLatin1String(kPageMarginsKey),
-                      QVariant::fromValue(printer.pageLayout().margins(QPageLayout::Millimeter)));
+    const QSizeF size = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+    settings.setValue(QLatin1String(kPageSizeKey), plainNumbers({size.width(), size.height()}));
+    settings.remove(QLatin1String(kOldPageSizeKey));
+    const QMarginsF mm = printer.pageLayout().margins(QPageLayout::Millimeter);
+    settings.setValue(QLatin1String(kPageMarginsKey), plainNumbers({mm.left(), mm.top(), mm.right(), mm.bottom()}));
 }
 
 bool MainWindow::printOn(QPrinter& printer)
 {
     try {
-        const ChartDrawing drawing = recordChart(m_widget->control());
+        const ChartDrawing drawing = app::recordChart(m_widget->control());
         printer.setPageOrientation(drawing.width > drawing.height ? QPageLayout::Landscape : QPageLayout::Portrait);
         paintChartOn(printer, drawing);
     } catch (const Error& e) {
@@ -1002,7 +1076,7 @@ void MainWindow::printPreviewDialog()
 {
     QPrinter printer;
     setUpPrinter(printer);
-    const ChartDrawing drawing = recordChart(m_widget->control());
+    const ChartDrawing drawing = app::recordChart(m_widget->control());
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("printPreviewDialog"));
     dialog.setWindowTitle(tr("Print Preview"));
@@ -1099,6 +1173,58 @@ void MainWindow::dropEvent(QDropEvent* event)
     // As on the command line: the first is opened, the others appended.
     if (maybeSave())
         openFiles(files);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    ChartWindow& chart = m_widget->chartWindow();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The widget under the pointer hears a press first, its parents only if it lets the press through.
+        if (w == &chart)
+            m_chartClickedLast = true;
+        else if (!w->isAncestorOf(&chart))
+            m_chartClickedLast = false;
+        break;
+    case QEvent::FocusIn: {
+        // The user took the keys elsewhere with the keyboard.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (w != &chart
+            && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason))
+            m_chartClickedLast = false;
+        break;
+    }
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // Not a key the chart let through to its parents, nor the copy handed to it here.
+        if (w != &chart && !w->isAncestorOf(&chart) && !m_redirectingKey && keysBelongToChart()) {
+            chart.setFocus();
+            // A shortcut is then the window's, as with the chart focused, which claims none.
+            if (event->type() == QEvent::ShortcutOverride)
+                return true;
+            const auto* key = static_cast<QKeyEvent*>(event);
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                           key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+            const QScopedValueRollback redirecting(m_redirectingKey, true);
+            QCoreApplication::sendEvent(&chart, &copy);
+            return true;
+        }
+        break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::keysBelongToChart() const
+{
+    const ChartWindow& chart = m_widget->chartWindow();
+    return m_chartClickedLast && chart.isVisible() && !QApplication::activeModalWidget()
+           && !QApplication::activePopupWidget() && chart.rect().contains(chart.mapFromGlobal(QCursor::pos()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -117,6 +118,9 @@ trelvo::app::ImageEncoder qtEncoder(const std::string& extension)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails, and the save says so and keeps the
+    // earlier file, rather than the limit's signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "render") {
         // Rendering needs no display at all, whatever platform the environment names.

@@ -7,6 +7,7 @@
 #include "RenderCommand.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,6 +49,9 @@ int startViewer(char** argv)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails, and the save says so and keeps the
+    // earlier file, rather than the limit's signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "render") {
         const std::vector<std::string> rest(args.begin() + 1, args.end());

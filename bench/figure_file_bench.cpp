@@ -39,7 +39,7 @@ void BM_LoadFigure(benchmark::State& state)
     chart.c().SaveFigure(path);
     measureAgainstCls(
         state, chart.c().PictWChart(), [&] { chart.c().LoadFigure(path); }, [&] { chart.c().ClearAll3D(); });
-    if (chart.c().tables().lineCount() != 16)
+    if (chart.c().figure().lineCount() != 16)
         state.SkipWithError("the figure did not load whole");
 }
 

@@ -56,11 +56,11 @@ void hoverBetween(benchmark::State& state, bool points)
 {
     Chart chart(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Trelvoctl& c = chart.c();
-    const FigureTables& t = c.tables();
     auto at = [&](int i) {
         if (points)
-            return t.screen(i);
-        const ScreenPoint a = t.screen(t.line(i).p1), b = t.screen(t.line(i).p2);
+            return c.screen(i);
+        const Segment3D& s = c.figure().line(i);
+        const ScreenPoint a = c.screen(s.p1), b = c.screen(s.p2);
         return ScreenPoint{(a.x + b.x) / 2, (a.y + b.y) / 2};
     };
     const ScreenPoint spots[2] = {at(3), at(11)};

@@ -1,5 +1,6 @@
-# What a platform compiles from the control's member table, written at build
-# time by tools/members:
+# What a platform compiles from the control's member table (and the Windows
+# library's resources from the core's data), written at build time by
+# tools/members:
 #   trelvo_generate_members(<variable> EMITTER <name> OUTPUTS <file>...)
 # runs the emitter <name> into the current binary folder's generated/ (the
 # files named, relative to it, in the order of its outputs; see

@@ -106,13 +106,11 @@ struct HeadlessControl {
 /// segments, every segment naming stored points, nothing left pinned.
 inline void checkTables(const char* harness, const Trelvoctl& c, const std::string& after)
 {
-    const FigureTables& t = c.tables();
-    if (t.pointCount() < 0 || t.pointCount() > FigureTables::kCapacity || t.lineCount() < 0
-        || t.lineCount() > FigureTables::kCapacity)
+    const Figure& t = c.figure();
+    if (t.pointCount() < 0 || t.pointCount() > Figure::kCapacity || t.lineCount() < 0
+        || t.lineCount() > Figure::kCapacity)
         fault(harness, "counts out of range after " + after + ": " + std::to_string(t.pointCount()) + " points, "
                            + std::to_string(t.lineCount()) + " segments");
-    if (t.screenCount() != t.pointCount())
-        fault(harness, "m_screen and m_points differ in length after " + after);
     for (int i = 1; i <= t.lineCount(); ++i)
         if (!t.lineIsWhole(i))
             fault(harness, "segment " + std::to_string(i) + " names no stored point after " + after + " ("

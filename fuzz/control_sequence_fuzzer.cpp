@@ -19,7 +19,7 @@ constexpr const char* kHarness = "control_sequence_fuzzer";
 // Coordinates of a stored point now and then, so that removals and matches hit.
 Coord3D somewhere(FuzzInput& in, const Trelvoctl& c)
 {
-    const FigureTables& t = c.tables();
+    const Figure& t = c.figure();
     if (t.pointCount() > 0 && in.flip()) {
         const Point3D& p = t.point(1 + in.below(t.pointCount()));
         return {p.x, p.y, p.z};
@@ -30,9 +30,9 @@ Coord3D somewhere(FuzzInput& in, const Trelvoctl& c)
 // A pointer position in canvas units: on a drawn point, or anywhere.
 void pointer(FuzzInput& in, const Trelvoctl& c, float& x, float& y)
 {
-    const FigureTables& t = c.tables();
+    const Figure& t = c.figure();
     if (t.pointCount() > 0 && in.flip()) {
-        const ScreenPoint& s = t.screen(1 + in.below(t.pointCount()));
+        const ScreenPoint& s = c.screen(1 + in.below(t.pointCount()));
         x = static_cast<float>(s.x + in.below(3) - 1);
         y = static_cast<float>(s.y + in.below(3) - 1);
         return;
@@ -99,7 +99,7 @@ void step(FuzzInput& in, HeadlessControl& f, std::string& what)
         break;
     }
     case 4: {
-        const FigureTables& t = c.tables();
+        const Figure& t = c.figure();
         if (t.lineCount() > 0 && in.flip()) {
             const Segment3D& s = t.line(1 + in.below(t.lineCount()));
             const Point3D a = t.point(s.p1), b = t.point(s.p2);

@@ -57,7 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const std::string written = bag.toText();
+    std::string written;
+    try {
+        written = bag.toText();
+    } catch (const Error& e) {
+        // Only a text past what a bag file holds may be refused (raw control
+        // characters are read as they are and written four bytes each).
+        if (e.category() != ErrorCategory::InvalidPropertyValue
+            || std::string_view(e.what()).find("a bag file holds") == std::string_view::npos)
+            fault(kHarness, std::string("the writer refuses what the reader read: ") + e.what());
+        return 0;
+    }
     FilePropertyBag again;
     try {
         again.fromText(written);

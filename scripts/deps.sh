@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Trelvo needs to build, test and run, when missing.
-# `scripts/deps.sh --viewer` installs only what building and running the viewer needs.
+# `scripts/deps.sh --viewer` installs only what building and running the viewer needs,
+# `scripts/deps.sh --web` only what the web element needs (Emscripten, Chromium).
 set -euo pipefail
 
 viewer_packages=(
   cmake ninja-build g++ pkg-config libfreetype-dev libpng-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev fonts-dejavu-core
 )
+# Emscripten's JavaScript optimizer needs Debian's acorn; the browser tests
+# read the printed page with poppler's tools.
+web_packages=(cmake ninja-build g++ emscripten node-acorn chromium poppler-utils fonts-dejavu-core libfreetype-dev)
 packages=(
   cmake make ninja-build g++ clang libclang-rt-14-dev pkg-config libfreetype-dev libpng-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev desktop-file-utils
@@ -17,9 +21,11 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev wine64
   # The 32-bit control: its compiler, Wine's 32-bit side, and the CUPS library that side prints through.
   g++-mingw-w64-i686-posix wine32:i386 libcups2:i386
+  "${web_packages[@]}"
 )
 
 [ "${1:-}" = "--viewer" ] && packages=("${viewer_packages[@]}")
+[ "${1:-}" = "--web" ] && packages=("${web_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,8 +6,9 @@
 #      default 20), its seeds and regression inputs replayed,
 #   3. the core library alone, configured without Qt, and its tests,
 #   4. the Windows control cross-built with mingw-w64, its tests under Wine,
-#   5. the whole suite in the ordinary build (its summary closes the output).
-# `scripts/test.sh --quick` runs the last two steps alone.
+#   5. the web element compiled with Emscripten, its tests in Chromium,
+#   6. the whole suite in the ordinary build (its summary closes the output).
+# `scripts/test.sh --quick` runs the last three steps alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TRELVO_BUILD_DIR:-$root/build}"
@@ -72,6 +73,9 @@ if [ "$quick" -eq 0 ]; then
 fi
 
 "$root/scripts/test-windows.sh"
+
+step "the web element in Chromium"
+TRELVO_RENDER="$build/app/trelvo" "$root/scripts/test-web.sh"
 
 step "test suite"
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$(nproc)"

@@ -41,7 +41,7 @@ void addPyramid(trelvo::TrelvoWidget& chart)
 void hoverPoint(trelvo::TrelvoWidget& chart, int index)
 {
     trelvo::Surface& surface = chart.control().PictWChart();
-    const trelvo::ScreenPoint p = chart.control().tables().screen(index);
+    const trelvo::ScreenPoint p = chart.control().screen(index);
     const int border = surface.BorderStyle();
     const QPointF at(std::floor((p.x - surface.ScaleLeft()) * surface.innerWidthPixels() / surface.ScaleWidth()) + border,
                      std::floor((p.y - surface.ScaleTop()) * surface.innerHeightPixels() / surface.ScaleHeight()) + border);

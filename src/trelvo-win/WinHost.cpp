@@ -3,6 +3,7 @@
 #include "trelvo-win/DibDevice.h"
 #include "trelvo-win/GdiPrinter.h"
 #include "trelvo-win/Module.h"
+#include "trelvo-win/PictureFile.h"
 #include "trelvo/platform/basics/Error.h"
 #include "trelvo/platform/raster/Bitmap.h"
 #include "trelvo/platform/raster/PixelBuffer.h"
@@ -310,7 +311,7 @@ Printer& WinHost::defaultPrinter()
 
 std::shared_ptr<const Picture> WinHost::loadPicture(const std::string& fileName)
 {
-    return readBitmapFile(fileName);
+    return readPictureFile(fileName);
 }
 
 void WinHost::savePicture(const Picture& picture, const std::string& fileName)

@@ -36,8 +36,8 @@ public:
 /// The control's services on Win32, for one control: its own window (the
 /// surfaces' windows are its children), timers on that window, the screen's
 /// logical resolution, the system's colours and mouse pointers, the message
-/// loop, Windows bitmaps read and written by the core's codec, and the
-/// default printer.
+/// loop, pictures read through the system's picture object (bitmaps through
+/// the core's codec) and written as bitmaps, and the default printer.
 ///
 /// The window is a hidden popup until a container takes it in (attach): it
 /// then lives as a child of the container's window, placed and clipped as

@@ -168,7 +168,7 @@ TEST(ChangeNotices, FigureChangesAreToldAsTheyAreMade)
                                                            FigureChange::Turned, FigureChange::Moved,
                                                            FigureChange::Turned}));
     t.notices.clear();
-    const Point3D p = t.c().tables().point(1);
+    const Point3D p = t.c().figure().point(1);
     t.c().RemovePoint3D(p.x, p.y, p.z, kTrue);
     EXPECT_EQ(t.notices.figure, (std::vector<FigureChange>{FigureChange::PointRemoved}));
     EXPECT_TRUE(t.c().compactionPending());
@@ -196,5 +196,5 @@ TEST(ChangeNotices, AHandlerThatWritesIntoTheRecordItWasLentIsAFigureChange)
     t.log.onPointSelected = [](double&, double&, double& z, std::int16_t&, std::int32_t&) { z = 5; };
     t.move(10, 10);
     EXPECT_EQ(t.notices.figure, (std::vector<FigureChange>{FigureChange::Edited}));
-    EXPECT_EQ(t.c().tables().point(1).z, 5);
+    EXPECT_EQ(t.c().figure().point(1).z, 5);
 }

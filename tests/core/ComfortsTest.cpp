@@ -56,7 +56,7 @@ struct Comforts : ::testing::Test, ShownControl {
     /// The window pixel on which point i was last drawn.
     HeadlessHost::WindowPixel pixelOf(int i)
     {
-        const ScreenPoint p = control->tables().screen(i);
+        const ScreenPoint p = control->screen(i);
         return HeadlessHost::windowPixel(chart(), p.x, p.y);
     }
 };
@@ -80,7 +80,7 @@ TEST_F(Comforts, OffByDefaultTheWheelCtrlAndChordsAreTheControlsOwn)
 
     // Ctrl+A is the control's A with a modifier other than Shift alone: x by -1.
     EXPECT_TRUE(host.keyDown(chart(), 'A', 2));
-    EXPECT_EQ(control->tables().point(1).x, -6);
+    EXPECT_EQ(control->figure().point(1).x, -6);
     EXPECT_EQ(notices.adjusted, 0);
 }
 
@@ -156,17 +156,17 @@ TEST_F(Comforts, ACtrlDragPansByTheDistanceDraggedAndTheControlHearsNothing)
 TEST_F(Comforts, ChordsLeftToTheHostNeverReachTheChart)
 {
     options().modifiedKeysToHost = true;
-    const Point3D first = control->tables().point(1);
+    const Point3D first = control->figure().point(1);
     for (std::int16_t chord : {std::int16_t(2), std::int16_t(4), std::int16_t(8), std::int16_t(2 | 4)}) {
         EXPECT_FALSE(host.keyDown(chart(), 'A', chord)) << chord;
         EXPECT_EQ(host.keyPress(chart(), 'a', chord), 0) << chord;
         EXPECT_FALSE(host.keyUp(chart(), 'A', chord)) << chord;
     }
-    EXPECT_EQ(control->tables().point(1), first);
+    EXPECT_EQ(control->figure().point(1), first);
     EXPECT_TRUE(log.heard.empty());
     // Shift alone is no chord: Shift+A moves by +1.
     EXPECT_TRUE(host.keyDown(chart(), 'A', 1));
-    EXPECT_EQ(control->tables().point(1).x, first.x + 1);
+    EXPECT_EQ(control->figure().point(1).x, first.x + 1);
     EXPECT_EQ(log.heard, (Heard{"KeyDown"}));
 }
 

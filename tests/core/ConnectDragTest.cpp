@@ -90,7 +90,7 @@ TEST_P(ConnectTargets, AreFoundUnderThePointer)
 
     EXPECT_EQ(t.marks().m_markedPoint, path.target) << path.what;
     if (path.target > 0) {
-        EXPECT_EQ(t.marks().m_markedPointAt, t.tables().screen(path.target));
+        EXPECT_EQ(t.marks().m_markedPointAt, t.screen(path.target));
     }
     // Every move is reported, and no target is ever "selected".
     EXPECT_EQ(t.log.heard, Heard(path.moves.size(), "MouseMove"));
@@ -153,8 +153,8 @@ TEST(ConnectDrag, ReleaseOnATargetStoresTheSegmentFromTheStartToTheTarget)
 
     t.release(20, 0);
 
-    ASSERT_EQ(t.tables().lineCount(), 2);
-    EXPECT_EQ(t.tables().line(2), (Segment3D{1, 2, 4, 0x123456}));
+    ASSERT_EQ(t.figure().lineCount(), 2);
+    EXPECT_EQ(t.figure().line(2), (Segment3D{1, 2, 4, 0x123456}));
     // Drawn at once, while the connect pen is still set.
     const auto& calls = t.rec().calls;
     ASSERT_FALSE(calls.empty());
@@ -162,7 +162,7 @@ TEST(ConnectDrag, ReleaseOnATargetStoresTheSegmentFromTheStartToTheTarget)
     EXPECT_EQ(calls.back().width, 4);
     EXPECT_EQ(calls.back().mode, PenMode::NotXor);
     EXPECT_EQ(t.marks().m_markedPoint, 0);
-    EXPECT_EQ(t.marks().m_markedPointAt, t.tables().screen(0));
+    EXPECT_EQ(t.marks().m_markedPointAt, t.screen(0));
     EXPECT_EQ(t.c().drag().m_connecting, kFalse);
     EXPECT_EQ(t.c().drag().m_connectFrom, 0);
     EXPECT_EQ(t.chart().DrawMode(), kCopyPen);
@@ -193,7 +193,7 @@ TEST_P(ConnectRelease, EndsTheDragWhateverItAdds)
 
     t.release(r.x, r.y);
 
-    EXPECT_EQ(t.tables().lineCount(), r.segmentsAfter) << r.what;
+    EXPECT_EQ(t.figure().lineCount(), r.segmentsAfter) << r.what;
     EXPECT_EQ(t.c().drag().m_connecting, kFalse);
     EXPECT_EQ(t.marks().m_markedPoint, 0);
     EXPECT_EQ(t.chart().DrawMode(), kCopyPen);
@@ -220,9 +220,9 @@ TEST(ConnectDrag, TwoPointsAlreadyJoinedGetASecondSegment)
     t.press(-0.75f, 0.75f);
     t.move(20, 0, 1);
     t.release(20, 0);
-    EXPECT_EQ(t.tables().lineCount(), 2);
-    EXPECT_EQ(t.tables().line(1).p1, t.tables().line(2).p1);
-    EXPECT_EQ(t.tables().line(1).p2, t.tables().line(2).p2);
+    EXPECT_EQ(t.figure().lineCount(), 2);
+    EXPECT_EQ(t.figure().line(1).p1, t.figure().line(2).p1);
+    EXPECT_EQ(t.figure().line(1).p2, t.figure().line(2).p2);
 }
 
 TEST(ConnectDrag, ASecondButtonArmsTheGateAndTheDragGoesOn)
@@ -237,7 +237,7 @@ TEST(ConnectDrag, ASecondButtonArmsTheGateAndTheDragGoesOn)
     EXPECT_EQ(t.marks().m_markedPoint, 2);
     EXPECT_EQ(t.rotating(), kFalse);
     t.release(20, 0);
-    EXPECT_EQ(t.tables().lineCount(), 1);
+    EXPECT_EQ(t.figure().lineCount(), 1);
 
     // The gate's press is still held: moves now rotate the view.
     const double a2 = t.c().angle2();
@@ -260,7 +260,7 @@ TEST(ConnectDrag, AHostThatClearsTheFigureDuringTheDragBreaksNothing)
 
     t.release(10, 10);
 
-    EXPECT_EQ(t.tables().lineCount(), 0);
+    EXPECT_EQ(t.figure().lineCount(), 0);
     EXPECT_EQ(t.c().drag().m_connecting, kFalse);
     EXPECT_EQ(t.chart().DrawMode(), kCopyPen);
     EXPECT_EQ(t.log.heard, (Heard{"MouseUp"}));
@@ -275,7 +275,7 @@ TEST(ConnectDrag, ATargetThatNamesNoPointIsDroppedAtTheRelease)
 
     t.release(20, 0);
 
-    EXPECT_EQ(t.tables().lineCount(), 0);
+    EXPECT_EQ(t.figure().lineCount(), 0);
     EXPECT_EQ(t.marks().m_markedPoint, 0);
     EXPECT_EQ(t.log.heard, (Heard{"MouseUp"}));
 }

@@ -40,8 +40,12 @@ struct ShownControl {
     Trelvoctl& c() { return *control; }
     Surface& chart() { return control->PictWChart(); }
 
+    const Figure& figure() { return control->figure(); }
+    const ScreenPoint& screen(int i) { return control->screen(i); }
+
     // White-box access for tests that set up or inspect what no host may write.
-    FigureTables& tables() { return TrelvoctlInternals::tables(*control); }
+    Point3D& pointRecord(int i) { return TrelvoctlInternals::point(*control, i); }
+    Segment3D& lineRecord(int i) { return TrelvoctlInternals::line(*control, i); }
     Marks& marks() { return TrelvoctlInternals::marks(*control); }
     RotationState& rotation() { return TrelvoctlInternals::rotation(*control); }
 

@@ -82,10 +82,10 @@ TEST_F(ByNames, BuildsAFigureChangesTheViewAndReadsValuesBack)
     EXPECT_EQ(ok("AddLine3DbyPoints", Method, {std::int16_t(1), std::int16_t(2), std::int16_t(1), std::int32_t(0)}),
               True);
     EXPECT_EQ(ok("AddLine3D", Method, {0.0, 0.0, 0.0, 1.0, 1.0, 1.0, std::int16_t(2), std::int32_t(255)}), True);
-    ASSERT_EQ(c().tables().pointCount(), 3);
-    ASSERT_EQ(c().tables().lineCount(), 2);
-    EXPECT_EQ(c().tables().point(2).x, 5.0);
-    EXPECT_EQ(c().tables().point(2).color, 65280);
+    ASSERT_EQ(c().figure().pointCount(), 3);
+    ASSERT_EQ(c().figure().lineCount(), 2);
+    EXPECT_EQ(c().figure().point(2).x, 5.0);
+    EXPECT_EQ(c().figure().point(2).color, 65280);
     EXPECT_EQ(ok("RemoveLine3D", Method, {0.0, 0.0, 0.0, 1.0, 1.0, 1.0, True}), True);
     EXPECT_EQ(ok("RemovePoint3D", Method, {7.0, 7.0, 7.0, False}), False);
 
@@ -126,9 +126,9 @@ TEST_F(ByNames, BuildsAFigureChangesTheViewAndReadsValuesBack)
     EXPECT_EQ(host.notifications.back(), "BorderStyle");
 
     ok("ClearAll3Dsegments", Method);
-    EXPECT_EQ(c().tables().lineCount(), 0);
+    EXPECT_EQ(c().figure().lineCount(), 0);
     ok("ClearAll3D", Method);
-    EXPECT_EQ(c().tables().pointCount(), 0);
+    EXPECT_EQ(c().figure().pointCount(), 0);
 }
 
 TEST_F(ByNames, SavesAndLoadsAFigureAndLoadFigureDefaultsToKeepingTheRanges)
@@ -143,12 +143,12 @@ TEST_F(ByNames, SavesAndLoadsAFigureAndLoadFigureDefaultsToKeepingTheRanges)
 
     ok("LoadFigure", Method, {file}); // changeXYZranges left out: False
     EXPECT_EQ(get("Xmin"), Variant(-10.0));
-    EXPECT_EQ(c().tables().pointCount(), 4);
-    EXPECT_EQ(c().tables().lineCount(), 2);
+    EXPECT_EQ(c().figure().pointCount(), 4);
+    EXPECT_EQ(c().figure().lineCount(), 2);
 
     ok("LoadFigure", Method, {file, True});
     EXPECT_EQ(get("Xmin"), Variant(-3.0));
-    EXPECT_EQ(c().tables().pointCount(), 6);
+    EXPECT_EQ(c().figure().pointCount(), 6);
 }
 
 TEST_F(ByNames, APictureThatCannotBeLoadedIsAnErrorResultAndOneThatCanRaisesChange)
@@ -217,7 +217,7 @@ TEST_F(ByNames, FailuresComeBackAsErrorResults)
         EXPECT_TRUE(r.value.isEmpty());
     }
     EXPECT_EQ(get("Xmin"), Variant(-10.0)) << "a failed conversion calls nothing";
-    EXPECT_EQ(c().tables().pointCount(), 0);
+    EXPECT_EQ(c().figure().pointCount(), 0);
 
     std::vector<VariantRef> none;
     InvokeResult byId = object->dispatch().Invoke(0x7777, Method, none);
@@ -267,7 +267,7 @@ TEST_F(ByNames, ArgumentsPassedByReferenceKeepTheCallersVariable)
     EXPECT_EQ(x, Variant(std::int16_t(2)));
     EXPECT_EQ(y, Variant("3"));
     EXPECT_EQ(z, Variant(4.0f));
-    EXPECT_EQ(c().tables().point(1).y, 3.0);
+    EXPECT_EQ(c().figure().point(1).y, 3.0);
 }
 
 namespace {
@@ -496,11 +496,11 @@ TEST_F(ByNames, APointSelectedHandlerThatMovesThePointAndSavesSavesTheNewPlace)
         EXPECT_TRUE(call("SaveFigure", Method, {file}).ok());
     });
     std::int16_t button = 0, shift = 0;
-    float x = static_cast<float>(c().tables().screen(1).x), y = static_cast<float>(c().tables().screen(1).y);
+    float x = static_cast<float>(c().screen(1).x), y = static_cast<float>(c().screen(1).y);
     c().PictWChart_MouseMove(button, shift, x, y);
     object->advise({});
     ASSERT_EQ(selections, 1);
-    EXPECT_EQ(c().tables().point(1).z, 2.5);
+    EXPECT_EQ(c().figure().point(1).z, 2.5);
     std::ifstream in(file);
     std::stringstream saved;
     saved << in.rdbuf();

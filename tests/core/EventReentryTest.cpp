@@ -44,7 +44,7 @@ struct MeddlingHost : EventSink {
 
 void expectConsistent(Trelvoctl& c, const char* what)
 {
-    const FigureTables& t = c.tables();
+    const Figure& t = c.figure();
     for (int i = 1; i <= t.lineCount(); ++i) {
         EXPECT_TRUE(t.hasPoint(t.line(i).p1)) << what << " segment " << i;
         EXPECT_TRUE(t.hasPoint(t.line(i).p2)) << what << " segment " << i;
@@ -65,8 +65,8 @@ void addPath(Trelvoctl& c)
     c.AddLine3DbyPoints(2, 3, 1, 0);
 }
 
-float canvasX(Trelvoctl& c, int i) { return static_cast<float>(c.tables().screen(i).x); }
-float canvasY(Trelvoctl& c, int i) { return static_cast<float>(c.tables().screen(i).y); }
+float canvasX(Trelvoctl& c, int i) { return static_cast<float>(c.screen(i).x); }
+float canvasY(Trelvoctl& c, int i) { return static_cast<float>(c.screen(i).y); }
 
 /// The pointer moved onto where point i is drawn.
 void hoverOver(Trelvoctl& c, int i)
@@ -106,7 +106,7 @@ TEST(EventReentry, HandlersThatChangeTheFigureMidEventLeaveItConsistent)
             // over point 1, then along segment 1, then a press and a drag, then Delete
             float x = canvasX(c, 1), y = canvasY(c, 1);
             c.PictWChart_MouseMove(button, shift, x, y);
-            if (c.tables().hasPoint(2)) {
+            if (c.figure().hasPoint(2)) {
                 x = (canvasX(c, 1) + canvasX(c, 2)) / 2;
                 y = (canvasY(c, 1) + canvasY(c, 2)) / 2;
             }
@@ -139,8 +139,8 @@ TEST(EventReentry, APinnedTableRefusesToChangeLengthWhileTheEventHoldsItsRecord)
     EXPECT_EQ(host.points, 1);
     EXPECT_EQ(added, kFalse);
     EXPECT_EQ(joined, kFalse);
-    EXPECT_EQ(c.tables().pointCount(), 1);
-    EXPECT_EQ(c.tables().lineCount(), 0);
+    EXPECT_EQ(c.figure().pointCount(), 1);
+    EXPECT_EQ(c.figure().lineCount(), 0);
     // Once the event has returned the table grows again.
     host.onPoint = nullptr;
     EXPECT_EQ(c.AddPoint3D(9, 9, 9, 1, 0), kTrue);
@@ -157,14 +157,14 @@ TEST(EventReentry, AClearThatFailsOnThePointsStillEndsThePendingSegmentRemoval)
     host.onPoint = [](Trelvoctl& k) { EXPECT_THROW(k.ClearAll3D(), Error); };
     hoverOver(c, 3);
     ASSERT_EQ(host.points, 1);
-    ASSERT_EQ(c.tables().lineCount(), 0);
+    ASSERT_EQ(c.figure().lineCount(), 0);
     host.onPoint = nullptr;
     f.host.advance(1);
     EXPECT_FALSE(c.compactionPending());
     EXPECT_EQ(c.marks().m_markedLine, 0) << "a mark on a segment that was never there";
     ASSERT_EQ(c.AddLine3DbyPoints(1, 3, 1, 0), kTrue);
     EXPECT_EQ(c.marks().m_markedLine, 0);
-    EXPECT_EQ(c.tables().lineCount(), 1);
+    EXPECT_EQ(c.figure().lineCount(), 1);
 }
 
 TEST(EventReentry, DestroyedWhileTheMouseGateIsPending)

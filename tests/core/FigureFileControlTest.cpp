@@ -28,16 +28,16 @@ namespace {
 std::vector<Point3D> pointsOf(const Trelvoctl& c)
 {
     std::vector<Point3D> v;
-    for (int i = 1; i <= c.tables().pointCount(); ++i)
-        v.push_back(c.tables().point(i));
+    for (int i = 1; i <= c.figure().pointCount(); ++i)
+        v.push_back(c.figure().point(i));
     return v;
 }
 
 std::vector<Segment3D> segmentsOf(const Trelvoctl& c)
 {
     std::vector<Segment3D> v;
-    for (int i = 1; i <= c.tables().lineCount(); ++i)
-        v.push_back(c.tables().line(i));
+    for (int i = 1; i <= c.figure().lineCount(); ++i)
+        v.push_back(c.figure().line(i));
     return v;
 }
 
@@ -121,7 +121,7 @@ TEST_F(FigureFileControl, LoadAppendsWithPointNumbersShiftedByThePointsHeld)
         expected.insert(expected.end(), kExamplePoints.begin(), kExamplePoints.begin() + k.pointsAdded);
         EXPECT_EQ(pointsOf(c()), expected) << k.held << " held";
         EXPECT_EQ(segmentsOf(c()), k.segments) << k.held << " held";
-        EXPECT_EQ(c().tables().screenCount(), c().tables().pointCount());
+        EXPECT_EQ(c().screenCount(), c().figure().pointCount());
     }
 }
 
@@ -130,9 +130,9 @@ TEST_F(FigureFileControl, LoadCompletesAPendingRemovalBeforeTakingTheOffset)
     addPoints(3);
     ASSERT_EQ(c().RemovePoint3D(0, 0, 0, kFalse), kTrue);
     c().LoadFigure((kFigures / "three-points-two-segments.txt").string());
-    EXPECT_EQ(c().tables().pointCount(), 5);
+    EXPECT_EQ(c().figure().pointCount(), 5);
     EXPECT_EQ(segmentsOf(c()), (std::vector<Segment3D>{{3, 4, 1, 0}, {3, 5, 2, 255}}));
-    EXPECT_EQ(c().tables().point(3), kExamplePoints[0]);
+    EXPECT_EQ(c().figure().point(3), kExamplePoints[0]);
 }
 
 TEST_F(FigureFileControl, RangesAreTakenOnlyWhenAsked)
@@ -153,7 +153,7 @@ TEST_F(FigureFileControl, RangesAreTakenOnlyWhenAsked)
     EXPECT_EQ(c().geometry().m_centre, (Coord3D{-0.5, -0.5, -0.5}));
     EXPECT_EQ(clears(), clearsBefore + 2); // the frame's rebuild, then the redraw
     EXPECT_TRUE(host.notifications.empty());
-    EXPECT_EQ(c().tables().pointCount(), 2);
+    EXPECT_EQ(c().figure().pointCount(), 2);
 }
 
 TEST_F(FigureFileControl, RangesReadBeforeAFailureStayWithoutAFrameRebuild)
@@ -215,7 +215,7 @@ TEST_F(FigureFileControl, AMalformedFileStopsTheLoadKeepingWhatCameBefore)
         EXPECT_EQ(pointsOf(c()).size(), 2 + k.points) << k.file;
         EXPECT_EQ(segmentsOf(c()).size(), k.segments) << k.file;
         for (const Segment3D& s : segmentsOf(c()))
-            EXPECT_TRUE(c().tables().hasPoint(s.p1) && c().tables().hasPoint(s.p2)) << k.file;
+            EXPECT_TRUE(c().figure().hasPoint(s.p1) && c().figure().hasPoint(s.p2)) << k.file;
         // The silent form does the same and returns normally.
         c().LoadFigure((kFigures / "malformed" / k.file).string());
         EXPECT_EQ(pointsOf(c()).size(), 2 + 2 * k.points) << k.file;
@@ -234,7 +234,7 @@ TEST_F(FigureFileControl, SegmentsNamingNoPointOfTheLoadAreSkipped)
     addPoints(15);
     EXPECT_NE(c().loadFigureReport((kFigures / "segments-naming-no-loaded-point.txt").string()).find("overflow"),
               std::string::npos);
-    EXPECT_EQ(c().tables().pointCount(), 16);
+    EXPECT_EQ(c().figure().pointCount(), 16);
     EXPECT_TRUE(segmentsOf(c()).empty());
 }
 
@@ -245,7 +245,7 @@ TEST_F(FigureFileControl, AnOffsetSumBeyond16BitsStopsTheLoadWhereItStands)
                                 "1,2,1,0\r\n32767,1,1,0\r\n2,1,1,0\r\n");
     const std::string report = c().loadFigureReport(file("far.txt").string());
     EXPECT_NE(report.find("overflow"), std::string::npos) << report;
-    EXPECT_EQ(c().tables().pointCount(), 12);
+    EXPECT_EQ(c().figure().pointCount(), 12);
     // The segment before the failure stays; the one after it is never read.
     EXPECT_EQ(segmentsOf(c()), (std::vector<Segment3D>{{11, 12, 1, 0}}));
 }
@@ -253,8 +253,8 @@ TEST_F(FigureFileControl, AnOffsetSumBeyond16BitsStopsTheLoadWhereItStands)
 TEST_F(FigureFileControl, ATwentyPointFileAddsSixteenAndGoesOnToItsSegments)
 {
     EXPECT_EQ(c().loadFigureReport((kFigures / "twenty-points.txt").string()), "");
-    ASSERT_EQ(c().tables().pointCount(), 16);
-    EXPECT_EQ(c().tables().point(16), (Point3D{16, 0, 1, 1, 16 * 4096}));
+    ASSERT_EQ(c().figure().pointCount(), 16);
+    EXPECT_EQ(c().figure().point(16), (Point3D{16, 0, 1, 1, 16 * 4096}));
     // (16, 17) and (3, 20) name refused points.
     EXPECT_EQ(segmentsOf(c()), (std::vector<Segment3D>{{1, 2, 1, 0}, {15, 16, 2, 255}}));
 }

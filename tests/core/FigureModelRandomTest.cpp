@@ -108,7 +108,7 @@ struct Model {
 /// What the control's tables hold once their pending compactions are accounted for.
 void expectSame(Trelvoctl& c, const Model& m, int step)
 {
-    const FigureTables& t = c.tables();
+    const Figure& t = c.figure();
     const RemovalState& r = c.removal();
     int points = t.pointCount();
     int lines = t.lineCount();
@@ -119,7 +119,6 @@ void expectSame(Trelvoctl& c, const Model& m, int step)
         --lines;
     ASSERT_EQ(points, static_cast<int>(m.points.size())) << "step " << step;
     ASSERT_EQ(lines, static_cast<int>(m.lines.size())) << "step " << step;
-    ASSERT_EQ(t.screenCount(), t.pointCount());
     for (int i = 1; i <= points; ++i)
         ASSERT_EQ(t.point(i), m.points[i - 1]) << "step " << step << " point " << i;
     for (int i = 1; i <= lines; ++i) {
@@ -162,7 +161,7 @@ TEST(FigureModel, RandomSequencesMatchTheReferenceModel)
                 // While a point compaction is pending, the last slot is the moved point (also in the hole).
                 auto modelIndex = [&](int i) {
                     const int hole = c.removal().m_pointHole;
-                    return hole && i == c.tables().pointCount() ? hole : i;
+                    return hole && i == c.figure().pointCount() ? hole : i;
                 };
                 const int ma = modelIndex(a), mb = modelIndex(b);
                 ASSERT_EQ(c.AddLine3DbyPoints(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b), w, col) != 0,
@@ -191,8 +190,8 @@ TEST(FigureModel, RandomSequencesMatchTheReferenceModel)
                     p.x += dx;
             } else if (op < 90) {
                 // marks the host has no business with, left over from hovering
-                f.marks().m_markedPoint = static_cast<std::int16_t>(c.tables().pointCount() ? 1 + pick(c.tables().pointCount()) : 0);
-                f.marks().m_markedLine = static_cast<std::int16_t>(c.tables().lineCount() ? 1 + pick(c.tables().lineCount()) : 0);
+                f.marks().m_markedPoint = static_cast<std::int16_t>(c.figure().pointCount() ? 1 + pick(c.figure().pointCount()) : 0);
+                f.marks().m_markedLine = static_cast<std::int16_t>(c.figure().lineCount() ? 1 + pick(c.figure().lineCount()) : 0);
             } else {
                 f.host.advance(1);
             }

@@ -18,7 +18,7 @@ void fillPoints(Trelvoctl& c, int n)
 
 Segment3D seg(const Trelvoctl& c, int i)
 {
-    return c.tables().line(i);
+    return c.figure().line(i);
 }
 
 } // namespace
@@ -31,8 +31,8 @@ TEST(Insertion, FullTablesRefuseWithoutDrawingOrChanging)
     f.rec().calls.clear();
     EXPECT_EQ(c.AddPoint3D(99, 0, 0, 1, 0), kFalse);
     EXPECT_TRUE(f.rec().calls.empty());
-    EXPECT_EQ(c.tables().pointCount(), 16);
-    EXPECT_EQ(c.tables().screenCount(), 16);
+    EXPECT_EQ(c.figure().pointCount(), 16);
+    EXPECT_EQ(c.screenCount(), 16);
 
     for (int i = 0; i < 16; ++i)
         ASSERT_EQ(c.AddLine3DbyPoints(1, 2, 2, 0), kTrue);
@@ -43,7 +43,7 @@ TEST(Insertion, FullTablesRefuseWithoutDrawingOrChanging)
     for (int i = 0; i < 16; ++i)
         ASSERT_EQ(c.AddLine3DbyPoints(1, 2, 1, 0), kTrue);
     EXPECT_EQ(c.AddLine3D(50, 50, 50, 60, 60, 60, 1, 0), kFalse);
-    EXPECT_EQ(c.tables().pointCount(), 3);
+    EXPECT_EQ(c.figure().pointCount(), 3);
 }
 
 TEST(Insertion, AddLine3DScanCases)
@@ -69,11 +69,11 @@ TEST(Insertion, AddLine3DScanCases)
         ASSERT_EQ(c.AddLine3D(k.e1.x, k.e1.y, k.e1.z, k.e2.x, k.e2.y, k.e2.z, 3, 0x00FF00), kTrue) << k.what;
         EXPECT_EQ(seg(c, 1).p1, k.expected.p1) << k.what;
         EXPECT_EQ(seg(c, 1).p2, k.expected.p2) << k.what;
-        EXPECT_EQ(c.tables().pointCount(), k.pointsAfter) << k.what;
+        EXPECT_EQ(c.figure().pointCount(), k.pointsAfter) << k.what;
         EXPECT_EQ(c.lineWidth(), 3);
-        for (int i = 4; i <= c.tables().pointCount(); ++i) {
-            EXPECT_EQ(c.tables().point(i).width, 1) << k.what;
-            EXPECT_EQ(c.tables().point(i).color, 0x00FF00) << k.what;
+        for (int i = 4; i <= c.figure().pointCount(); ++i) {
+            EXPECT_EQ(c.figure().point(i).width, 1) << k.what;
+            EXPECT_EQ(c.figure().point(i).color, 0x00FF00) << k.what;
         }
     }
 }
@@ -85,39 +85,54 @@ TEST(Insertion, SegmentsNeverNameMissingPoints)
     fillPoints(c, 2);
     for (auto [a, b] : {std::pair<int, int>{0, 1}, {1, 3}, {-1, 2}, {2, 17}})
         EXPECT_EQ(c.AddLine3DbyPoints(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b), 1, 0), kFalse);
-    EXPECT_EQ(c.tables().lineCount(), 0);
+    EXPECT_EQ(c.figure().lineCount(), 0);
     EXPECT_EQ(c.AddLine3DbyPoints(2, 2, 1, 0), kTrue);
 
     // Two new ends but one free slot: nothing at all is added.
     fillPoints(c, 13);
-    EXPECT_EQ(c.tables().pointCount(), 15);
+    EXPECT_EQ(c.figure().pointCount(), 15);
     EXPECT_EQ(c.AddLine3D(70, 0, 0, 80, 0, 0, 1, 0), kFalse);
-    EXPECT_EQ(c.tables().pointCount(), 15);
-    EXPECT_EQ(c.tables().lineCount(), 1);
+    EXPECT_EQ(c.figure().pointCount(), 15);
+    EXPECT_EQ(c.figure().lineCount(), 1);
     EXPECT_EQ(c.AddLine3D(0, 0, 0, 80, 0, 0, 1, 0), kTrue);
-    EXPECT_EQ(c.tables().pointCount(), 16);
+    EXPECT_EQ(c.figure().pointCount(), 16);
 }
 
 TEST(Insertion, ClearingKeepsTheParkedSlotAndRedraws)
 {
     ShownControl f;
     Trelvoctl& c = f.c();
-    const ScreenPoint parked = c.tables().screen(0);
+    const ScreenPoint parked = c.screen(0);
     fillPoints(c, 3);
     c.AddLine3DbyPoints(1, 2, 1, 0);
-    const ScreenPoint s2 = c.tables().screen(2);
+    const ScreenPoint s2 = c.screen(2);
     c.ClearAll3Dsegments();
-    EXPECT_EQ(c.tables().lineCount(), 0);
-    EXPECT_EQ(c.tables().pointCount(), 3);
-    EXPECT_EQ(c.tables().screen(2), s2);
+    EXPECT_EQ(c.figure().lineCount(), 0);
+    EXPECT_EQ(c.figure().pointCount(), 3);
+    EXPECT_EQ(c.screen(2), s2);
     f.rec().calls.clear();
     c.ClearAll3D();
     EXPECT_EQ(f.count(Op::Clear), 1);
     EXPECT_EQ(f.count(Op::Line), 19);
-    EXPECT_EQ(c.tables().pointCount(), 0);
-    EXPECT_EQ(c.tables().screen(0), parked);
+    EXPECT_EQ(c.figure().pointCount(), 0);
+    EXPECT_EQ(c.screen(0), parked);
     EXPECT_EQ(c.AddPoint3D(1, 1, 1, 1, 0), kTrue);
-    EXPECT_EQ(c.tables().screenCount(), 1);
+    EXPECT_EQ(c.screenCount(), 1);
+}
+
+TEST(Insertion, ANewPointsScreenSlotStartsAtTheCentreWhateverWasDrawnThereBefore)
+{
+    ShownControl f;
+    Trelvoctl& c = f.c();
+    fillPoints(c, 2);
+    ASSERT_NE(c.screen(2), (ScreenPoint{0, 0}));
+    ASSERT_EQ(c.RemovePoint3D(1, 0, 0, kFalse), kTrue);
+    f.host.advance(1);
+    ASSERT_EQ(c.screenCount(), 1);
+    // A dot of width 0 is stored but cannot be drawn, so its slot keeps what it started with.
+    EXPECT_EQ(c.AddPoint3D(7, 7, 7, 0, 0), kFalse);
+    EXPECT_EQ(c.screenCount(), 2);
+    EXPECT_EQ(c.screen(2), (ScreenPoint{0, 0}));
 }
 
 TEST(Removal, ToleranceIsStrictlyBelowOneTenThousandth)
@@ -134,8 +149,8 @@ TEST(Removal, ToleranceIsStrictlyBelowOneTenThousandth)
     c.AddPoint3D(9, 9, 9, 1, 0);
     EXPECT_EQ(c.RemovePoint3D(5.00001, 5, 5, kFalse), kTrue);
     f.host.advance(1);
-    EXPECT_EQ(c.tables().point(1).x, 9);
-    EXPECT_EQ(c.tables().point(2).x, 5.00002);
+    EXPECT_EQ(c.figure().point(1).x, 9);
+    EXPECT_EQ(c.figure().point(2).x, 5.00002);
 }
 
 TEST(Removal, PointTakesItsSegmentsAtOnceAndTheTickCompacts)
@@ -151,21 +166,21 @@ TEST(Removal, PointTakesItsSegmentsAtOnceAndTheTickCompacts)
     ASSERT_EQ(c.RemovePoint3D(0, 0, 0, kTrue), kTrue);
 
     // Pending: the segment table has already lost three, the point table is as long as before.
-    EXPECT_EQ(c.tables().lineCount(), 1);
-    EXPECT_EQ(c.tables().pointCount(), 5);
-    EXPECT_EQ(c.tables().point(1), c.tables().point(5));
-    EXPECT_EQ(c.tables().screen(1), c.tables().screen(5));
+    EXPECT_EQ(c.figure().lineCount(), 1);
+    EXPECT_EQ(c.figure().pointCount(), 5);
+    EXPECT_EQ(c.figure().point(1), c.figure().point(5));
+    EXPECT_EQ(c.screen(1), c.screen(5));
     EXPECT_EQ(seg(c, 1).p2, 5);
     EXPECT_TRUE(c.TimerRedim3Dpoints().enabled());
 
     f.rec().calls.clear();
     f.host.advance(1);
     EXPECT_FALSE(c.TimerRedim3Dpoints().enabled());
-    EXPECT_EQ(c.tables().pointCount(), 4);
-    EXPECT_EQ(c.tables().screenCount(), 4);
+    EXPECT_EQ(c.figure().pointCount(), 4);
+    EXPECT_EQ(c.screenCount(), 4);
     EXPECT_EQ(seg(c, 1).p1, 3);
     EXPECT_EQ(seg(c, 1).p2, 1); // re-pointed to the hole
-    EXPECT_EQ(c.tables().point(1).x, 4);
+    EXPECT_EQ(c.figure().point(1).x, 4);
     EXPECT_EQ(f.count(Op::Clear), 1); // updateGraphArea True: a full redraw
 }
 
@@ -182,9 +197,9 @@ TEST(Removal, ErasesInTheChartsBackgroundAndLastPointMovesNothing)
     f.rec().calls.clear();
     f.host.advance(1);
     EXPECT_TRUE(f.rec().calls.empty()); // no redraw asked for
-    EXPECT_EQ(c.tables().pointCount(), 2);
-    EXPECT_EQ(c.tables().point(1).x, 0);
-    EXPECT_EQ(c.tables().point(2).x, 1);
+    EXPECT_EQ(c.figure().pointCount(), 2);
+    EXPECT_EQ(c.figure().point(1).x, 0);
+    EXPECT_EQ(c.figure().point(2).x, 1);
 }
 
 TEST(Removal, SegmentEitherOrderFirstOfTwo)
@@ -196,10 +211,10 @@ TEST(Removal, SegmentEitherOrderFirstOfTwo)
     c.AddLine3DbyPoints(2, 1, 1, 20);
     c.AddLine3DbyPoints(2, 3, 1, 30);
     EXPECT_EQ(c.RemoveLine3D(1, 0, 0, 0, 0, 0, kFalse), kTrue);
-    EXPECT_EQ(c.tables().lineCount(), 3); // deferred
+    EXPECT_EQ(c.figure().lineCount(), 3); // deferred
     EXPECT_EQ(seg(c, 1).color, 30);
     f.host.advance(1);
-    EXPECT_EQ(c.tables().lineCount(), 2);
+    EXPECT_EQ(c.figure().lineCount(), 2);
     EXPECT_EQ(seg(c, 2).color, 20);
     EXPECT_EQ(c.RemoveLine3D(5, 5, 5, 0, 0, 0, kFalse), kFalse);
 }
@@ -226,13 +241,13 @@ TEST(Removal, SecondRemovalAndInsertionWhilePendingLoseNothing)
     ASSERT_EQ(c.RemovePoint3D(1, 0, 0, kFalse), kTrue); // 3 2 [2]
     ASSERT_EQ(c.AddPoint3D(7, 0, 0, 1, 0), kTrue);      // 3 2 7
     f.host.advance(1);
-    ASSERT_EQ(c.tables().pointCount(), 3);
-    EXPECT_EQ(c.tables().point(1).x, 3);
-    EXPECT_EQ(c.tables().point(2).x, 2);
-    EXPECT_EQ(c.tables().point(3).x, 7);
-    ASSERT_EQ(c.tables().lineCount(), 1);
-    EXPECT_EQ(c.tables().point(seg(c, 1).p1).x, 2);
-    EXPECT_EQ(c.tables().point(seg(c, 1).p2).x, 3);
+    ASSERT_EQ(c.figure().pointCount(), 3);
+    EXPECT_EQ(c.figure().point(1).x, 3);
+    EXPECT_EQ(c.figure().point(2).x, 2);
+    EXPECT_EQ(c.figure().point(3).x, 7);
+    ASSERT_EQ(c.figure().lineCount(), 1);
+    EXPECT_EQ(c.figure().point(seg(c, 1).p1).x, 2);
+    EXPECT_EQ(c.figure().point(seg(c, 1).p2).x, 3);
 }
 
 TEST(Removal, ClearWhilePendingLeavesATickWithNothingToCut)
@@ -246,9 +261,9 @@ TEST(Removal, ClearWhilePendingLeavesATickWithNothingToCut)
     c.ClearAll3D();
     c.AddPoint3D(5, 5, 5, 1, 0);
     f.host.advance(1);
-    EXPECT_EQ(c.tables().pointCount(), 1);
-    EXPECT_EQ(c.tables().lineCount(), 0);
-    EXPECT_EQ(c.tables().point(1).x, 5);
+    EXPECT_EQ(c.figure().pointCount(), 1);
+    EXPECT_EQ(c.figure().lineCount(), 0);
+    EXPECT_EQ(c.figure().point(1).x, 5);
 }
 
 TEST(Removal, MarksNamingRemovedOrClearedElementsAreForgotten)
@@ -263,7 +278,7 @@ TEST(Removal, MarksNamingRemovedOrClearedElementsAreForgotten)
     c.RemovePoint3D(0, 0, 0, kFalse); // point 3 moves into slot 1
     f.host.advance(1);
     EXPECT_EQ(c.marks().m_markedPoint, 1); // the mark follows the moved point
-    EXPECT_TRUE(c.tables().hasLine(c.marks().m_markedLine) || c.marks().m_markedLine == 0);
+    EXPECT_TRUE(c.figure().hasLine(c.marks().m_markedLine) || c.marks().m_markedLine == 0);
     c.ClearAll3D();
     EXPECT_EQ(c.marks().m_markedPoint, 0);
     EXPECT_EQ(c.marks().m_markedLine, 0);
@@ -275,10 +290,10 @@ TEST(Removal, WidthZeroPointCanStillBeRemoved)
     ShownControl f;
     Trelvoctl& c = f.c();
     EXPECT_EQ(c.AddPoint3D(1, 1, 1, 0, 255), kFalse); // stored, but its dot cannot be drawn
-    EXPECT_EQ(c.tables().pointCount(), 1);
+    EXPECT_EQ(c.figure().pointCount(), 1);
     EXPECT_EQ(c.RemovePoint3D(1, 1, 1, kFalse), kTrue);
     f.host.advance(1);
-    EXPECT_EQ(c.tables().pointCount(), 0);
+    EXPECT_EQ(c.figure().pointCount(), 0);
 }
 
 TEST(Transforms, QuarterTurnAndTolerance)
@@ -287,12 +302,12 @@ TEST(Transforms, QuarterTurnAndTolerance)
     Trelvoctl& c = f.c();
     c.AddPoint3D(1, 0, 0, 1, 0);
     c.rotateByZaxe(90);
-    const Point3D& p = c.tables().point(1);
+    const Point3D& p = c.figure().point(1);
     EXPECT_EQ(p.y, 1);
     EXPECT_NE(p.x, 0);
     EXPECT_LT(std::fabs(p.x), 1e-16);
     c.AddLine3D(0, 1, 0, 0, 1, 0, 1, 0);
-    EXPECT_EQ(c.tables().pointCount(), 3); // the exact match missed
+    EXPECT_EQ(c.figure().pointCount(), 3); // the exact match missed
     f.rec().calls.clear();
     EXPECT_EQ(c.RemovePoint3D(0, 1, 0, kFalse), kTrue);
 }
@@ -308,20 +323,20 @@ TEST(Transforms, RotationsRoundTripAndMoveNothingOnScreen)
         (c.*rotate)(30);
         (c.*rotate)(-30);
     }
-    EXPECT_NEAR(c.tables().point(2).x, -4, 1e-12);
-    EXPECT_NEAR(c.tables().point(2).z, -6, 1e-12);
+    EXPECT_NEAR(c.figure().point(2).x, -4, 1e-12);
+    EXPECT_NEAR(c.figure().point(2).z, -6, 1e-12);
     // Directions: +X turns Y toward Z, +Y turns Z toward X, +Z turns X toward Y.
     c.ClearAll3D();
     c.AddPoint3D(0, 1, 0, 1, 0);
-    const ScreenPoint s1 = c.tables().screen(1);
+    const ScreenPoint s1 = c.screen(1);
     c.rotateByXaxe(90);
-    EXPECT_NEAR(c.tables().point(1).z, 1, 1e-15);
+    EXPECT_NEAR(c.figure().point(1).z, 1, 1e-15);
     c.rotateByYaxe(90);
-    EXPECT_NEAR(c.tables().point(1).x, 1, 1e-15);
+    EXPECT_NEAR(c.figure().point(1).x, 1, 1e-15);
     c.rotateByZaxe(90);
-    EXPECT_NEAR(c.tables().point(1).y, 1, 1e-15);
+    EXPECT_NEAR(c.figure().point(1).y, 1, 1e-15);
     // The screen slots keep where the points were last drawn until a redraw.
-    EXPECT_EQ(c.tables().screen(1), s1);
+    EXPECT_EQ(c.screen(1), s1);
 }
 
 TEST(Transforms, ZoomAndPan)

@@ -95,15 +95,15 @@ struct MeddledChart {
     /// Where point i was last drawn, or a spot far from every point once it is gone.
     ScreenPoint at(int i)
     {
-        const FigureTables& t = c().tables();
-        return t.hasPoint(i) ? t.screen(i) : ScreenPoint{c().PictWChart().ScaleLeft() + 1, c().PictWChart().ScaleTop() - 1};
+        const Figure& t = c().figure();
+        return t.hasPoint(i) ? c().screen(i) : ScreenPoint{c().PictWChart().ScaleLeft() + 1, c().PictWChart().ScaleTop() - 1};
     }
     ScreenPoint middleOf(int segment)
     {
-        const FigureTables& t = c().tables();
+        const Figure& t = c().figure();
         if (!t.lineIsWhole(segment))
             return at(0);
-        const ScreenPoint a = t.screen(t.line(segment).p1), b = t.screen(t.line(segment).p2);
+        const ScreenPoint a = c().screen(t.line(segment).p1), b = c().screen(t.line(segment).p2);
         return {(a.x + b.x) / 2, (a.y + b.y) / 2};
     }
     void move(ScreenPoint p, std::int16_t button)
@@ -120,9 +120,9 @@ struct MeddledChart {
 
     void expectConsistent(const std::string& where)
     {
-        const FigureTables& t = c().tables();
-        ASSERT_LE(t.pointCount(), FigureTables::kCapacity) << where;
-        ASSERT_LE(t.lineCount(), FigureTables::kCapacity) << where;
+        const Figure& t = c().figure();
+        ASSERT_LE(t.pointCount(), Figure::kCapacity) << where;
+        ASSERT_LE(t.lineCount(), Figure::kCapacity) << where;
         for (int i = 1; i <= t.lineCount(); ++i)
             EXPECT_TRUE(t.lineIsWhole(i)) << where << ": segment " << i << " names no stored point";
         EXPECT_TRUE(c().marks().m_markedPoint == 0 || t.hasPoint(c().marks().m_markedPoint)) << where;
@@ -163,7 +163,7 @@ std::vector<HandlerStep> script()
          [](MeddledChart& t) { return t.c().marks().m_markedPoint == 0; }},
         {"drag back to point 2", [](MeddledChart& t) { t.move(t.at(2), 1); }, nullptr},
         {"release on point 2", [](MeddledChart& t) { t.release(t.at(2)); },
-         [](MeddledChart& t) { return t.c().tables().lineCount() == 4 && t.c().drag().m_connecting == 0; }},
+         [](MeddledChart& t) { return t.c().figure().lineCount() == 4 && t.c().drag().m_connecting == 0; }},
         {"hover over segment 1", [](MeddledChart& t) { t.move(t.middleOf(1), 0); },
          [](MeddledChart& t) { return t.c().marks().m_markedLine == 1; }},
         {"press and hold", [=](MeddledChart& t) { t.press(empty(t)); t.f.host.advance(300); }, nullptr},
@@ -181,14 +181,14 @@ std::vector<HandlerStep> script()
         {"Left arrow", [](MeddledChart& t) { t.key(37); }, nullptr},
         {"Page Down", [](MeddledChart& t) { t.key(34); }, nullptr},
         {"the compaction ticks", [](MeddledChart& t) { t.f.host.advance(5); },
-         [](MeddledChart& t) { return t.c().tables().lineCount() == 3; }},
+         [](MeddledChart& t) { return t.c().figure().lineCount() == 3; }},
         {"segments no longer marked", [](MeddledChart& t) { t.c().setSelectLineByMouse(kFalse); }, nullptr},
         {"hover over point 1", [](MeddledChart& t) { t.move(t.at(1), 0); },
          [](MeddledChart& t) { return t.c().marks().m_markedPoint == 1; }},
         {"Delete again", [](MeddledChart& t) { t.key(46); },
          [](MeddledChart& t) { return t.c().removal().m_pointTickOwed; }},
         {"the ticks again", [](MeddledChart& t) { t.f.host.advance(5); },
-         [](MeddledChart& t) { return t.c().tables().pointCount() == 4; }},
+         [](MeddledChart& t) { return t.c().figure().pointCount() == 4; }},
     };
 }
 
@@ -217,22 +217,22 @@ TEST(HostileHandlers, FigureChangesDuringADragARotationAndTheKeysLeaveEverything
         {"clear the segments", [](MeddledChart& t) { t.c().ClearAll3Dsegments(); }},
         {"remove point 1",
          [](MeddledChart& t) {
-             if (t.c().tables().hasPoint(1)) {
-                 const Point3D p = t.c().tables().point(1);
+             if (t.c().figure().hasPoint(1)) {
+                 const Point3D p = t.c().figure().point(1);
                  t.c().RemovePoint3D(p.x, p.y, p.z, kTrue);
              }
          }},
         {"remove the marked point",
          [](MeddledChart& t) {
              const std::int16_t m = t.c().marks().m_markedPoint;
-             if (t.c().tables().hasPoint(m)) {
-                 const Point3D p = t.c().tables().point(m);
+             if (t.c().figure().hasPoint(m)) {
+                 const Point3D p = t.c().figure().point(m);
                  t.c().RemovePoint3D(p.x, p.y, p.z, kFalse);
              }
          }},
         {"remove the last segment",
          [](MeddledChart& t) {
-             const FigureTables& tables = t.c().tables();
+             const Figure& tables = t.c().figure();
              if (tables.lineIsWhole(tables.lineCount())) {
                  const Point3D a = tables.point(tables.line(tables.lineCount()).p1);
                  const Point3D b = tables.point(tables.line(tables.lineCount()).p2);
@@ -242,7 +242,7 @@ TEST(HostileHandlers, FigureChangesDuringADragARotationAndTheKeysLeaveEverything
         {"add a point and a segment to it",
          [](MeddledChart& t) {
              t.c().AddPoint3D(1, 2, 3, 2, 0);
-             t.c().AddLine3DbyPoints(1, t.c().tables().pointCount(), 1, 0);
+             t.c().AddLine3DbyPoints(1, t.c().figure().pointCount(), 1, 0);
          }},
         {"fill both tables",
          [](MeddledChart& t) {

@@ -24,7 +24,7 @@ struct Pointer {
     void release(float x, float y) { trelvo::testing::pointerUp(c, x, y); }
     void at(int point, std::int16_t button = 0)
     {
-        const ScreenPoint p = c.tables().screen(point);
+        const ScreenPoint p = c.screen(point);
         move(static_cast<float>(p.x), static_cast<float>(p.y), button);
     }
     void key(std::int16_t code, std::int16_t shift = 0) { c.PictWChart_KeyDown(code, shift); }
@@ -51,7 +51,7 @@ TEST(HostileInput, PointerPositionsThatAreNotFiniteLeaveNoPhaseStuck)
         {"dragging from a point",
          [](ShownControl&, Pointer& p) {
              p.at(1);
-             const ScreenPoint s = p.c.tables().screen(1);
+             const ScreenPoint s = p.c.screen(1);
              p.press(static_cast<float>(s.x), static_cast<float>(s.y));
              ASSERT_NE(p.c.drag().m_connecting, 0);
          }},
@@ -152,7 +152,7 @@ TEST(HostileInput, DistanceKeysDriveTheEyeThroughTheFigureAndPastNumbers)
     for (int i = 0; i < 130; ++i) {
         ASSERT_NO_THROW(p.key('O'));
         for (int k = 1; k <= 2; ++k) {
-            const ScreenPoint s = c.tables().screen(k);
+            const ScreenPoint s = c.screen(k);
             EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y)) << "press " << i + 1 << ", point " << k;
         }
     }
@@ -201,7 +201,7 @@ TEST(HostileInput, TheInputStillWorksOnAControlWithNoSizeOrADegenerateView)
         c.AddLine3DbyPoints(1, 2, 2, 0);
         v.make(f);
         Pointer p{c};
-        const ScreenPoint s = c.tables().screen(1);
+        const ScreenPoint s = c.screen(1);
         const float x = static_cast<float>(s.x), y = static_cast<float>(s.y);
         auto attempt = [](const std::function<void()>& input) {
             try {
@@ -226,8 +226,8 @@ TEST(HostileInput, TheInputStillWorksOnAControlWithNoSizeOrADegenerateView)
         EXPECT_EQ(c.rotation().m_buttonHeld, 0);
         EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen);
         EXPECT_EQ(c.PictWChart().FillStyle(), 1);
-        for (int i = 1; i <= c.tables().lineCount(); ++i)
-            EXPECT_TRUE(c.tables().lineIsWhole(i));
+        for (int i = 1; i <= c.figure().lineCount(); ++i)
+            EXPECT_TRUE(c.figure().lineIsWhole(i));
         EXPECT_NO_THROW(c.Show3D(kTrue));
     }
 }

@@ -212,20 +212,20 @@ TEST(HoverSelection, APointSelectedHandlerWritesIntoThePointsOwnRecord)
     t.addPointAt(0, 0);
     t.move(0, 0);
     const RecordingDevice::Call mark = t.rec().calls.back();
-    const Point3D before = t.tables().point(1);
+    const Point3D before = t.figure().point(1);
     t.log.onPointSelected = [&](double& x, double&, double& z, std::int16_t& width, std::int32_t& color) {
-        EXPECT_EQ(&x, &t.tables().point(1).x);
-        EXPECT_EQ(&color, &t.tables().point(1).color);
+        EXPECT_EQ(&x, &t.figure().point(1).x);
+        EXPECT_EQ(&color, &t.figure().point(1).color);
         z = 5;
         width = 6;
     };
 
     t.move(0.2f, 0);
 
-    EXPECT_EQ(t.tables().point(1).z, 5);
-    EXPECT_EQ(t.tables().point(1).width, 6);
-    EXPECT_EQ(t.tables().point(1).x, before.x);
-    EXPECT_EQ(t.tables().screen(1), (ScreenPoint{0, 0})); // shown where it was until the next redraw
+    EXPECT_EQ(t.figure().point(1).z, 5);
+    EXPECT_EQ(t.figure().point(1).width, 6);
+    EXPECT_EQ(t.figure().point(1).x, before.x);
+    EXPECT_EQ(t.screen(1), (ScreenPoint{0, 0})); // shown where it was until the next redraw
 
     t.log.onPointSelected = nullptr;
     t.forgetCalls();
@@ -257,10 +257,10 @@ TEST(HoverSelection, ALineSelectedHandlerGetsCopiesOfTheEndsAndTheSegmentsOwnWid
 
     t.move(0, 0);
 
-    EXPECT_EQ(t.tables().point(1).x, 1);
-    EXPECT_EQ(t.tables().point(2).z, 6);
-    EXPECT_EQ(t.tables().line(1).width, 4);
-    EXPECT_EQ(t.tables().line(1).color, 0);
+    EXPECT_EQ(t.figure().point(1).x, 1);
+    EXPECT_EQ(t.figure().point(2).z, 6);
+    EXPECT_EQ(t.figure().line(1).width, 4);
+    EXPECT_EQ(t.figure().line(1).color, 0);
 }
 
 TEST(HoverSelection, TheHostsHandlersRunWithTheHoverPenInForce)
@@ -318,7 +318,7 @@ TEST(HoverSelection, TheReferencedTableCannotChangeLengthDuringTheEvent)
     EXPECT_EQ(lineDuringLineSelected, kFalse);
     EXPECT_EQ(pointDuringLineSelected, kTrue); // the points are free while the segment is referenced
     EXPECT_EQ(t.c().AddLine3DbyPoints(2, 1, 1, 0), kTrue);
-    EXPECT_FALSE(t.tables().pointsPinned() || t.tables().linesPinned());
+    EXPECT_FALSE(t.figure().pointsPinned() || t.figure().linesPinned());
 }
 
 TEST(HoverSelection, AHandlerThatRemovesThePointLeavesThePassConsistent)
@@ -341,8 +341,8 @@ TEST(HoverSelection, AHandlerThatRemovesThePointLeavesThePassConsistent)
     EXPECT_EQ(t.chart().DrawMode(), kCopyPen);
     EXPECT_EQ(t.marks().m_markedPoint, 0);
     t.host.advance(1);
-    EXPECT_EQ(t.tables().pointCount(), 2);
-    EXPECT_EQ(t.tables().lineCount(), 0);
+    EXPECT_EQ(t.figure().pointCount(), 2);
+    EXPECT_EQ(t.figure().lineCount(), 0);
 }
 
 TEST(HoverSelection, ASegmentMarkIsClearedWhenLeftEvenIfItsEndsHaveMoved)
@@ -433,11 +433,11 @@ TEST(HoverSelection, AfterARedrawInPlaceTheMarkIsDrawnOnceMoreWhenLeft)
 {
     InteractionChart t;
     t.c().AddPoint3D(0, 0, 0, 2, 0);
-    const ScreenPoint at = t.tables().screen(1);
+    const ScreenPoint at = t.screen(1);
     t.move(static_cast<float>(at.x), static_cast<float>(at.y));
     ASSERT_EQ(t.marks().m_markedPoint, 1);
     t.c().Show3D(kTrue);
-    ASSERT_EQ(t.tables().screen(1), at);
+    ASSERT_EQ(t.screen(1), at);
     t.forgetCalls();
 
     t.move(static_cast<float>(at.x) + 1000, static_cast<float>(at.y));
@@ -454,7 +454,7 @@ TEST(HoverSelection, MarksAndSegmentsThatNameNoStoredElementAreLeftAlone)
     t.addPointAt(20, 0);
     t.join(1, 2);
     t.join(2, 1);
-    t.tables().line(1).p2 = 9; // an end that names no point
+    t.lineRecord(1).p2 = 9; // an end that names no point
     t.marks().m_markedPoint = 3;
     t.marks().m_markedLine = 1;
     t.forgetCalls();

@@ -128,5 +128,5 @@ TEST_F(ImageOutput, TimersTickDuringTheYields)
     ASSERT_TRUE(c().removal().pointCompactionPending());
     c().SaveImage(path("chart.bmp"));
     EXPECT_FALSE(c().removal().pointCompactionPending());
-    EXPECT_EQ(c().tables().pointCount(), 1);
+    EXPECT_EQ(c().figure().pointCount(), 1);
 }

@@ -80,10 +80,10 @@ struct InteractionChart : ShownControl {
     /// Adds a point and puts its stored screen position at (x, y).
     void addPointAt(double x, double y, Color32 color = 0)
     {
-        control->AddPoint3D(tables().pointCount() + 1, 0, 0, 1, color);
-        place(tables().pointCount(), x, y);
+        control->AddPoint3D(figure().pointCount() + 1, 0, 0, 1, color);
+        place(figure().pointCount(), x, y);
     }
-    void place(int i, double x, double y) { tables().screen(i) = {x, y}; }
+    void place(int i, double x, double y) { TrelvoctlInternals::screen(*control).set(i, {x, y}); }
     void join(std::int16_t p1, std::int16_t p2, Color32 color = 0) { control->AddLine3DbyPoints(p1, p2, 1, color); }
 
     void press(float x, float y, std::int16_t button = 1) { trelvo::testing::pointerDown(*control, x, y, button); }

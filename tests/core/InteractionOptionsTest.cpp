@@ -56,8 +56,8 @@ TEST(InteractionOptions, APickToleranceFindsThePointInItsWiderBoxOverTheSegments
     EXPECT_EQ(t.c().drag().m_connecting, kTrue);
     t.move(39, 1, 1);
     t.release(39, 1);
-    ASSERT_EQ(t.tables().lineCount(), 2);
-    EXPECT_EQ(t.tables().line(2), (Segment3D{1, 2, 1, 0}));
+    ASSERT_EQ(t.figure().lineCount(), 2);
+    EXPECT_EQ(t.figure().line(2), (Segment3D{1, 2, 1, 0}));
     // Beyond the box, nothing.
     t.log.heard.clear();
     t.move(0, 3.5f);

@@ -22,9 +22,9 @@ double degrees(double y, double x)
 /// One value a key command changes, read from the control.
 using Reading = double (*)(Trelvoctl&);
 
-double pointX(Trelvoctl& c) { return c.tables().point(1).x; }
-double pointY(Trelvoctl& c) { return c.tables().point(1).y; }
-double pointZ(Trelvoctl& c) { return c.tables().point(1).z; }
+double pointX(Trelvoctl& c) { return c.figure().point(1).x; }
+double pointY(Trelvoctl& c) { return c.figure().point(1).y; }
+double pointZ(Trelvoctl& c) { return c.figure().point(1).z; }
 double aboutZ(Trelvoctl& c) { return degrees(pointY(c), pointX(c)); } // X towards Y
 double aboutX(Trelvoctl& c) { return degrees(pointZ(c), pointY(c)); } // Y towards Z
 double aboutY(Trelvoctl& c) { return degrees(pointX(c), pointZ(c)); } // Z towards X
@@ -98,7 +98,7 @@ TEST_P(UnhandledKeys, OnlyRaiseKeyDown)
 {
     InteractionChart t;
     t.c().AddPoint3D(1, 2, 3, 1, 0);
-    const Point3D point = t.tables().point(1);
+    const Point3D point = t.figure().point(1);
     const double a1 = t.c().angle1(), a2 = t.c().angle2(), zoom = t.c().geometry().m_zoom;
     t.forgetCalls();
 
@@ -106,7 +106,7 @@ TEST_P(UnhandledKeys, OnlyRaiseKeyDown)
 
     EXPECT_TRUE(t.rec().calls.empty());
     EXPECT_EQ(t.log.heard, (Heard{"KeyDown"}));
-    EXPECT_EQ(t.tables().point(1), point);
+    EXPECT_EQ(t.figure().point(1), point);
     EXPECT_EQ(t.c().angle1(), a1);
     EXPECT_EQ(t.c().angle2(), a2);
     EXPECT_EQ(t.c().geometry().m_zoom, zoom);
@@ -163,10 +163,10 @@ struct Figure : InteractionChart {
     bool hasSegment(std::int16_t a, std::int16_t b)
     {
         const Point3D pa{static_cast<double>(a), 0, 0}, pb{static_cast<double>(b), 0, 0};
-        for (int i = 1; i <= tables().lineCount(); ++i) {
-            const Segment3D& s = tables().line(i);
-            const Point3D& e1 = tables().point(s.p1);
-            const Point3D& e2 = tables().point(s.p2);
+        for (int i = 1; i <= figure().lineCount(); ++i) {
+            const Segment3D& s = figure().line(i);
+            const Point3D& e1 = figure().point(s.p1);
+            const Point3D& e2 = figure().point(s.p2);
             if ((e1.x == pa.x && e2.x == pb.x) || (e1.x == pb.x && e2.x == pa.x))
                 return true;
         }
@@ -198,8 +198,8 @@ TEST_P(DeleteKey, RemovesWhatIsMarked)
     EXPECT_EQ(t.log.heard, (Heard{"KeyDown"}));
     EXPECT_EQ(t.count(Op::Clear), 0) << "the removals redraw at their ticks";
     t.host.advance(1);
-    EXPECT_EQ(t.tables().pointCount(), d.points);
-    EXPECT_EQ(t.tables().lineCount(), d.lines);
+    EXPECT_EQ(t.figure().pointCount(), d.points);
+    EXPECT_EQ(t.figure().lineCount(), d.lines);
     EXPECT_EQ(t.count(Op::Clear), d.redraws);
 }
 
@@ -231,11 +231,11 @@ TEST(Keyboard, DeleteKeepsTheSegmentsItWasNotAskedToRemove)
 TEST(Keyboard, DeleteLeavesASegmentWhoseEndNamesNoPoint)
 {
     Figure t;
-    t.tables().line(2).p2 = 12;
+    t.lineRecord(2).p2 = 12;
     t.marks().m_markedLine = 2;
     t.key(46);
     t.host.advance(1);
-    EXPECT_EQ(t.tables().lineCount(), 3);
+    EXPECT_EQ(t.figure().lineCount(), 3);
     EXPECT_EQ(t.log.heard, (Heard{"KeyDown"}));
 }
 
@@ -248,19 +248,19 @@ TEST(Keyboard, ASegmentMarkLeftAfterTheViewTurnedIsNotDeleted)
         t.c().AddPoint3D(5, 0, 0, 1, 0);
         t.join(1, 2);
         t.c().Show3D(kTrue);
-        const ScreenPoint a = t.tables().screen(1), b = t.tables().screen(2);
+        const ScreenPoint a = t.screen(1), b = t.screen(2);
         const float midX = static_cast<float>((a.x + b.x) / 2), midY = static_cast<float>((a.y + b.y) / 2);
         t.move(midX, midY);
         ASSERT_EQ(t.marks().m_markedLine, 1);
 
         t.key(37); // redraws the segment elsewhere
-        ASSERT_NE(t.tables().screen(1), a);
+        ASSERT_NE(t.screen(1), a);
         if (pointerLeft)
             t.move(midX + 1000, midY + 1000);
         t.key(46);
         t.host.advance(1);
 
-        EXPECT_EQ(t.tables().lineCount(), pointerLeft ? 1 : 0);
+        EXPECT_EQ(t.figure().lineCount(), pointerLeft ? 1 : 0);
     }
 }
 

@@ -44,7 +44,7 @@ TEST(Lifecycle, InitializeSetsWorkingDefaultsAndNotifiesEightTimes)
     EXPECT_EQ(c.BackColor(), 0);
     EXPECT_EQ(c.lineWidth(), 1);
     EXPECT_FALSE(c.Timer3DMouseMoved().enabled());
-    EXPECT_EQ(g_twipsPerPixelX, 15);
+    EXPECT_EQ(g_twipsPerPixelX.load(), 15);
     // The view is computed but nothing is drawn: every fit failed with zoom 0.
     EXPECT_EQ(c.geometry().m_viewDistance, 0);
     EXPECT_EQ(countOps(c, RecordingDevice::Op::Line), 0);
@@ -96,16 +96,16 @@ TEST(Lifecycle, ParkedPositionIsMeasuredOnce)
 {
     HeadlessHost host;
     Trelvoctl c(host);
-    const ScreenPoint parked = c.tables().screen(0);
+    const ScreenPoint parked = c.screen(0);
     EXPECT_EQ(parked, (ScreenPoint{-10, 0}));
     EXPECT_EQ(c.marks().m_markedPointAt, parked);
     c.InitProperties();
     c.Show();
     c.Resize();
     EXPECT_NE(c.PictWChart().ScaleLeft() - 10, parked.x);
-    EXPECT_EQ(c.tables().screen(0), parked);
+    EXPECT_EQ(c.screen(0), parked);
     c.ClearAll3D();
-    EXPECT_EQ(c.tables().screen(0), parked);
+    EXPECT_EQ(c.screen(0), parked);
 }
 
 TEST(Lifecycle, ResizeCoversTheControlAndRedraws)

@@ -83,13 +83,13 @@ TEST(Redraw, WidthZeroPointIsNotDrawnAndKeepsItsScreenSlot)
 {
     ShownControl f;
     ASSERT_EQ(f.c().AddPoint3D(2, 2, 2, 3, 0), kTrue);
-    const ScreenPoint before = f.c().tables().screen(1);
-    f.tables().point(1).width = 0;
-    f.tables().point(1).x = 8;
+    const ScreenPoint before = f.c().screen(1);
+    f.pointRecord(1).width = 0;
+    f.pointRecord(1).x = 8;
     f.rec().calls.clear();
     f.c().Show3D(kTrue);
     EXPECT_EQ(f.count(Op::Dot), 10); // the frame's dots alone
-    EXPECT_EQ(f.c().tables().screen(1), before);
+    EXPECT_EQ(f.c().screen(1), before);
     EXPECT_EQ(f.c().PictWChart().DrawWidth(), 1);
 }
 
@@ -101,8 +101,8 @@ TEST(Redraw, SegmentsOfWidthZeroOrWithAMissingEndAreLeftOutAndThePassGoesOn)
     c.AddPoint3D(5, 0, 0, 1, 0);
     for (std::int16_t width : {1, 2, 3})
         ASSERT_EQ(c.AddLine3DbyPoints(1, 2, width, 0), kTrue);
-    f.tables().line(1).width = 0;
-    f.tables().line(2).p2 = 9; // no such slot in m_screen
+    f.lineRecord(1).width = 0;
+    f.lineRecord(2).p2 = 9; // no such slot in m_screen
     f.forgetCalls();
     c.Show3D(kTrue);
     EXPECT_EQ(f.count(Op::Line), 19 + 1);
@@ -118,7 +118,7 @@ TEST(Redraw, PerspectiveDepthZeroDrawsAtTheCentre)
     const ViewGeometry& g = c.geometry();
     const Coord3D eye{-120 * g.m_e31, -120 * g.m_e32, -120 * g.m_e33};
     c.AddPoint3D(eye.x, eye.y, eye.z, 2, 0);
-    EXPECT_EQ(c.tables().screen(1), (ScreenPoint{0, 0}));
+    EXPECT_EQ(c.screen(1), (ScreenPoint{0, 0}));
 }
 
 TEST(Redraw, SegmentsJoinWherePointsWereLastDrawn)
@@ -127,7 +127,7 @@ TEST(Redraw, SegmentsJoinWherePointsWereLastDrawn)
     Trelvoctl& c = f.c();
     c.AddPoint3D(0, 0, 0, 1, 0);
     c.AddPoint3D(5, 0, 0, 1, 0);
-    const ScreenPoint a = c.tables().screen(1), b = c.tables().screen(2);
+    const ScreenPoint a = c.screen(1), b = c.screen(2);
     c.vector(1, 0, 0);
     ASSERT_EQ(c.AddLine3DbyPoints(1, 2, 1, 0), kTrue);
     const auto& line = f.rec().calls.back();

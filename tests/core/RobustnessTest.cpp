@@ -25,7 +25,7 @@ TEST(Robustness, HostileCoordinatesAreSkippedNotFatal)
         c.AddPoint3D(v, 0, 0, 3, 0);
         c.AddPoint3D(0, v, v, 3, 0);
     }
-    EXPECT_EQ(c.tables().pointCount(), 10);
+    EXPECT_EQ(c.figure().pointCount(), 10);
     c.AddLine3DbyPoints(1, 2, 2, 0);
     c.AddLine3D(kNaN, 0, 0, 1e308, 1e308, 1e308, 2, 0);
     c.Show3D(kTrue);
@@ -152,7 +152,7 @@ TEST(Robustness, AFailingHoverPassPutsThePenBack)
     c.AddPoint3D(2, 2, 2, 1, 0);
     c.AddLine3DbyPoints(1, 2, 1, 0);
     // A stored position whose pixel does not fit 32 bits makes the segment pass fail.
-    f.tables().screen(2) = {1e300, 1e300};
+    Internals::screen(c).set(2, {1e300, 1e300});
     std::int16_t button = 0, shift = 0;
     float x = 0, y = 0;
     c.PictWChart_MouseMove(button, shift, x, y);
@@ -175,7 +175,7 @@ TEST(Robustness, RemovingTheDragStartOrTheMarkedSegmentsPointForgetsThem)
     c.RemovePoint3D(0, 0, 0, kFalse); // takes segment 1; segment 3 moves into slot 1
     EXPECT_EQ(c.drag().m_connectFrom, 0);
     ASSERT_EQ(c.marks().m_markedLine, 1);
-    EXPECT_EQ(c.tables().line(1).color, 30);
+    EXPECT_EQ(c.figure().line(1).color, 30);
     c.RemovePoint3D(2, 0, 0, kFalse); // point 3 goes with segment (2, 3)
     EXPECT_EQ(c.marks().m_markedLine, 0);
 }

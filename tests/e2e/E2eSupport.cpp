@@ -137,6 +137,12 @@ void FullDisk::fill()
     ::close(fd);
 }
 
+bool writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 SvgShapes readSvgShapes(const QString& fileName)
 {
     SvgShapes shapes;

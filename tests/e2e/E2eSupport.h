@@ -28,6 +28,9 @@ QString outputDir();
 QString keepForInspection(const QString& name, const QImage& actual, const QImage& expected = {},
                           const QImage& diff = {});
 
+/// Writes `bytes` as the whole of the file `name`; false when it cannot.
+bool writeFile(const QString& name, const QByteArray& bytes);
+
 /// A finished run of the trelvo program.
 struct ProgramRun {
     bool started = false;

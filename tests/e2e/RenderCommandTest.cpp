@@ -173,11 +173,8 @@ TEST_P(RenderFailureTest, FailsWithAMessageAndWritesNothing)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
-    {
-        QFile bad(dir.filePath(QStringLiteral("malformed.txt")));
-        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-        bad.write("-10,10,-10,10,-10,10\r\n2\r\n0,abc,0,3,255\r\n");
-    }
+    ASSERT_TRUE(
+        writeFile(dir.filePath(QStringLiteral("malformed.txt")), "-10,10,-10,10,-10,10\r\n2\r\n0,abc,0,3,255\r\n"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
     ASSERT_EQ(::symlink("out.png", QFile::encodeName(dir.filePath(QStringLiteral("link.png"))).constData()), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.png"))).constData(), 0600), 0);
@@ -221,10 +218,7 @@ TEST(RenderCommand, AFigurePastTheLimitIsDrawnAsFarAsItFitsWithAWarning)
     for (int i = 1; i < 20; ++i)
         text += QByteArray::number(i) + "," + QByteArray::number(i + 1) + ",1,0\r\n";
     const QString figure = dir.filePath(QStringLiteral("long.txt"));
-    {
-        QFile f(figure);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
-    }
+    ASSERT_TRUE(writeFile(figure, text));
     const QString out = dir.filePath(QStringLiteral("long.png"));
     const ProgramRun run = runTrelvo({QStringLiteral("render"), figure, QStringLiteral("-o"), out});
     EXPECT_EQ(run.exitCode, 0) << run.describe().toStdString();
@@ -293,6 +287,21 @@ TEST(RenderCommand, AnSvgNamedWithMarkupOrControlCharactersIsStillXml)
     }
 }
 
+TEST(Readme, NamesEveryOptionOfTheRenderCommandAndOfTheProgram)
+{
+    const QString readme = QString::fromUtf8(fileContent(QStringLiteral(TRELVO_SOURCE_DIR "/README.md")));
+    for (const QStringList& args : {QStringList{QStringLiteral("render"), QStringLiteral("--help")},
+                                    QStringList{QStringLiteral("--help")}}) {
+        const ProgramRun help = runTrelvo(args);
+        ASSERT_EQ(help.exitCode, 0) << help.describe().toStdString();
+        const QRegularExpression option(QStringLiteral("--[a-zA-Z][a-zA-Z0-9-]*"));
+        for (auto m = option.globalMatch(help.out); m.hasNext();) {
+            const QString name = m.next().captured(0);
+            EXPECT_TRUE(readme.contains(QLatin1Char('`') + name)) << name.toStdString() << " is not in the README";
+        }
+    }
+}
+
 TEST(Readme, TheRenderExampleRendersThePictureShownUnderIt)
 {
     const QString readme = QString::fromUtf8(fileContent(QStringLiteral(TRELVO_SOURCE_DIR "/README.md")));
@@ -334,11 +343,7 @@ TEST(RenderOutput, ReplacesTheFileALinkNamesAndKeepsItsPermissions)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("images")));
     const QString real = dir.filePath(QStringLiteral("images/real.png"));
     const QString link = dir.filePath(QStringLiteral("link.png"));
-    {
-        QFile f(real);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("earlier");
-    }
+    ASSERT_TRUE(writeFile(real, "earlier"));
     ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("images/real.png"), link));
 
@@ -358,11 +363,7 @@ TEST(RenderOutput, AnExistingFileIsKnownUnderEachOfItsNames)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString real = dir.filePath(QStringLiteral("real.png"));
-    {
-        QFile f(real);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("earlier");
-    }
+    ASSERT_TRUE(writeFile(real, "earlier"));
     ASSERT_EQ(::link(QFile::encodeName(real).constData(),
                      QFile::encodeName(dir.filePath(QStringLiteral("hard.png"))).constData()),
               0);
@@ -499,6 +500,34 @@ TEST(RenderLimits, AnImageTheAddressSpaceCannotHoldIsAnErrorNotACrash)
     }
 }
 
+TEST(RenderLimits, AFileSizeLimitIsAnErrorThatKeepsTheEarlierFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    // Each image is past 2 kB; the viewer program writes the SVG.
+    for (const char* name : {"chart.bmp", "chart.png", "chart.svg", "turn-%d.png"}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString out = dir.filePath(QLatin1String(name));
+        const QString first = QString(out).replace(QStringLiteral("%d"), QStringLiteral("0"));
+        ASSERT_TRUE(writeFile(first, "earlier"));
+        QStringList args{QStringLiteral("--fsize=2000"), QStringLiteral(TRELVO_PROGRAM), QStringLiteral("render"),
+                         sample("house.txt"), QStringLiteral("-o"), out, QStringLiteral("--size"),
+                         QStringLiteral("400x300")};
+        if (out != first)
+            args << QStringLiteral("--frames") << QStringLiteral("3");
+        const ProgramRun run = runProgram(QStringLiteral("prlimit"), args);
+        EXPECT_EQ(run.exitCode, 1) << name << ": " << run.describe().toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("File too large"))) << name << ": " << run.describe().toStdString();
+        QFile kept(first);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("earlier")) << name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QFileInfo(first).fileName()})
+            << name << ": a temporary was left";
+    }
+}
+
 TEST(RenderLimits, ASequenceWithNoRoomForItsSavingThreadsIsStillSaved)
 {
     if (const std::string why = noAddressSpaceLimit(); !why.empty())
@@ -564,11 +593,7 @@ TEST(RenderCommand, FigureFilesOfOtherShapesAreReadOrRefusedWithTheirPlace)
     const QImage expected = renderedAlone(sample("house.txt"), {});
     for (const auto& c : cases) {
         const QString figure = dir.filePath(QStringLiteral("figure.txt"));
-        {
-            QFile f(figure);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(c.text);
-        }
+        ASSERT_TRUE(writeFile(figure, c.text));
         const QString out = dir.filePath(QStringLiteral("out.png"));
         QFile::remove(out);
         const ProgramRun run = runTrelvo({QStringLiteral("render"), figure, QStringLiteral("-o"), out});
@@ -731,11 +756,7 @@ TEST(RenderMany, AFigureThatFailsEndsTheRunAndKeepsTheImagesBeforeIt)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString bad = dir.filePath(QStringLiteral("bad.txt"));
-    {
-        QFile f(bad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("-10,10,-10,10,-10,10\r\nnone\r\n");
-    }
+    ASSERT_TRUE(writeFile(bad, "-10,10,-10,10,-10,10\r\nnone\r\n"));
     const ProgramRun run = runTrelvo({QStringLiteral("render"), sample("house.txt"), bad, sample("pyramid.txt"),
                                       QStringLiteral("-o"), dir.filePath(QStringLiteral("%f.png"))});
     EXPECT_EQ(run.exitCode, 1) << run.describe().toStdString();

@@ -29,6 +29,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QImageReader>
 #include <QLocale>
 #include <QLabel>
@@ -42,6 +45,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTableWidget>
@@ -123,10 +127,7 @@ QString writeFigure(const QTemporaryDir& dir, const char* name, int points, int 
     for (int i = 0; i < segments; ++i)
         text += QByteArray::number(i % points + 1) + "," + QByteArray::number((i + 1) % points + 1) + ",1,0\r\n";
     const QString path = dir.filePath(QLatin1String(name));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-        return {};
-    return path;
+    return writeFile(path, text) ? path : QString();
 }
 
 /// Clicks the button of a message box whose text (without its '&') is `button`, keeping the box's text;
@@ -218,8 +219,7 @@ protected:
     static bool writeSavedProperties(const QByteArray& text)
     {
         QDir().mkpath(QFileInfo(MainWindow::propertiesFile()).absolutePath());
-        QFile f(MainWindow::propertiesFile());
-        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        return writeFile(MainWindow::propertiesFile(), text);
     }
 
     /// Makes the main window the active one again, as a window manager does when a dialog closes
@@ -259,7 +259,7 @@ protected:
     QPoint pixelOf(int i)
     {
         const Surface& s = control().PictWChart();
-        const ScreenPoint& p = control().tables().screen(i);
+        const ScreenPoint& p = control().screen(i);
         const double dx = (p.x - s.ScaleLeft()) * s.innerWidthPixels() / s.ScaleWidth();
         const double dy = (p.y - s.ScaleTop()) * s.innerHeightPixels() / s.ScaleHeight();
         const int b = chartWindow().borderWidth();
@@ -519,6 +519,9 @@ TEST_F(ViewerPicture, TheEditorAndASmoothChartAsTheReadmeShowsThem)
     action("smoothLines")->trigger();
     window->figureEditor().points().selectRow(8);
     settle();
+    // Every column of the tables in sight, none cut and none to scroll to.
+    for (QTableWidget* t : {&window->figureEditor().points(), &window->figureEditor().segments()})
+        EXPECT_LE(t->horizontalHeader()->length(), t->viewport()->width()) << t->objectName().toStdString();
     const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
     // The tables on screen: the dock shows the rows' text, not an empty panel.
     const QRect tables(dock->mapTo(window.get(), QPoint(0, 0)), dock->size());
@@ -569,6 +572,34 @@ TEST_F(ViewerPicture, CopyPutsTheChartOnTheClipboardAndLeavesTheFigure)
 
 // --- Mouse and keys --------------------------------------------------------
 
+TEST_F(ViewerInput, TheHoverReportStaysInSightUnderAMessageThatStays)
+{
+    // A cut load leaves its message in the status bar with no timeout.
+    QTemporaryDir dir;
+    const QString big = writeFigure(dir, "big.txt", 20, 16);
+    answerMessageBox(QMessageBox::Ok, nullptr);
+    ASSERT_TRUE(window->openFile(big));
+    activate();
+    action("SelectLineByMouse")->trigger();
+    hover(pixelOf(12));
+    ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 12"))) << hoverText().toStdString();
+    ASSERT_TRUE(statusBar()->currentMessage().contains(QLatin1String("left out")))
+        << statusBar()->currentMessage().toStdString();
+    auto* label = window->findChild<QLabel*>(QStringLiteral("hoverStatus"));
+    EXPECT_TRUE(label->isVisible());
+    // On the screen: the report's text is drawn where its label is.
+    settle();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    const QRect place(label->mapTo(window.get(), QPoint(0, 0)), label->size());
+    int ink = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x)
+            ink += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(ink, 100) << "the report is not on the screen\n"
+                        << keepForInspection(QStringLiteral("hover-report"), shot.copy(statusBar()->geometry()))
+                               .toStdString();
+}
+
 TEST_F(ViewerInput, HoverNamesThePointOrTheSegmentInTheStatusBar)
 {
     open("house.txt");
@@ -603,8 +634,8 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
     release(to);
     settle();
 
-    ASSERT_EQ(control().tables().lineCount(), 9);
-    EXPECT_EQ(control().tables().line(9), (Segment3D{1, 3, 1, 0}));
+    ASSERT_EQ(control().figure().lineCount(), 9);
+    EXPECT_EQ(control().figure().line(9), (Segment3D{1, 3, 1, 0}));
     EXPECT_EQ(window->figureEditor().segments().rowCount(), 9) << "the Figure panel follows the drag";
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Add Segment"));
@@ -616,8 +647,41 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
 
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     settle();
-    ASSERT_EQ(control().tables().lineCount(), 9);
-    EXPECT_EQ(control().tables().line(9), (Segment3D{1, 3, 1, 0}));
+    ASSERT_EQ(control().figure().lineCount(), 9);
+    EXPECT_EQ(control().figure().line(9), (Segment3D{1, 3, 1, 0}));
+}
+
+TEST_F(ViewerInput, AConnectDragEndsWithThePictureAFullRedrawMakes)
+{
+    open("pyramid.txt");
+    action("SelectLineByMouse")->trigger();
+    for (bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "smooth lines" : "exact lines");
+        if (chart().smoothLines() != smooth)
+            action("smoothLines")->trigger();
+        const int lines = control().figure().lineCount();
+        const QPoint from = pixelOf(1), to = pixelOf(3);
+        hover(QPoint(3, 3)); // the real pointer may still be on the start of the last drag
+        hover(from);
+        ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
+        press(from);
+        for (int k = 1; k <= 8; ++k)
+            hover(from + (to - from) * k / 8);
+        release(to);
+        settle();
+        ASSERT_EQ(control().figure().lineCount(), lines + 1);
+        const QImage shown = chartOnScreen();
+        QTest::keyClick(&chartWindow(), Qt::Key_C, Qt::ControlModifier);
+        const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        chart().Show3D(kTrue);
+        const QImage redrawn = chartOnScreen();
+        for (const auto& [what, image] : {std::pair("the screen", shown), std::pair("Copy Chart", copied)}) {
+            const ImageDifference d = compareImages(image, redrawn);
+            EXPECT_TRUE(d.sameSize && d.differing == 0)
+                << what << ": " << d.differing << " pixels differ from a full redraw\n"
+                << keepForInspection(QStringLiteral("connect-end"), image, redrawn, d.diff).toStdString();
+        }
+    }
 }
 
 TEST_F(ViewerInput, DeleteKeyRemovesTheMarkedPointAndUndoBringsItBack)
@@ -629,10 +693,10 @@ TEST_F(ViewerInput, DeleteKeyRemovesTheMarkedPointAndUndoBringsItBack)
     ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 10"))) << hoverText().toStdString();
     QTest::keyClick(&chartWindow(), Qt::Key_Delete);
     // The removal completes at the control's compaction tick.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return control().tables().pointCount() == 9; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control().figure().pointCount() == 9; }, 10000));
     settle();
-    ASSERT_EQ(control().tables().pointCount(), 9);
-    EXPECT_EQ(control().tables().lineCount(), 12) << "the point's three segments go with it";
+    ASSERT_EQ(control().figure().pointCount(), 9);
+    EXPECT_EQ(control().figure().lineCount(), 12) << "the point's three segments go with it";
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Delete"));
 
     action("undo")->trigger();
@@ -651,8 +715,9 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     EXPECT_EQ(angle1->value(), -30);
     EXPECT_TRUE(viewText().contains(QStringLiteral("Angle 1: -30°"))) << viewText().toStdString();
 
-    // The control's own rule, without the viewer's turn by distance: hold past the 300 ms gate,
-    // then drag left: the first move starts the preview, each next one adds 3.
+    // The control's own rule, without the viewer's live turning and turn by distance: hold past the
+    // 300 ms gate, then drag left: the first move starts the preview, each next one adds 3.
+    action("liveTurning")->trigger();
     action("turnDegreesPerPixel")->trigger();
     ASSERT_EQ(chart().turnDegreesPerPixel(), 0);
     const QPoint start(100, 6);
@@ -679,10 +744,42 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     const FigureSnapshot before = takeSnapshot(control());
     QTest::keyClick(&chartWindow(), Qt::Key_A);
     settle();
-    EXPECT_EQ(control().tables().point(1).x, before.points[0].x - 1);
+    EXPECT_EQ(control().figure().point(1).x, before.points[0].x - 1);
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Move Figure"));
     action("undo")->trigger();
     EXPECT_EQ(takeSnapshot(control()), before);
+}
+
+TEST_F(ViewerInput, LiveTurningTurnsFromTheFirstMotionWithTheFigureDrawn)
+{
+    open("house.txt");
+    ASSERT_TRUE(chart().liveTurning());
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth lines" : "exact lines");
+        if (smooth)
+            action("smoothLines")->trigger();
+        const double angle = chart().angle1();
+        // No hold first: the press and the first motion turn the view at once, the whole figure drawn.
+        const QPoint start(100, 6);
+        press(start);
+        hover(start - QPoint(12, 0));
+        EXPECT_NEAR(chart().angle1(), angle + 0.5 * 12, 1e-3);
+        const QImage turning = chartOnScreen();
+        EXPECT_GT(countColor(turning, kHouseWalls) + countColor(turning, kRed), smooth ? 30 : 100)
+            << "only the frame is drawn while turning\n" << keepForInspection(QStringLiteral("live-turning"), turning).toStdString();
+        hover(start - QPoint(30, 4));
+        release(start - QPoint(30, 4));
+        settle();
+        EXPECT_NEAR(chart().angle1(), angle + 0.5 * 30, 1e-3);
+        // The release leaves the very picture a full redraw makes.
+        const QImage released = chartOnScreen();
+        chart().Show3D(kTrue);
+        const QImage redrawn = chartOnScreen();
+        const ImageDifference d = compareImages(released, redrawn);
+        EXPECT_EQ(d.differing, 0) << keepForInspection(QStringLiteral("live-turn-released"), released, redrawn, d.diff)
+                                         .toStdString();
+    }
+    EXPECT_FALSE(window->isWindowModified()) << "turning is no edit";
 }
 
 TEST_F(ViewerInput, UndoRecordsWhatTheControlReportsNotWhatAnInputHappensToFind)
@@ -690,7 +787,7 @@ TEST_F(ViewerInput, UndoRecordsWhatTheControlReportsNotWhatAnInputHappensToFind)
     open("pyramid.txt");
     ASSERT_FALSE(window->history().canUndo());
     // A change the control never reports: no input after it makes a step of it.
-    trelvo::testing::TrelvoctlInternals::tables(control()).point(1).x += 1;
+    trelvo::testing::TrelvoctlInternals::point(control(), 1).x += 1;
     hover(QPoint(5, 5));
     hover(QPoint(9, 7));
     QTest::keyClick(&chartWindow(), Qt::Key_F1);
@@ -739,7 +836,7 @@ TEST_F(ViewerInput, CtrlAltAndMetaChordsNeverReachTheChartsLetterCommands)
     EXPECT_FALSE(chart().modifiedKeysToHost());
     QTest::keyClick(&chartWindow(), Qt::Key_A, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(control().tables().point(1).x, before.points[0].x - 1);
+    EXPECT_EQ(control().figure().point(1).x, before.points[0].x - 1);
     EXPECT_EQ(keyDowns, 1);
 }
 
@@ -750,8 +847,8 @@ TEST_F(ViewerInput, DeleteMarkedAndSaveAsHaveTheirItemsAndKeys)
     // reaches it through the item's shortcut: ViewerInput.DeleteKeyRemoves...).
     ASSERT_TRUE(hoverSegment(4, 1)) << hoverText().toStdString();
     action("delete")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control().tables().lineCount() == 14; }, 5000));
-    EXPECT_EQ(control().tables().pointCount(), 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control().figure().lineCount() == 14; }, 5000));
+    EXPECT_EQ(control().figure().pointCount(), 10);
 
     QString title;
     answerNextModal([&](QWidget* modal) {
@@ -780,18 +877,29 @@ TEST_F(ViewerInput, TooltipsNameEachKey)
         EXPECT_TRUE(top->menu()->toolTipsVisible()) << top->text().toStdString();
 }
 
-TEST_F(ViewerInput, StatusShowsTheMagnificationAndAnglesWithinAHalfTurn)
+TEST_F(ViewerInput, StatusShowsTheMagnificationTheUserSeesAndAnglesWithinAHalfTurn)
 {
     open("house.txt");
     EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 1×"))) << viewText().toStdString();
+    // The house's span on the screen, from a corner of its floor to the far end of its roof.
+    const auto span = [&] { return std::hypot(double((pixelOf(10) - pixelOf(1)).x()), double((pixelOf(10) - pixelOf(1)).y())); };
+    const auto shown = [&] {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Magnification: ([0-9.]+)×")).match(viewText());
+        return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    };
+    const double atOne = span();
     hover(QPoint(3, 3));
-    QTest::keyClick(&chartWindow(), Qt::Key_PageUp);
-    settle();
-    EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 1.2×"))) << viewText().toStdString();
-    QTest::keyClick(&chartWindow(), Qt::Key_PageDown);
-    QTest::keyClick(&chartWindow(), Qt::Key_PageDown);
-    settle();
-    EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 0.833×"))) << viewText().toStdString();
+    for (Qt::Key k : {Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown}) {
+        QTest::keyClick(&chartWindow(), k);
+        settle();
+        EXPECT_NEAR(shown(), span() / atOne, 0.01 * span() / atOne + 1.5 / atOne) << viewText().toStdString();
+    }
+    EXPECT_LT(shown(), 1 / 1.2 - 0.05) << "Page Down shrinks by more than its factor: the fit takes the zoom twice";
+    // Stretched to the window, the width and the height grow apart, and the status bar says both.
+    action("drawXYZproportional2Ranges")->trigger();
+    EXPECT_TRUE(viewText().contains(QRegularExpression(QStringLiteral("Magnification: [0-9.]+× across, [0-9.]+× up"))))
+        << viewText().toStdString();
 
     chart().setAngle1(190);
     chart().setAngle2(-545);
@@ -801,9 +909,29 @@ TEST_F(ViewerInput, StatusShowsTheMagnificationAndAnglesWithinAHalfTurn)
     EXPECT_EQ(chart().angle1(), 190) << "the control keeps its own value";
 }
 
+TEST_F(ViewerInput, WheelZoomsAboutThePointerAndTheStatusBarFollows)
+{
+    open("house.txt");
+    ASSERT_TRUE(chart().zoomAboutPointer());
+    const QString before = viewText();
+    // Over the roof's far end, a notch in and two out: the point stays under the pointer.
+    const QPoint at = pixelOf(10);
+    for (int delta : {120, -120, -120}) {
+        QWheelEvent e(QPointF(at), QPointF(chartWindow().mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&chartWindow(), &e);
+        settle();
+        EXPECT_LE((pixelOf(10) - at).manhattanLength(), 1) << "the point under the pointer moved away";
+    }
+    EXPECT_NE(viewText(), before);
+    expectColours(chartOnScreen(), "zoomed-about-the-pointer", {{kHouseWalls, 50}, {kRed, 30}});
+}
+
 TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
 {
     open("house.txt");
+    // About the canvas centre, as the control's own zoom.
+    action("zoomAboutPointer")->trigger();
     const FigureSnapshot before = takeSnapshot(control());
     const QImage start = chartOnScreen();
     const QPoint middle(chartWindow().width() / 2, chartWindow().height() / 2);
@@ -814,7 +942,7 @@ TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
     };
     wheel(120);
     EXPECT_NEAR(control().geometry().m_zoom, 1 / 1.2, 1e-12);
-    EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 1.2×"))) << viewText().toStdString();
+    EXPECT_EQ(control().geometry().m_panX, 0);
     wheel(60);
     wheel(-60 - 240);
     EXPECT_NEAR(control().geometry().m_zoom, 1.2, 1e-12) << "half notches add up";
@@ -845,6 +973,161 @@ TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
     expectColours(chartOnScreen(), "fitted", {{kBoxGrey, 300}, {kHouseWalls, 100}});
 }
 
+namespace {
+
+/// Keeps the warnings Qt gives while it lives.
+class QtWarnings {
+public:
+    QtWarnings() { s_self = this, m_previous = qInstallMessageHandler(&QtWarnings::handle); }
+    ~QtWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_self = nullptr;
+    }
+    QStringList texts;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg || type == QtCriticalMsg)
+            s_self->texts << text;
+        if (s_self->m_previous)
+            s_self->m_previous(type, context, text);
+    }
+    static inline QtWarnings* s_self = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+// Typed as into a spreadsheet, with the keys going wherever the focus is, as the window system sends them.
+TEST_F(ViewerInput, TheFigureTableEditsLikeASpreadsheet)
+{
+    QtWarnings warnings;
+    FigureEditor& editor = window->figureEditor();
+    QTableWidget& points = editor.points();
+    action("newFigure")->trigger();
+    auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
+    QTest::mouseClick(addPoint, Qt::LeftButton);
+    QTest::mouseClick(addPoint, Qt::LeftButton);
+    ASSERT_EQ(points.rowCount(), 2);
+    activate();
+    const double xmin = chart().Xmin();
+    QStringList unseen;
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), k, m);
+        settle();
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !focus->isVisible())
+            unseen << (focus ? focus->objectName() + QLatin1Char(' ') + focus->metaObject()->className()
+                             : QStringLiteral("nothing"));
+    };
+    const auto type = [&](const char* text) {
+        for (const char* c = text; *c; ++c)
+            key(*c == '.' ? Qt::Key_Period : *c == '-' ? Qt::Key_Minus : Qt::Key(Qt::Key_0 + (*c - '0')));
+    };
+    const auto cell = [&](int row, int column) {
+        QTest::mouseClick(points.viewport(), Qt::LeftButton, {}, points.visualRect(points.model()->index(row, column)).center());
+        settle();
+    };
+    const auto at = [&] { return std::pair(points.currentRow(), points.currentColumn()); };
+
+    // Click a cell, type, Tab, Tab, type: x, then z of point 1.
+    cell(0, 0);
+    type("5");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(0, 1));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(0, 2));
+    type("7");
+    key(Qt::Key_Return);
+    EXPECT_EQ(control().figure().point(1).x, 5);
+    EXPECT_EQ(control().figure().point(1).z, 7);
+    EXPECT_EQ(at(), std::pair(1, 2)) << "Enter goes down a row";
+
+    // Shift+Tab goes back; the arrows leave a cell being typed into for the next one.
+    type("1");
+    key(Qt::Key_Backtab, Qt::ShiftModifier); // Shift+Tab, as X sends it
+    EXPECT_EQ(at(), std::pair(1, 1));
+    EXPECT_EQ(control().figure().point(2).z, 1);
+    type("2.5");
+    key(Qt::Key_Up);
+    EXPECT_EQ(at(), std::pair(0, 1));
+    EXPECT_EQ(control().figure().point(2).y, 2.5);
+    type("-3");
+    key(Qt::Key_Down);
+    EXPECT_EQ(at(), std::pair(1, 1));
+    EXPECT_EQ(control().figure().point(1).y, -3);
+    type("4");
+    key(Qt::Key_Left);
+    EXPECT_EQ(at(), std::pair(1, 0));
+    EXPECT_EQ(control().figure().point(2).y, 4);
+    type("6");
+    key(Qt::Key_Right);
+    EXPECT_EQ(at(), std::pair(1, 1));
+    EXPECT_EQ(control().figure().point(2).x, 6);
+    key(Qt::Key_Escape);
+    // Opened to change its text, the arrows move within it; Enter on a cell not being edited goes down.
+    cell(0, 0);
+    key(Qt::Key_F2);
+    key(Qt::Key_Left);
+    key(Qt::Key_Right);
+    EXPECT_EQ(at(), std::pair(0, 0));
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget()) && points.isAncestorOf(QApplication::focusWidget()))
+        << "the cell's editor closed";
+    key(Qt::Key_Escape);
+    key(Qt::Key_Return);
+    EXPECT_EQ(at(), std::pair(1, 0));
+
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Edit Point"));
+    EXPECT_EQ(chart().Xmin(), xmin) << "keys reached the ranges";
+    EXPECT_TRUE(unseen.isEmpty()) << "keys went to widgets nobody sees: " << unseen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(warnings.texts.isEmpty()) << warnings.texts.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ViewerInput, NewPointsShowWhereTheUserLooksAndTheColumnsFitTheirNumbers)
+{
+    FigureEditor& editor = window->figureEditor();
+    QTableWidget& points = editor.points();
+    action("newFigure")->trigger();
+    auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
+    QTest::mouseClick(addPoint, Qt::LeftButton);
+    QTest::mouseClick(addPoint, Qt::LeftButton);
+    ASSERT_EQ(control().figure().pointCount(), 2);
+    const Point3D first = control().figure().point(1), second = control().figure().point(2);
+    EXPECT_EQ(first, (Point3D{5, 5, 5, 5, 0})) << "off the axes, a quarter of the way to the box's upper corner";
+    EXPECT_EQ(second, (Point3D{7, 5, 5, 5, 0})) << "beside the last one";
+    // Each a round dot 5 pixels across on the screen, apart from the other.
+    const QImage shown = chartOnScreen();
+    for (int i : {1, 2}) {
+        const QPoint at = pixelOf(i);
+        int dark = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                dark += (shown.pixel(at + QPoint(dx, dy)) & 0xFFFFFFu) == 0;
+        EXPECT_GE(dark, 20) << "point " << i << "\n" << keepForInspection(QStringLiteral("new-points"), shown).toStdString();
+    }
+    EXPECT_GT((pixelOf(2) - pixelOf(1)).manhattanLength(), 10);
+
+    // Numbers as long as they come, in the panel as it opens: no column narrower than what it shows.
+    window->propertiesPanel().numberField(QStringLiteral("Xmax"))->setValue(1000);
+    ASSERT_TRUE(window->appendFile(sample("house.txt")));
+    points.item(0, 0)->setText(QStringLiteral("-123.456789012"));
+    settle();
+    const QImage table = points.grab().toImage();
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(points.itemDelegate());
+    ASSERT_TRUE(delegate);
+    for (int r = 0; r < points.rowCount(); ++r)
+        for (int c = 0; c + 1 < points.columnCount(); ++c) {
+            const QString shown = delegate->displayText(points.item(r, c)->data(Qt::DisplayRole), points.locale());
+            EXPECT_GE(points.columnWidth(c), points.fontMetrics().horizontalAdvance(shown) + 6)
+                << "'" << shown.toStdString() << "' is cut\n"
+                << keepForInspection(QStringLiteral("table-columns"), table).toStdString();
+        }
+    EXPECT_EQ(points.item(0, 0)->text(), QStringLiteral("-123.456789012")) << "every digit is kept";
+    EXPECT_EQ(control().figure().point(1).x, -123.456789012);
+}
+
 TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
 {
     FigureEditor& editor = window->figureEditor();
@@ -864,7 +1147,7 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     ASSERT_TRUE(addPoint && addSegment);
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(addPoint, Qt::LeftButton);
-    ASSERT_EQ(control().tables().pointCount(), 3);
+    ASSERT_EQ(control().figure().pointCount(), 3);
     ASSERT_EQ(points.rowCount(), 3);
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Add Point"));
 
@@ -883,8 +1166,8 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     };
     type(points, 1, 0, QStringLiteral("5"));
     type(points, 2, 1, QStringLiteral("-4.5"));
-    EXPECT_EQ(control().tables().point(2).x, 5);
-    EXPECT_EQ(control().tables().point(3).y, -4.5);
+    EXPECT_EQ(control().figure().point(2).x, 5);
+    EXPECT_EQ(control().figure().point(3).y, -4.5);
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Edit Point"));
     EXPECT_GT(compareImages(chartOnScreen(), before).differing, 10) << "the chart did not follow the table";
 
@@ -895,9 +1178,9 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     points.selectRow(2);
     points.setSelectionMode(QAbstractItemView::ExtendedSelection);
     QTest::mouseClick(addSegment, Qt::LeftButton);
-    ASSERT_EQ(control().tables().lineCount(), 1);
-    EXPECT_EQ(control().tables().line(1).p1, 2);
-    EXPECT_EQ(control().tables().line(1).p2, 3);
+    ASSERT_EQ(control().figure().lineCount(), 1);
+    EXPECT_EQ(control().figure().line(1).p1, 2);
+    EXPECT_EQ(control().figure().line(1).p2, 3);
     EXPECT_EQ(segments.rowCount(), 1);
     EXPECT_EQ(segments.item(0, 1)->text(), QStringLiteral("3"));
     expectColours(chartOnScreen(), "edited-figure", {{0x000000, 20}});
@@ -905,7 +1188,7 @@ TEST_F(ViewerInput, TheFigureEditorBuildsAFigureUndoablyAndFollowsTheChart)
     // Undo and redo, the tables with them.
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(control().tables().lineCount(), 0);
+    EXPECT_EQ(control().figure().lineCount(), 0);
     EXPECT_EQ(segments.rowCount(), 0);
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     settle();
@@ -977,9 +1260,9 @@ TEST_F(ViewerInput, TurnByDistanceGenerousAimAndAFocusThatStaysPut)
         hover(near9 + (to - near9) * k / 8);
     release(to);
     settle();
-    ASSERT_EQ(control().tables().lineCount(), 16);
-    EXPECT_EQ(control().tables().line(16).p1, 9);
-    EXPECT_EQ(control().tables().line(16).p2, 10);
+    ASSERT_EQ(control().figure().lineCount(), 16);
+    EXPECT_EQ(control().figure().line(16).p1, 9);
+    EXPECT_EQ(control().figure().line(16).p2, 10);
     action("pickTolerance")->trigger();
     hover(QPoint(3, 3));
     hover(near9);
@@ -996,6 +1279,114 @@ TEST_F(ViewerInput, TurnByDistanceGenerousAimAndAFocusThatStaysPut)
     EXPECT_TRUE(chart().focusFollowsPointer());
     hover(QPoint(40, 30));
     EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow().hasFocus(); }, 3000));
+}
+
+TEST_F(ViewerInput, RangesTypedAndFittedAreUndoStepsAndAMinimumAboveItsMaximumIsRefused)
+{
+    open("pyramid.txt");
+    activate();
+    QDoubleSpinBox* xmax = window->propertiesPanel().numberField(QStringLiteral("Xmax"));
+    QDoubleSpinBox* xmin = window->propertiesPanel().numberField(QStringLiteral("Xmin"));
+    const auto typeInto = [&](QDoubleSpinBox* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 3, box->height() / 2));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 5000));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), text);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        settle();
+    };
+    const FigureSnapshot opened = takeSnapshot(control());
+    typeInto(xmax, QStringLiteral("20"));
+    EXPECT_EQ(chart().Xmax(), 20);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Set X max"));
+    EXPECT_TRUE(window->isWindowModified()) << "the file holds the ranges";
+    const FigureSnapshot typed = takeSnapshot(control());
+
+    action("fitToFigure")->trigger();
+    EXPECT_EQ(chart().Xmax(), 6);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Fit to Figure"));
+    action("resetView")->trigger();
+    EXPECT_EQ(chart().Xmax(), 6) << "Reset View is the view's, not the ranges'";
+    action("undo")->trigger();
+    EXPECT_EQ(takeSnapshot(control()), typed);
+    EXPECT_EQ(xmax->value(), 20);
+    action("undo")->trigger();
+    EXPECT_EQ(takeSnapshot(control()), opened);
+    EXPECT_FALSE(window->isWindowModified());
+    action("redo")->trigger();
+    action("redo")->trigger();
+    EXPECT_EQ(chart().Xmax(), 6);
+
+    // Above its maximum, a minimum is refused with a message; nothing changes and no step is made.
+    const std::string lastStep = window->history().undoLabel();
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    typeInto(xmin, QStringLiteral("25"));
+    EXPECT_EQ(text, QStringLiteral("X min cannot be above X max (6): 25 was not taken.")) << text.toStdString();
+    EXPECT_EQ(chart().Xmin(), -6);
+    EXPECT_EQ(xmin->value(), -6);
+    EXPECT_EQ(window->history().undoLabel(), lastStep);
+    expectColours(chartOnScreen(), "ranges-kept", {{kBoxGrey, 300}, {kAxisBlue, 100}});
+}
+
+TEST_F(ViewerInput, KeysOverTheChartGoWhereTheUserClickedLastAndAFocusedFieldShowsIt)
+{
+    open("house.txt");
+    activate();
+    QDoubleSpinBox* xmin = window->propertiesPanel().numberField(QStringLiteral("Xmin"));
+    QDoubleSpinBox* xmax = window->propertiesPanel().numberField(QStringLiteral("Xmax"));
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), k, m); // where the window system sends it
+        settle();
+    };
+    // The mean colour inside a field, as the screen shows it.
+    const auto inside = [&](QWidget* field) {
+        const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+        const QRect r(field->mapTo(window.get(), QPoint(4, 4)), field->size() - QSize(30, 8));
+        double sum = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                sum += qBlue(shot.pixel(x, y)) - qRed(shot.pixel(x, y));
+        return sum / (r.width() * r.height());
+    };
+
+    // Clicked last, the field has the keys even with the pointer over the chart, and shows it.
+    QTest::mouseClick(xmin, Qt::LeftButton, {}, QPoint(xmin->width() / 3, xmin->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xmin->hasFocus(); }, 5000));
+    hover(QPoint(100, 100));
+    key(Qt::Key_Up);
+    EXPECT_EQ(chart().Xmin(), -9);
+    EXPECT_GT(inside(xmin), inside(xmax) + 20) << "the focused field looks like the others\n"
+                                               << keepForInspection(QStringLiteral("focused-field"),
+                                                                    window->screen()->grabWindow(window->winId()).toImage())
+                                                      .toStdString();
+
+    // The chart clicked last has them, also after the focus went elsewhere with nobody's click.
+    QTest::mouseClick(&chartWindow(), Qt::LeftButton, {}, QPoint(100, 100));
+    settle();
+    key(Qt::Key_Up);
+    EXPECT_EQ(chart().angle2(), 70);
+    EXPECT_EQ(chart().Xmin(), -9);
+    EXPECT_LT(std::abs(inside(xmin) - inside(xmax)), 5) << "the field still looks focused";
+    window->figureEditor().points().setFocus(); // as File > New gives the tables the focus
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->figureEditor().points().hasFocus(); }, 5000));
+    key(Qt::Key_Left);
+    EXPECT_EQ(chart().angle1(), -30);
+    EXPECT_EQ(QApplication::focusWidget(), &chartWindow());
+    // ...but not once the pointer has left the chart.
+    window->figureEditor().points().setFocus();
+    hover(QPoint(-5, -5));
+    QCursor::setPos(xmax->mapToGlobal(QPoint(5, 5)));
+    key(Qt::Key_Left);
+    EXPECT_EQ(chart().angle1(), -30);
+
+    // A wheel turned over a field on the way elsewhere neither changes it nor takes the focus.
+    QWheelEvent wheel(QPointF(5, 5), QPointF(xmax->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(xmax, &wheel);
+    settle();
+    EXPECT_EQ(chart().Xmax(), 10);
+    EXPECT_FALSE(xmax->hasFocus());
 }
 
 TEST_F(ViewerInput, PanelDrivesTheControl)
@@ -1022,11 +1413,7 @@ TEST_F(ViewerFiles, MalformedFileIsReportedWithItsLineAndField)
     open("house.txt");
     QTemporaryDir dir;
     const QString bad = dir.filePath(QStringLiteral("bad.txt"));
-    {
-        QFile f(bad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("-10,10,-10,10,-10,10\r\n2\r\n1,2,3,3,255\r\n0,abc,0,3,255\r\n");
-    }
+    ASSERT_TRUE(writeFile(bad, "-10,10,-10,10,-10,10\r\n2\r\n1,2,3,3,255\r\n0,abc,0,3,255\r\n"));
     const FigureSnapshot before = takeSnapshot(control());
     QString text;
     answerMessageBox(QMessageBox::Ok, &text);
@@ -1086,8 +1473,8 @@ TEST_F(ViewerFiles, AFileCutOnLoadingIsModifiedAndCtrlSAsksBeforeSavingOverIt)
     EXPECT_NE(fileContent(big), original);
     EXPECT_FALSE(window->isWindowModified());
     ASSERT_TRUE(window->openFile(big));
-    EXPECT_EQ(control().tables().pointCount(), 16);
-    EXPECT_EQ(control().tables().lineCount(), 15);
+    EXPECT_EQ(control().figure().pointCount(), 16);
+    EXPECT_EQ(control().figure().lineCount(), 15);
     EXPECT_FALSE(window->isWindowModified()) << "the file now holds what the figure holds";
     bool askedAgain = false;
     answerNextModal([&](QWidget* modal) {
@@ -1107,7 +1494,7 @@ TEST_F(ViewerFiles, SeveralFilesMakeAMergedFigureWithNoFileOfItsOwn)
     answerMessageBox(QMessageBox::Ok, nullptr); // the segments the figure has no room for
     ASSERT_TRUE(window->openFiles({first, sample("octahedron.txt")}));
     settle();
-    EXPECT_EQ(control().tables().pointCount(), 5 + 6);
+    EXPECT_EQ(control().figure().pointCount(), 5 + 6);
     EXPECT_EQ(window->currentFile(), QString());
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_TRUE(window->windowTitle().startsWith(QLatin1String("Untitled"))) << window->windowTitle().toStdString();
@@ -1145,8 +1532,8 @@ TEST_F(ViewerFiles, SaveAppendUndoAndReopen)
     answerMessageBox(QMessageBox::Ok, &left);
     ASSERT_TRUE(window->appendFile(sample("octahedron.txt")));
     EXPECT_TRUE(left.contains(QLatin1String("4 segments were left out"))) << left.toStdString();
-    EXPECT_EQ(control().tables().pointCount(), 11);
-    EXPECT_EQ(control().tables().lineCount(), 16) << "8 + 12 segments, of which the table holds 16";
+    EXPECT_EQ(control().figure().pointCount(), 11);
+    EXPECT_EQ(control().figure().lineCount(), 16) << "8 + 12 segments, of which the table holds 16";
     EXPECT_EQ(chart().Xmin(), -10) << "append keeps the ranges";
     EXPECT_TRUE(window->isWindowModified());
     window->undo();
@@ -1165,7 +1552,7 @@ TEST_F(ViewerFiles, QuitAsksFirstWhenTheFigureHasUnsavedChanges)
 {
     open("pyramid.txt");
     action("clearSegments")->trigger();
-    ASSERT_EQ(control().tables().lineCount(), 0);
+    ASSERT_EQ(control().figure().lineCount(), 0);
     ASSERT_TRUE(window->isWindowModified());
 
     QString text;
@@ -1179,21 +1566,40 @@ TEST_F(ViewerFiles, QuitAsksFirstWhenTheFigureHasUnsavedChanges)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(ViewerFiles, DesignTimePropertiesAreRememberedBetweenRuns)
+TEST_F(ViewerFiles, PreferencesAreRememberedBetweenRunsAndTheLastFiguresViewIsNot)
 {
     action("show3DaxesNames")->trigger();
     action("SelectPointByMouse")->trigger();
+    action("isPerspective")->trigger();
     QTest::keyClick(&chartWindow(), Qt::Key_Left);
+    window->propertiesPanel().numberField(QStringLiteral("Xmax"))->setValue(30);
+    window->propertiesPanel().numberField(QStringLiteral("distanceO"))->setValue(90);
+    ASSERT_EQ(chart().angle1(), -30);
+    ASSERT_EQ(chart().Xmax(), 30);
+    window->history().markSaved();
     window->close();
     window.reset();
-    ASSERT_TRUE(QFileInfo::exists(MainWindow::propertiesFile()));
+    const QByteArray kept = fileContent(MainWindow::propertiesFile());
+    for (const char* view : {"angle1", "Xmax", "distanceO"})
+        EXPECT_FALSE(kept.contains(view)) << view << " was kept:\n" << kept.toStdString();
 
     MainWindow again;
     EXPECT_EQ(again.chart().show3DaxesNames(), kTrue);
     EXPECT_EQ(again.chart().SelectPointByMouse(), kFalse);
-    EXPECT_EQ(again.chart().angle1(), -30);
+    EXPECT_EQ(again.chart().isPerspective(), kTrue);
     EXPECT_TRUE(again.findChild<QAction*>(QStringLiteral("show3DaxesNames"))->isChecked());
-    EXPECT_EQ(again.propertiesPanel().numberField(QStringLiteral("angle1"))->value(), -30);
+    EXPECT_EQ(again.chart().angle1(), -35) << "the view starts as the control's own";
+    EXPECT_EQ(again.chart().Xmax(), 10);
+    EXPECT_EQ(again.chart().distanceO(), 120);
+    EXPECT_EQ(again.propertiesPanel().numberField(QStringLiteral("angle1"))->value(), -35);
+
+    // A file of an older run that kept the view: its preferences are taken, its view is not.
+    again.close();
+    ASSERT_TRUE(writeSavedProperties("angle1=double:20\nXmin=double:-3\nshow3DaxesNames=bool:-1\n"));
+    MainWindow older;
+    EXPECT_EQ(older.chart().show3DaxesNames(), kTrue);
+    EXPECT_EQ(older.chart().angle1(), -35);
+    EXPECT_EQ(older.chart().Xmin(), -10);
 }
 
 TEST_F(ViewerFiles, UnreadableSavedPropertiesGiveTheDefaults)
@@ -1271,10 +1677,10 @@ TEST_F(ViewerFiles, ACommaDecimalLocaleChangesNoByteOfWhatIsSaved)
 
 TEST_F(ViewerFiles, SettingsTooLongToLoadAgainLeaveTheSavedOnes)
 {
-    ASSERT_TRUE(writeSavedProperties("angle1=double:-20\nshow3DaxesNames=bool:-1\n"));
+    ASSERT_TRUE(writeSavedProperties("isPerspective=bool:-1\nshow3DaxesNames=bool:-1\n"));
     {
         MainWindow again;
-        ASSERT_EQ(again.chart().angle1(), -20);
+        ASSERT_EQ(again.chart().isPerspective(), kTrue);
         try {
             again.chart().setPictureFileName(QString(2 << 20, QLatin1Char('a')));
         } catch (const Error&) {
@@ -1283,7 +1689,7 @@ TEST_F(ViewerFiles, SettingsTooLongToLoadAgainLeaveTheSavedOnes)
         again.close();
     }
     MainWindow later;
-    EXPECT_EQ(later.chart().angle1(), -20);
+    EXPECT_EQ(later.chart().isPerspective(), kTrue);
     EXPECT_EQ(later.chart().show3DaxesNames(), kTrue);
 }
 
@@ -1325,6 +1731,21 @@ TEST_F(ViewerFiles, HelpListsTheKeysAndGestures)
     const QString text = help->findChild<QTextBrowser*>()->toPlainText();
     for (const char* s : {"Delete", "Page Up", "300 ms", "Shift", "Undo"})
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+    // What the viewer does as it starts, not only what the control does alone.
+    for (const char* s : {"half a degree a pixel", "from the first motion", "not-xor", "about the point under the pointer",
+                          "last thing clicked", "Shift+Tab", "asks first"})
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+    // Each switch of Chart Behaviour is named in the Help and, by its property, in the README.
+    const QString readme = QString::fromUtf8(fileContent(QStringLiteral(TRELVO_SOURCE_DIR "/README.md")));
+    auto* behaviour = window->findChild<QMenu*>(QStringLiteral("chartBehaviour"));
+    ASSERT_TRUE(behaviour);
+    for (QAction* a : behaviour->actions()) {
+        const QString name = a->text().remove(QLatin1Char('&')).section(QStringLiteral(" ("), 0, 0);
+        EXPECT_TRUE(readme.contains(QLatin1Char('`') + a->objectName() + QLatin1Char('`'))) << a->objectName().toStdString();
+        if (a->objectName() != QLatin1String("modifiedKeysToHost") && a->objectName() != QLatin1String("wheelZoom")
+            && a->objectName() != QLatin1String("ctrlDragPans"))
+            EXPECT_TRUE(text.contains(name)) << name.toStdString();
+    }
 }
 
 TEST_F(ViewerFiles, ImagesSavedOnAFullDiskKeepTheEarlierFileAndSaySo)
@@ -1336,10 +1757,8 @@ TEST_F(ViewerFiles, ImagesSavedOnAFullDiskKeepTheEarlierFileAndSaySo)
     const QByteArray earlier("the earlier image");
     const QStringList names{QStringLiteral("chart.png"), QStringLiteral("chart.jpg"), QStringLiteral("chart.bmp"),
                             QStringLiteral("shot.png")};
-    for (const QString& name : names) {
-        QFile f(disk.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(earlier) == earlier.size()) << name.toStdString();
-    }
+    for (const QString& name : names)
+        ASSERT_TRUE(writeFile(disk.filePath(name), earlier)) << name.toStdString();
     disk.fill();
 
     for (const QString& name : names.mid(0, 3)) {
@@ -1424,7 +1843,7 @@ TEST_F(ViewerFiles, LoadsAndDragsThatHitTheLimitSayWhatWasLeftOut)
     for (int k = 1; k <= 8; ++k)
         hover(from + (to - from) * k / 8);
     release(to);
-    EXPECT_EQ(control().tables().lineCount(), 16);
+    EXPECT_EQ(control().figure().lineCount(), 16);
     EXPECT_TRUE(statusBar()->currentMessage().contains(QLatin1String("The segment was left out")))
         << statusBar()->currentMessage().toStdString();
 }
@@ -1466,6 +1885,7 @@ TEST_F(ViewerFiles, PrintFitsTheChartToThePageAndThePageSetUpIsRemembered)
             (void)QTest::qWaitFor([&] { return widget && widget->pageCount() > 0; }, 10000);
             pages = widget ? widget->pageCount() : 0;
             preview->printer()->setPageSize(QPageSize(QPageSize::A5));
+            preview->printer()->setPageMargins(QMarginsF(7, 11, 13, 17.5), QPageLayout::Millimeter);
         }
         modal->close();
     });
@@ -1473,10 +1893,16 @@ TEST_F(ViewerFiles, PrintFitsTheChartToThePageAndThePageSetUpIsRemembered)
     EXPECT_EQ(pages, 1);
     window->close();
     window.reset();
+    // Kept as plain numbers, which the settings file reads back without a word.
+    const QString settingsFile = QSettings().fileName();
+    const QByteArray kept = fileContent(settingsFile);
+    EXPECT_TRUE(kept.contains("marginsMm=7, 11, 13, 17.5")) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("@Variant")) << kept.toStdString();
     MainWindow again;
     QPrinter next;
     again.preparePrinter(next, again.chartImage());
     EXPECT_EQ(next.pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(next.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(7, 11, 13, 17.5));
 }
 
 TEST_F(ViewerFiles, WindowGeometryAndDockPlaceAreRemembered)
@@ -1533,7 +1959,7 @@ TEST_F(ViewerFiles, DroppingFigureFilesMergesThemAsTheCommandLineDoes)
     QApplication::sendEvent(window.get(), &drop);
     EXPECT_EQ(window->currentFile(), QString()) << "the merge is saved under a name of its own";
     EXPECT_TRUE(window->isWindowModified());
-    EXPECT_EQ(control().tables().pointCount(), 5 + 6);
+    EXPECT_EQ(control().figure().pointCount(), 5 + 6);
     // The pyramid's blue base and the octahedron's segments on the screen.
     expectColours(chartOnScreen(), "dropped", {{kBoxGrey, 300}, {kAxisBlue, 150}});
 

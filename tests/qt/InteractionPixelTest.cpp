@@ -35,7 +35,7 @@ struct PixelChart : trelvo::testing::ShownControl {
         c().Show3D(kTrue);
     }
     QImage image() { return static_cast<QImageDevice&>(c().PictWChart().device()).image().copy(); }
-    ScreenPoint at(int i) { return c().tables().screen(i); }
+    ScreenPoint at(int i) { return c().screen(i); }
     ScreenPoint between(int i, int j) { return {(at(i).x + at(j).x) / 2, (at(i).y + at(j).y) / 2}; }
     /// Far from every point and segment.
     ScreenPoint empty() { return {c().PictWChart().ScaleLeft() + 1, c().PictWChart().ScaleTop() - 1}; }
@@ -142,7 +142,7 @@ TEST(InteractionPixels, TheRubberBandAndTheTargetMarksLeaveNoTrace)
     t.move(t.at(4), 1); // back over the start point
     t.release(t.between(4, 2));
 
-    EXPECT_EQ(t.c().tables().lineCount(), 2);
+    EXPECT_EQ(t.c().figure().lineCount(), 2);
     EXPECT_TRUE(samePixels("rubber-band", t.image(), before));
 }
 
@@ -153,7 +153,7 @@ TEST(InteractionPixels, ASegmentAddedByDraggingIsDrawnWithTheNotXorPen)
     t.press(t.at(4));
     t.move(t.at(1), 1);
     t.release(t.at(1));
-    ASSERT_EQ(t.c().tables().lineCount(), 3);
+    ASSERT_EQ(t.c().figure().lineCount(), 3);
     const QImage dragged = t.image();
 
     // The same segment drawn over the same picture in the not-xor pen.

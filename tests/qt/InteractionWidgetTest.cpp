@@ -33,7 +33,7 @@ protected:
         const double py = (p.y - s.ScaleTop()) * s.innerHeightPixels() / s.ScaleHeight();
         return {static_cast<int>(std::floor(px)) + border, static_cast<int>(std::floor(py)) + border};
     }
-    QPoint pixelOfPoint(int i) { return pixelOf(c().tables().screen(i)); }
+    QPoint pixelOfPoint(int i) { return pixelOf(c().screen(i)); }
 
     void send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
     {
@@ -99,9 +99,9 @@ TEST_F(InteractionWidget, DraggingFromOnePointToAnotherAddsASegment)
     drag(to);
     release(to);
 
-    ASSERT_EQ(c().tables().lineCount(), 1);
-    EXPECT_EQ(c().tables().line(1).p1, 1);
-    EXPECT_EQ(c().tables().line(1).p2, 2);
+    ASSERT_EQ(c().figure().lineCount(), 1);
+    EXPECT_EQ(c().figure().line(1).p1, 1);
+    EXPECT_EQ(c().figure().line(1).p2, 2);
     EXPECT_EQ(ups.count(), 1);
     EXPECT_EQ(c().PictWChart().DrawMode(), kCopyPen);
 }
@@ -122,14 +122,14 @@ TEST_F(InteractionWidget, DeleteRemovesTheMarkedPointWithItsSegments)
     hover(pixelOfPoint(1));
     ASSERT_EQ(c().marks().m_markedPoint, 1);
     QTest::keyClick(&chart(), Qt::Key_Delete);
-    EXPECT_EQ(c().tables().lineCount(), 1); // at once
+    EXPECT_EQ(c().figure().lineCount(), 1); // at once
     // The point goes at the compaction tick.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c().tables().pointCount() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c().figure().pointCount() == 2; }, 5000));
 
-    ASSERT_EQ(c().tables().lineCount(), 1);
-    const Segment3D& left = c().tables().line(1);
-    EXPECT_EQ(c().tables().point(left.p1).x, 6); // the segment from (6, -6) to (6, 6)
-    EXPECT_EQ(c().tables().point(left.p2).x, 6);
+    ASSERT_EQ(c().figure().lineCount(), 1);
+    const Segment3D& left = c().figure().line(1);
+    EXPECT_EQ(c().figure().point(left.p1).x, 6); // the segment from (6, -6) to (6, 6)
+    EXPECT_EQ(c().figure().point(left.p2).x, 6);
     EXPECT_EQ(keys.count(), 1);
 }
 

@@ -88,11 +88,11 @@ TEST(RasterFigure, InsertionDrawsAtOnceAndRemovalLeavesAGapUntilTheTick)
     Trelvoctl& c = f.c();
     const QImage empty = f.image();
     ASSERT_EQ(c.AddPoint3D(4, -4, 2, 5, 0x0000FF), kTrue); // red dot (0x00BBGGRR)
-    const QPoint dot = f.pixelOf(c.tables().screen(1));
+    const QPoint dot = f.pixelOf(c.screen(1));
     EXPECT_EQ(f.image().pixel(dot) & 0xFFFFFF, 0xFF0000u);
     ASSERT_EQ(c.AddLine3D(-6, -6, 0, 6, 6, 0, 1, 0x00FF00), kTrue);
-    const QPoint mid = f.pixelOf({(c.tables().screen(2).x + c.tables().screen(3).x) / 2,
-                                  (c.tables().screen(2).y + c.tables().screen(3).y) / 2});
+    const QPoint mid = f.pixelOf({(c.screen(2).x + c.screen(3).x) / 2,
+                                  (c.screen(2).y + c.screen(3).y) / 2});
     bool green = false;
     const QImage withLine = f.image();
     for (int dx = -1; dx <= 1; ++dx)
@@ -128,8 +128,8 @@ TEST(RasterFigure, RemovalPaintsOverOnlyItsOwnElementWhereItIsNowProjected)
     RasterControl f;
     Trelvoctl& c = f.c();
     const auto middle = [&](int segment) {
-        const FigureTables& t = c.tables();
-        const ScreenPoint a = t.screen(t.line(segment).p1), b = t.screen(t.line(segment).p2);
+        const Figure& t = c.figure();
+        const ScreenPoint a = c.screen(t.line(segment).p1), b = c.screen(t.line(segment).p2);
         return f.pixelOf({(a.x + b.x) / 2, (a.y + b.y) / 2});
     };
     const auto shownNear = [&](QPoint at, QRgb colour) {
@@ -147,9 +147,9 @@ TEST(RasterFigure, RemovalPaintsOverOnlyItsOwnElementWhereItIsNowProjected)
     ASSERT_TRUE(shownNear(green, 0x00FF00) && shownNear(blue, 0x0000FF));
 
     // Point 1 takes both segments with it at once, but only its dot is painted over.
-    const QPoint dot1 = f.pixelOf(c.tables().screen(1));
+    const QPoint dot1 = f.pixelOf(c.screen(1));
     ASSERT_EQ(c.RemovePoint3D(-6, -6, 0, kFalse), kTrue);
-    EXPECT_EQ(c.tables().lineCount(), 0);
+    EXPECT_EQ(c.figure().lineCount(), 0);
     EXPECT_EQ(f.image().pixel(dot1) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_TRUE(shownNear(green, 0x00FF00));
     EXPECT_TRUE(shownNear(blue, 0x0000FF));
@@ -158,7 +158,7 @@ TEST(RasterFigure, RemovalPaintsOverOnlyItsOwnElementWhereItIsNowProjected)
 
     // After a view change that is not yet drawn, the dot is painted over where
     // it would now be projected: where it is shown it stays.
-    const QPoint shown = f.pixelOf(c.tables().screen(1)); // point 3 moved into slot 1
+    const QPoint shown = f.pixelOf(c.screen(1)); // point 3 moved into slot 1
     c.setAngle1(c.angle1() + 60);
     ASSERT_TRUE(shownNear(shown, 0xFF0000));
     ASSERT_EQ(c.RemovePoint3D(0, 6, 0, kFalse), kTrue);

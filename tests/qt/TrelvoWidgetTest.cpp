@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -140,6 +141,42 @@ TEST_F(TrelvoWidgetTest, SettingPictureFileNameRaisesChangeAndShowsThePicture)
     widget->setPictureFileName(QString());
     EXPECT_EQ(change.count(), 2);
     EXPECT_FALSE(widget->control().PictWChart().picture());
+}
+
+TEST_F(TrelvoWidgetTest, PicturesOfEveryFormatTheWidgetStatesShowWithTheirClearPartsWhite)
+{
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const char* f : {"bmp", "png", "jpeg", "jpg", "gif", "ico", "cur", "svg", "pbm", "pgm", "ppm", "xbm", "xpm"})
+        EXPECT_TRUE(formats.contains(f)) << f;
+
+    // Over a grey background, so that white is the picture's own.
+    widget->setBackColor(0x808080);
+    const QString pictures = QStringLiteral(TRELVO_TEST_DATA "/pictures/");
+    const struct {
+        const char* file;
+        std::uint32_t topLeft, topRight, bottomLeft, bottomRight; // 0xRRGGBB
+    } cases[] = {
+        {"four-pixels-one-clear.gif", 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF},
+        {"four-pixels-one-clear.ico", 0xFFFF00, 0x00FFFF, 0xC08040, 0xFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        widget->setPictureFileName(pictures + c.file);
+        QApplication::processEvents();
+        const QImage img = shown();
+        // The picture lies at the inner area's top-left, inside the border.
+        EXPECT_EQ(img.pixel(1, 1) & 0xFFFFFF, c.topLeft);
+        EXPECT_EQ(img.pixel(2, 1) & 0xFFFFFF, c.topRight);
+        EXPECT_EQ(img.pixel(1, 2) & 0xFFFFFF, c.bottomLeft);
+        EXPECT_EQ(img.pixel(2, 2) & 0xFFFFFF, c.bottomRight);
+        EXPECT_EQ(img.pixel(3, 3) & 0xFFFFFF, 0x808080u);
+    }
+    widget->setPictureFileName(pictures + "solid-orange.jpg");
+    QApplication::processEvents();
+    const QImage img = shown();
+    EXPECT_EQ(img.pixel(1, 1) & 0xFFFFFF, 0xF08010u);
+    EXPECT_EQ(img.pixel(16, 16) & 0xFFFFFF, 0xF08010u);
+    EXPECT_EQ(img.pixel(17, 17) & 0xFFFFFF, 0x808080u);
 }
 
 TEST_F(TrelvoWidgetTest, ClickAndMouseEventsAreRelayedInCanvasUnits)
@@ -372,7 +409,7 @@ TEST_F(TrelvoWidgetTest, FigureChangesArePassedOnAsTheyHappen)
     QTest::keyClick(&chart(), Qt::Key_Left);
     EXPECT_EQ(heard(), (std::vector<FigureChange>{FigureChange::Moved, FigureChange::Turned}))
         << "turning the view is no figure change";
-    const Point3D p = widget->control().tables().point(1);
+    const Point3D p = widget->control().figure().point(1);
     ASSERT_EQ(widget->RemovePoint3D(p.x, p.y, p.z, kFalse), kTrue);
     EXPECT_EQ(heard(), (std::vector<FigureChange>{FigureChange::PointRemoved}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !widget->control().compactionPending(); }, 10000));
@@ -388,10 +425,10 @@ TEST_F(TrelvoWidgetTest, MethodsAreInvokable)
                                           Q_ARG(double, 1.0), Q_ARG(double, 2.0), Q_ARG(double, 3.0), Q_ARG(qint16, 5),
                                           Q_ARG(qint32, 0x0000FF)));
     EXPECT_EQ(result, kTrue);
-    EXPECT_EQ(widget->control().tables().pointCount(), 1);
+    EXPECT_EQ(widget->control().figure().pointCount(), 1);
     ASSERT_TRUE(QMetaObject::invokeMethod(widget.get(), "Show3D", Qt::DirectConnection, Q_ARG(qint16, kTrue)));
     ASSERT_TRUE(QMetaObject::invokeMethod(widget.get(), "ClearAll3D", Qt::DirectConnection));
-    EXPECT_EQ(widget->control().tables().pointCount(), 0);
+    EXPECT_EQ(widget->control().figure().pointCount(), 0);
     const char* methods[] = {"SaveFigure", "LoadFigure", "SaveImage", "PrintImage", "draw3Dsystem", "vector",
                              "showVector", "rotateByZaxe", "Zoom", "Show3D", "rotateByXaxe", "rotateByYaxe",
                              "AddPoint3D", "RemovePoint3D", "AddLine3D", "AddLine3DbyPoints", "RemoveLine3D",

@@ -4,12 +4,13 @@
 // argument, events through a connection point (a handler writing KeyAscii
 // back), persistence through the client's own property bag and stream, and
 // unloading once nothing is alive.
-//   trelvo-win-client-tests OCX WORK
+//   trelvo-win-client-tests OCX WORK DATA     (DATA: the project's tests/data)
 #include "ClientSupport.h"
 #include "WinCheck.h"
 
 #include "trelvo/automation/TypeLibrary.h"
 #include "trelvo/automation/VersionInfo.h"
+#include "trelvo/platform/raster/Bitmap.h"
 #include "TrelvoInterfaces.h"
 
 #include <olectl.h>
@@ -27,6 +28,7 @@ namespace {
 
 std::wstring g_ocx;
 std::wstring g_work;
+std::wstring g_data;
 
 using DllCanUnloadNowFn = HRESULT(STDAPICALLTYPE*)();
 using DllGetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
@@ -1180,6 +1182,152 @@ WIN_TEST(EveryEntryPointRefusesANullPointerItWouldReadOrWrite)
     FreeLibrary(library);
 }
 
+namespace {
+
+void writeFileBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    CHECK(h != INVALID_HANDLE_VALUE && WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr));
+    CloseHandle(h);
+}
+
+std::string fileBytes(const std::wstring& path)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::string bytes(GetFileSize(h, nullptr), '\0');
+    DWORD n = 0;
+    CHECK(h != INVALID_HANDLE_VALUE && ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr));
+    CloseHandle(h);
+    return bytes;
+}
+
+/// What the chart shows, border included, as SaveImage writes it.
+Picture savedChart(_Trelvoctl& c)
+{
+    Bstr file((g_work + L"\\pictured-chart.bmp").c_str());
+    CHECK_EQ(hex(c.SaveImage(file.address())), hex(S_OK));
+    const std::string bytes = fileBytes(file.get());
+    return decodeBmp(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+/// A 2 x 2 bitmap of 8 bits a pixel, run-length encoded: red, green / blue, blue (rows stored from the bottom).
+std::string runLengthBitmap()
+{
+    const unsigned char runs[] = {2, 2, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1};
+    const unsigned char palette[] = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = 2;
+    info.biHeight = 2;
+    info.biPlanes = 1;
+    info.biBitCount = 8;
+    info.biCompression = BI_RLE8;
+    info.biSizeImage = sizeof runs;
+    info.biClrUsed = 3;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info + sizeof palette;
+    file.bfSize = file.bfOffBits + sizeof runs;
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+    bytes.append(reinterpret_cast<const char*>(palette), sizeof palette);
+    bytes.append(reinterpret_cast<const char*>(runs), sizeof runs);
+    return bytes;
+}
+
+/// An enhanced metafile of 96 x 48 screen pixels, filled with one colour.
+void writeMetafile(const std::wstring& path, COLORREF colour)
+{
+    HDC screen = GetDC(nullptr);
+    const int dpiX = GetDeviceCaps(screen, LOGPIXELSX), dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const RECT frame{0, 0, MulDiv(96, 2540, dpiX), MulDiv(48, 2540, dpiY)}; // in 0.01 mm
+    HDC dc = CreateEnhMetaFileW(nullptr, path.c_str(), &frame, nullptr);
+    CHECK(dc != nullptr);
+    HBRUSH brush = CreateSolidBrush(colour);
+    const RECT all{0, 0, 96, 48};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+}
+
+bool closeTo(std::uint32_t a, std::uint32_t b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2)
+            return false;
+    return true;
+}
+
+} // namespace
+
+WIN_TEST(PicturesOfEveryFormatThePlatformReadsShowWithTheirClearPartsWhite)
+{
+    ComPtr<_Trelvoctl> c = newControl();
+    if (!c)
+        return;
+    // Over a grey background, so that white is the picture's own.
+    CHECK_EQ(hex(c->put_BackColor(0x808080)), hex(S_OK));
+    const std::wstring pictures = g_data + L"\\pictures\\";
+    writeFileBytes(g_work + L"\\run-length.bmp", runLengthBitmap());
+    writeMetafile(g_work + L"\\filled.emf", RGB(0x20, 0x60, 0xA0));
+    const struct {
+        std::wstring file;
+        std::uint32_t topLeft, topRight, bottomLeft, bottomRight; // 0xRRGGBB
+    } cases[] = {
+        {pictures + L"four-pixels-one-clear.gif", 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF},
+        {pictures + L"four-pixels-one-clear.ico", 0xFFFF00, 0x00FFFF, 0xC08040, 0xFFFFFF},
+        {pictures + L"solid-orange.jpg", 0xF08010, 0xF08010, 0xF08010, 0xF08010},
+        {g_work + L"\\run-length.bmp", 0xFF0000, 0x00FF00, 0x0000FF, 0x0000FF},
+        {g_work + L"\\filled.emf", 0x2060A0, 0x2060A0, 0x2060A0, 0x2060A0},
+    };
+    for (const auto& k : cases) {
+        Bstr name(k.file.c_str());
+        const HRESULT hr = c->put_PictureFileName(name.get());
+        trelvo::wintest::check(hr == S_OK, "the picture loads", __FILE__, __LINE__, narrow(k.file) + ": " + hex(hr));
+        const Picture chart = savedChart(*c.Get());
+        // The picture lies at the inner area's top-left, inside the border.
+        const std::uint32_t seen[] = {chart.pixel(1, 1), chart.pixel(2, 1), chart.pixel(1, 2), chart.pixel(2, 2)};
+        const std::uint32_t expected[] = {k.topLeft, k.topRight, k.bottomLeft, k.bottomRight};
+        for (int i = 0; i < 4; ++i)
+            trelvo::wintest::check(closeTo(seen[i] & 0xFFFFFF, expected[i]), "the picture's pixel", __FILE__, __LINE__,
+                                   narrow(k.file) + " pixel " + std::to_string(i) + ": got " + hex(seen[i] & 0xFFFFFF)
+                                       + ", expected " + hex(expected[i]));
+    }
+    // The metafile at its own size on the screen: 96 x 48 pixels.
+    const Picture chart = savedChart(*c.Get());
+    CHECK_EQ(hex(chart.pixel(96, 48) & 0xFFFFFF), hex(0x2060A0));
+    CHECK_EQ(hex(chart.pixel(97, 10) & 0xFFFFFF), hex(0x808080));
+    CHECK_EQ(hex(chart.pixel(10, 49) & 0xFFFFFF), hex(0x808080));
+
+    // What is no picture, or no whole one, is refused (481); a missing file is 53.
+    const std::string gif = fileBytes(pictures + L"four-pixels-one-clear.gif");
+    std::string huge = gif;
+    huge[6] = huge[8] = '\x40';
+    huge[7] = huge[9] = '\x9c'; // a screen of 40000 x 40000
+    writeFileBytes(g_work + L"\\cut.gif", gif.substr(0, gif.size() - 2));
+    writeFileBytes(g_work + L"\\huge.gif", huge);
+    writeFileBytes(g_work + L"\\noise.jpg", std::string(4096, '\xA5'));
+    const struct {
+        std::wstring file;
+        HRESULT expected;
+    } refused[] = {
+        {g_work + L"\\cut.gif", static_cast<HRESULT>(0x800A01E1)},
+        {g_work + L"\\huge.gif", static_cast<HRESULT>(0x800A01E1)},
+        {g_work + L"\\noise.jpg", static_cast<HRESULT>(0x800A01E1)},
+        {g_data + L"\\figures\\three-points-own-colours.txt", static_cast<HRESULT>(0x800A01E1)},
+        {g_work, static_cast<HRESULT>(0x800A01E1)},
+        {g_work + L"\\no-such-picture.gif", static_cast<HRESULT>(0x800A0035)},
+    };
+    for (const auto& k : refused) {
+        Bstr name(k.file.c_str());
+        const HRESULT hr = c->put_PictureFileName(name.get());
+        trelvo::wintest::check(hr == k.expected, "the picture is refused", __FILE__, __LINE__,
+                               narrow(k.file) + ": got " + hex(hr) + ", expected " + hex(k.expected));
+    }
+}
+
 WIN_TEST(SaveImageWritesTheChartWindowBorderIncluded)
 {
     ComPtr<_Trelvoctl> c = newControl();
@@ -1242,12 +1390,13 @@ WIN_TEST(TheLibraryUnloadsOnlyWhenNothingIsAlive)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: trelvo-win-client-tests OCX WORK\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: trelvo-win-client-tests OCX WORK DATA\n");
         return 2;
     }
     g_ocx = argv[1];
     g_work = argv[2];
+    g_data = argv[3];
     ComApartment com;
     return trelvo::wintest::runAll();
 }

@@ -94,9 +94,9 @@ WIN_TEST(FigureSavedAndLoadedBackThroughWindowsFiles)
 
     ShownControl b;
     CHECK_EQ(b.control->loadFigureReport(file), std::string());
-    CHECK_EQ(b.tables().pointCount(), 3);
-    CHECK_EQ(b.tables().lineCount(), 1);
-    CHECK_EQ(b.tables().point(2).x, 1.5);
+    CHECK_EQ(b.figure().pointCount(), 3);
+    CHECK_EQ(b.figure().lineCount(), 1);
+    CHECK_EQ(b.figure().point(2).x, 1.5);
 }
 
 WIN_TEST(AFailedSaveLeavesTheEarlierFileAndNoTemporaryFile)
@@ -203,7 +203,7 @@ WIN_TEST(FileNamesAreUtf8AndReachWindowsAsWideNames)
     CHECK(GetFileAttributesW((workFolder() + L"\\" + wide).c_str()) != INVALID_FILE_ATTRIBUTES);
     ShownControl b;
     CHECK_EQ(b.control->loadFigureReport(file), std::string());
-    CHECK_EQ(b.tables().pointCount(), 1);
+    CHECK_EQ(b.figure().pointCount(), 1);
     CHECK_EQ(toWide(fromWide(wide)) == wide, true);
 }
 

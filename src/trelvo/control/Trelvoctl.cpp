@@ -42,6 +42,16 @@ private:
 class Trelvoctl::FigureEvents final : public FigureObserver {
 public:
     explicit FigureEvents(Trelvoctl& control) : m_control(control) {}
+    void stored(FigureTable table, int slot) override
+    {
+        if (table == FigureTable::Points)
+            m_control.m_renderer.pointStored(slot);
+    }
+    void copied(FigureTable table, int from, int to) override
+    {
+        if (table == FigureTable::Points)
+            m_control.m_renderer.pointCopied(from, to);
+    }
     void moved(FigureTable table, int from, int to) override { m_control.m_interaction.moved(table, from, to); }
     void removed(FigureTable table, int slot) override { m_control.m_interaction.removed(table, slot); }
     void cleared(FigureTable table) override { m_control.m_interaction.cleared(table); }
@@ -79,10 +89,9 @@ Trelvoctl::Trelvoctl(Host& host)
       m_timerPoints(host.createTimer(tickHandler([this] { TimerRedim3Dpoints_Timer(); }))),
       m_timerLines(host.createTimer(tickHandler([this] { TimerRedim3Dlines_Timer(); }))),
       m_timerMouse(host.createTimer(tickHandler([this] { Timer3DMouseMoved_Timer(); }))),
-      m_actions(makeActions(*this)),
-      m_interaction(*m_actions, *m_chart, *m_timerMouse, m_figure, m_settings, m_geometry),
+      m_renderer(*m_chart, m_settings, m_geometry, m_figure), m_actions(makeActions(*this)),
+      m_interaction(*m_actions, *m_chart, *m_timerMouse, m_figure, m_settings, m_geometry, m_renderer.screen()),
       m_input(std::make_unique<ChartInput>(m_interaction, host)),
-      m_renderer(*m_chart, m_settings, m_geometry, m_figure.tables(), m_interaction.rotation()),
       m_figureEvents(std::make_unique<FigureEvents>(*this))
 {
     m_figure.setObserver(m_figureEvents.get());
@@ -160,7 +169,7 @@ void Trelvoctl::Initialize()
     // No marks, no drag, no button held, no focus; what is nowhere rests at the parked position.
     const ScreenPoint parked = m_interaction.parkedPosition();
     m_interaction.initialize(parked);
-    m_figure.park(parked);
+    m_renderer.park(parked);
 }
 
 void Trelvoctl::Show()
@@ -262,12 +271,12 @@ void Trelvoctl::setRanges3D()
 
 void Trelvoctl::Show3D(Flag16 withoutTrails)
 {
-    m_renderer.Show3D(withoutTrails);
+    m_renderer.Show3D(withoutTrails, m_interaction.rotation());
 }
 
 void Trelvoctl::draw3Dsystem()
 {
-    m_renderer.draw3Dsystem();
+    m_renderer.draw3Dsystem(m_interaction.rotation());
 }
 
 } // namespace trelvo

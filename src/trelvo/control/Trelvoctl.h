@@ -180,9 +180,13 @@ public:
 
     // Read-only views of the state, for hosts, tools and tests. The project's
     // own tests get write access through trelvo/testing/TrelvoctlInternals.h.
+    /// The figure's tables as they stand (a duplicate that awaits its compaction included).
     const Figure& figure() const { return m_figure; }
-    const FigureTables& tables() const { return m_figure.tables(); }
     const RemovalState& removal() const { return m_figure.removal(); }
+    /// Slot i of `m_screen`: where point i was last drawn, in canvas units; slot 0 is the parked position.
+    const ScreenPoint& screen(int i) const { return m_renderer.screen().at(i); }
+    /// The upper bound of `m_screen`, always that of the figure's points.
+    int screenCount() const { return m_renderer.screen().count(); }
     const ViewSettings& settings() const { return m_settings; }
     const ViewGeometry& geometry() const { return m_geometry; }
     const Renderer& renderer() const { return m_renderer; }
@@ -206,8 +210,8 @@ public:
     /// its table then repeats the element moved into the freed slot).
     bool compactionPending() const { return m_figure.compactionPending(); }
     /// The figure's points and segments, without a duplicate that awaits its compaction.
-    int pointCount() const { return tables().pointCount() - (removal().pointCompactionPending() ? 1 : 0); }
-    int segmentCount() const { return tables().lineCount() - (removal().lineCompactionPending() ? 1 : 0); }
+    int pointCount() const { return m_figure.pointCount() - (removal().pointCompactionPending() ? 1 : 0); }
+    int segmentCount() const { return m_figure.lineCount() - (removal().lineCompactionPending() ? 1 : 0); }
     /// The zoom factor: a larger value shows the figure smaller.
     double zoom() const { return m_geometry.m_zoom; }
 
@@ -220,7 +224,7 @@ private:
     /// The control as the interaction sees it (TrelvoctlInteraction.cpp).
     class Actions;
     static std::unique_ptr<ChartActions> makeActions(Trelvoctl& control);
-    /// Passes the figure's notices on: slots to the interaction, changes to the host.
+    /// Passes the figure's notices on: slots to the screen positions and the interaction, changes to the host.
     class FigureEvents;
 
     void Initialize();
@@ -272,10 +276,10 @@ private:
     // The parts.
     Figure m_figure;
     ViewGeometry m_geometry;
+    Renderer m_renderer;
     std::unique_ptr<ChartActions> m_actions;
     ChartInteraction m_interaction;
     std::unique_ptr<ChartInput> m_input;
-    Renderer m_renderer;
     std::unique_ptr<FigureEvents> m_figureEvents;
 };
 

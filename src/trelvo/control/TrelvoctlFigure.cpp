@@ -42,21 +42,17 @@ Flag16 Trelvoctl::AddLine3D(double x1, double y1, double z1, double x2, double y
                             Color32 color)
 {
     try {
-        m_figure.completeLineCompaction();
-        if (m_figure.segmentsFull())
-            return kFalse;
-        Figure::Ends ends = m_figure.findEndsExactly({x1, y1, z1}, {x2, y2, z2});
-        // All or nothing: an end that cannot be stored adds neither point nor segment.
-        if (tables().pointCount() + ends.missing() > FigureTables::kCapacity)
+        Figure::Ends ends = m_figure.endsFor({x1, y1, z1}, {x2, y2, z2});
+        if (!ends.fit)
             return kFalse;
         // A new end is the point just stored; one that could not be stored
         // (a locked table) leaves no segment to some other point.
         const auto addEnd = [&](int& end, double x, double y, double z) {
             if (end != -1)
                 return true;
-            const std::int16_t before = tables().pointCount();
+            const std::int16_t before = m_figure.pointCount();
             AddPoint3D(x, y, z, 1, color);
-            end = tables().pointCount();
+            end = m_figure.pointCount();
             return end != before;
         };
         if (!addEnd(ends.end1, x1, y1, z1) || !addEnd(ends.end2, x2, y2, z2))
@@ -81,24 +77,13 @@ void Trelvoctl::ClearAll3Dsegments()
     Show3D(kTrue);
 }
 
-// A removal paints its element over in the chart's own background colour,
-// then leaves the shortening of its table to the compaction tick.
+// A removal has the renderer paint its element over in the chart's own
+// background colour, and leaves the shortening of its table to the compaction tick.
 Flag16 Trelvoctl::RemovePoint3D(double x1, double y1, double z1, Flag16 updateGraphArea)
 {
-    m_figure.setRedrawAfterPointRemoval(updateGraphArea);
     try {
-        const std::int16_t j = m_figure.pointToRemove(x1, y1, z1);
-        if (j == 0)
+        if (m_figure.removePoint({x1, y1, z1}, updateGraphArea, m_renderer) == 0)
             return kFalse;
-        m_figure.deleteSegmentsUsing(j);
-        // A dot that cannot be drawn (a width below 1) has nothing to paint
-        // over: the removal goes on regardless.
-        m_figure.tables().point(j).color = m_chart->BackColor();
-        try {
-            m_renderer.drawPoint3D(j);
-        } catch (const Error&) {
-        }
-        m_figure.fillPointHole(j);
         m_timerPoints->setEnabled(true);
         return kTrue;
     } catch (const Error&) {
@@ -109,17 +94,9 @@ Flag16 Trelvoctl::RemovePoint3D(double x1, double y1, double z1, Flag16 updateGr
 Flag16 Trelvoctl::RemoveLine3D(double x1, double y1, double z1, double x2, double y2, double z2,
                                Flag16 updateGraphArea)
 {
-    m_figure.setRedrawAfterLineRemoval(updateGraphArea);
     try {
-        const std::int16_t i = m_figure.segmentToRemove(x1, y1, z1, x2, y2, z2);
-        if (i == 0)
+        if (m_figure.removeSegment({x1, y1, z1}, {x2, y2, z2}, updateGraphArea, m_renderer) == 0)
             return kFalse;
-        m_figure.tables().line(i).color = m_chart->BackColor();
-        try {
-            m_renderer.drawLine3D(i);
-        } catch (const Error&) {
-        }
-        m_figure.fillSegmentHole(i);
         m_timerLines->setEnabled(true);
         return kTrue;
     } catch (const Error&) {
@@ -135,7 +112,7 @@ void Trelvoctl::completePendingCompactions()
 void Trelvoctl::TimerRedim3Dpoints_Timer()
 {
     m_timerPoints->setEnabled(false);
-    if (tables().pointsPinned()) {
+    if (m_figure.pointsPinned()) {
         // An event holds a reference into the table: come back when it has returned.
         m_timerPoints->setEnabled(true);
         return;
@@ -147,7 +124,7 @@ void Trelvoctl::TimerRedim3Dpoints_Timer()
 void Trelvoctl::TimerRedim3Dlines_Timer()
 {
     m_timerLines->setEnabled(false);
-    if (tables().linesPinned()) {
+    if (m_figure.linesPinned()) {
         m_timerLines->setEnabled(true);
         return;
     }

@@ -21,11 +21,10 @@ void Trelvoctl::SaveFigure(const std::string& filename)
     data.ranges = {m_settings.m_Xmin, m_settings.m_Xmax, m_settings.m_Ymin,
                    m_settings.m_Ymax, m_settings.m_Zmin, m_settings.m_Zmax};
     // The tables as they stand, a pending compaction's duplicate included.
-    const FigureTables& t = tables();
-    for (int i = 1; i <= t.pointCount(); ++i)
-        data.points.push_back(t.point(i));
-    for (int i = 1; i <= t.lineCount(); ++i)
-        data.segments.push_back(t.line(i));
+    for (int i = 1; i <= m_figure.pointCount(); ++i)
+        data.points.push_back(m_figure.point(i));
+    for (int i = 1; i <= m_figure.lineCount(); ++i)
+        data.segments.push_back(m_figure.line(i));
     std::string text;
     try {
         text = writeFigureFile(data);
@@ -78,9 +77,9 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
         void point(int number, const Point3D& p) override
         {
             // A refused point is simply not added; the table tells whether it was.
-            const std::int16_t before = m_control.tables().pointCount();
+            const std::int16_t before = m_control.m_figure.pointCount();
             m_control.AddPoint3D(p.x, p.y, p.z, p.width, p.color);
-            m_stored[number] = m_control.tables().pointCount() == before + 1;
+            m_stored[number] = m_control.m_figure.pointCount() == before + 1;
         }
 
         void segment(int, const Segment3D& s) override
@@ -116,7 +115,7 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
     try {
         // The offset must count the points as they will be after any pending compaction.
         completePendingCompactions();
-        const std::int16_t offset = tables().pointCount();
+        const std::int16_t offset = m_figure.pointCount();
         // Only a regular file: a FIFO or a device could hold the load for ever.
         InputFile in(filename, ErrorCategory::FileNotFound, "");
         Loader loader(*this, offset, changeXYZranges != 0);

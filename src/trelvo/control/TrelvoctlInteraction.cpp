@@ -1,6 +1,7 @@
 #include "trelvo/control/Trelvoctl.h"
 
 #include "trelvo/interaction/ChartActions.h"
+#include "trelvo/platform/basics/Checked.h"
 #include "trelvo/view/FigureFit.h"
 
 #include <algorithm>
@@ -32,6 +33,16 @@ public:
     {
         return m_c.RemoveLine3D(x1, y1, z1, x2, y2, z2, updateGraphArea);
     }
+    void vector(double a1, double a2, double a3) override { m_c.vector(a1, a2, a3); }
+    void rotateByXaxe(double angleDegrees) override { m_c.rotateByXaxe(angleDegrees); }
+    void rotateByYaxe(double angleDegrees) override { m_c.rotateByYaxe(angleDegrees); }
+    void rotateByZaxe(double angleDegrees) override { m_c.rotateByZaxe(angleDegrees); }
+    void stepView(ViewStep value, double amount, const char* what) override;
+    void setZoomFactor(double zoom, const char* what) override
+    {
+        m_c.m_geometry.m_zoom = checkedValue(zoom, what);
+        m_c.viewChanged(ViewValue::Zoom);
+    }
     void setMousePointer(std::int16_t pointer) override { m_c.m_host.setMousePointer(pointer); }
     EventSink* events() override { return m_c.m_events; }
     void viewChanged(unsigned values) override { m_c.viewChanged(values); }
@@ -47,6 +58,34 @@ public:
 private:
     Trelvoctl& m_c;
 };
+
+namespace {
+
+double& fieldOf(ViewSettings& s, ViewStep value)
+{
+    switch (value) {
+    case ViewStep::Angle1: return s.m_angle1;
+    case ViewStep::Angle2: return s.m_angle2;
+    case ViewStep::DistanceP: return s.m_distanceP;
+    case ViewStep::DistanceO: break;
+    }
+    return s.m_distanceO;
+}
+
+} // namespace
+
+// Keys and the mouse write the view values straight into the fields: no
+// setter, no property notice, only the host's view notice.
+void Trelvoctl::Actions::stepView(ViewStep value, double amount, const char* what)
+{
+    double& field = fieldOf(m_c.m_settings, value);
+    field = checkedValue(field + amount, what);
+    const bool angle = value == ViewStep::Angle1 || value == ViewStep::Angle2;
+    m_c.viewChanged(angle ? ViewValue::Angles : ViewValue::Distances);
+    // distanceP enters the projection of each point, not its coefficients.
+    if (value != ViewStep::DistanceP)
+        m_c.setProjection3D();
+}
 
 std::unique_ptr<ChartActions> Trelvoctl::makeActions(Trelvoctl& control)
 {
@@ -85,7 +124,7 @@ void Trelvoctl::deleteMarked()
 
 void Trelvoctl::fitToFigure()
 {
-    const std::optional<Ranges> fit = rangesToFit(m_figure.tables());
+    const std::optional<Ranges> fit = rangesToFit(m_figure);
     if (!fit)
         return;
     showVector(-m_geometry.m_panX, -m_geometry.m_panY);

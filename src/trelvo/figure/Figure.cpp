@@ -2,6 +2,7 @@
 
 #include "trelvo/platform/basics/Checked.h"
 #include "trelvo/platform/basics/Error.h"
+#include "trelvo/platform/basics/Numbers.h"
 
 #include <cmath>
 
@@ -12,9 +13,9 @@ namespace {
 /// Two points match when every coordinate differs by less than this.
 constexpr double kTolerance = 0.0001;
 
-bool near(const Point3D& p, double x, double y, double z)
+bool near(const Point3D& p, const Coord3D& c)
 {
-    return std::fabs(p.x - x) < kTolerance && std::fabs(p.y - y) < kTolerance && std::fabs(p.z - z) < kTolerance;
+    return std::fabs(p.x - c.x) < kTolerance && std::fabs(p.y - c.y) < kTolerance && std::fabs(p.z - c.z) < kTolerance;
 }
 
 bool equal(const Point3D& p, const Coord3D& c)
@@ -23,6 +24,18 @@ bool equal(const Point3D& p, const Coord3D& c)
 }
 
 } // namespace
+
+void Figure::stored(FigureTable table, int slot)
+{
+    if (m_observer)
+        m_observer->stored(table, slot);
+}
+
+void Figure::copied(FigureTable table, int from, int to)
+{
+    if (m_observer)
+        m_observer->copied(table, from, to);
+}
 
 void Figure::moved(FigureTable table, int from, int to)
 {
@@ -46,7 +59,6 @@ void Figure::initialize()
 {
     m_tables.clearLines();
     m_tables.clearPoints();
-    m_tables.screen(0) = {};
     m_removal = {};
     m_lineWidth = 1;
 }
@@ -58,6 +70,7 @@ std::int16_t Figure::storePoint(const Point3D& point)
     if (n == 0)
         return 0;
     m_tables.point(n) = point;
+    stored(FigureTable::Points, n);
     changed(FigureChange::PointAdded);
     return n;
 }
@@ -72,14 +85,18 @@ std::int16_t Figure::storeSegment(const Segment3D& segment)
         return 0;
     const std::int16_t n = m_tables.growLines();
     m_tables.line(n) = segment;
+    stored(FigureTable::Segments, n);
     changed(FigureChange::SegmentAdded);
     return n;
 }
 
-Figure::Ends Figure::findEndsExactly(const Coord3D& a, const Coord3D& b)
+Figure::Ends Figure::endsFor(const Coord3D& a, const Coord3D& b)
 {
-    completePointCompaction();
     Ends ends;
+    completeLineCompaction();
+    if (segmentsFull())
+        return ends;
+    completePointCompaction();
     for (int i = 1; i <= m_tables.pointCount(); ++i) {
         const Point3D& p = m_tables.point(i);
         if (equal(p, a))
@@ -89,6 +106,8 @@ Figure::Ends Figure::findEndsExactly(const Coord3D& a, const Coord3D& b)
         if (ends.end1 != -1 && ends.end2 != -1)
             break;
     }
+    // All or nothing: an end that cannot be stored adds neither point nor segment.
+    ends.fit = m_tables.pointCount() + ends.missing() <= kCapacity;
     return ends;
 }
 
@@ -100,24 +119,49 @@ bool Figure::namesStoredPoint(int i) const
     return m_tables.hasPoint(i) && !(i == n && m_removal.m_pointHole == n);
 }
 
-std::int16_t Figure::pointToRemove(double x, double y, double z)
+std::int16_t Figure::removePoint(const Coord3D& at, Flag16 updateGraphArea, FigureEraser& eraser)
+{
+    m_removal.m_redrawAfterPointRemoval = updateGraphArea;
+    const std::int16_t j = pointToRemove(at);
+    if (j == 0)
+        return 0;
+    deleteSegmentsUsing(j);
+    m_tables.point(j).color = eraser.backgroundColor();
+    eraser.paintOver(FigureTable::Points, j);
+    fillPointHole(j);
+    return j;
+}
+
+std::int16_t Figure::removeSegment(const Coord3D& a, const Coord3D& b, Flag16 updateGraphArea, FigureEraser& eraser)
+{
+    m_removal.m_redrawAfterLineRemoval = updateGraphArea;
+    const std::int16_t i = segmentToRemove(a, b);
+    if (i == 0)
+        return 0;
+    m_tables.line(i).color = eraser.backgroundColor();
+    eraser.paintOver(FigureTable::Segments, i);
+    fillSegmentHole(i);
+    return i;
+}
+
+std::int16_t Figure::pointToRemove(const Coord3D& at)
 {
     completePointCompaction();
     for (int i = 1; i <= m_tables.pointCount(); ++i)
-        if (near(m_tables.point(i), x, y, z))
+        if (near(m_tables.point(i), at))
             return static_cast<std::int16_t>(i);
     return 0;
 }
 
-std::int16_t Figure::segmentToRemove(double x1, double y1, double z1, double x2, double y2, double z2)
+std::int16_t Figure::segmentToRemove(const Coord3D& a, const Coord3D& b)
 {
     completeLineCompaction();
     for (int i = 1; i <= m_tables.lineCount(); ++i) {
         if (!m_tables.lineIsWhole(i))
             continue;
-        const Point3D& a = m_tables.point(m_tables.line(i).p1);
-        const Point3D& b = m_tables.point(m_tables.line(i).p2);
-        if ((near(a, x1, y1, z1) && near(b, x2, y2, z2)) || (near(a, x2, y2, z2) && near(b, x1, y1, z1)))
+        const Point3D& p1 = m_tables.point(m_tables.line(i).p1);
+        const Point3D& p2 = m_tables.point(m_tables.line(i).p2);
+        if ((near(p1, a) && near(p2, b)) || (near(p1, b) && near(p2, a)))
             return static_cast<std::int16_t>(i);
     }
     return 0;
@@ -147,18 +191,20 @@ void Figure::fillPointHole(int j)
     const std::int16_t n = m_tables.pointCount();
     m_tables.point(j) = m_tables.point(n);
     m_removal.m_pointHole = static_cast<std::int16_t>(j);
-    m_tables.screen(j) = m_tables.screen(n);
     m_removal.m_pointTickOwed = true;
     removed(FigureTable::Points, j);
+    copied(FigureTable::Points, n, j);
     changed(FigureChange::PointRemoved);
 }
 
 void Figure::fillSegmentHole(int i)
 {
-    m_tables.line(i) = m_tables.line(m_tables.lineCount());
+    const std::int16_t last = m_tables.lineCount();
+    m_tables.line(i) = m_tables.line(last);
     m_removal.m_lineHole = static_cast<std::int16_t>(i);
     m_removal.m_lineTickOwed = true;
     removed(FigureTable::Segments, i);
+    copied(FigureTable::Segments, last, i);
     changed(FigureChange::SegmentRemoved);
 }
 
@@ -253,6 +299,12 @@ void Figure::clearSegments()
     if (m_observer)
         m_observer->cleared(FigureTable::Segments);
     changed(FigureChange::Cleared);
+}
+
+bool Figure::sameRecord(const Point3D& a, const Point3D& b)
+{
+    return bitsOf(a.x) == bitsOf(b.x) && bitsOf(a.y) == bitsOf(b.y) && bitsOf(a.z) == bitsOf(b.z)
+        && a.width == b.width && a.color == b.color;
 }
 
 template <typename F>

@@ -6,49 +6,9 @@
 
 namespace trelvo {
 
-namespace {
-
-[[noreturn]] void outOfRange(const char* table, int i)
+void tableSlotOutOfRange(const char* table, int i)
 {
     throw Error(ErrorCategory::OutOfRange, std::string("Subscript out of range: ") + table + " slot " + std::to_string(i));
-}
-
-} // namespace
-
-Point3D& FigureTables::point(int i)
-{
-    if (i < 0 || i > m_pointCount)
-        outOfRange("m_points", i);
-    return m_points[i];
-}
-
-const Point3D& FigureTables::point(int i) const
-{
-    return const_cast<FigureTables*>(this)->point(i);
-}
-
-Segment3D& FigureTables::line(int i)
-{
-    if (i < 0 || i > m_lineCount)
-        outOfRange("m_lines", i);
-    return m_lines[i];
-}
-
-const Segment3D& FigureTables::line(int i) const
-{
-    return const_cast<FigureTables*>(this)->line(i);
-}
-
-ScreenPoint& FigureTables::screen(int i)
-{
-    if (i < 0 || i > m_pointCount)
-        outOfRange("m_screen", i);
-    return m_screen[i];
-}
-
-const ScreenPoint& FigureTables::screen(int i) const
-{
-    return const_cast<FigureTables*>(this)->screen(i);
 }
 
 void FigureTables::checkPointsFree() const
@@ -70,7 +30,6 @@ std::int16_t FigureTables::growPoints()
     checkPointsFree();
     ++m_pointCount;
     m_points[m_pointCount] = Point3D{};
-    m_screen[m_pointCount] = ScreenPoint{};
     return m_pointCount;
 }
 
@@ -115,7 +74,7 @@ void FigureTables::clearLines()
 void FigureTables::removeLineByLast(int k)
 {
     if (k < 1 || k > m_lineCount)
-        outOfRange("m_lines", k);
+        tableSlotOutOfRange("m_lines", k);
     checkLinesFree();
     m_lines[k] = m_lines[m_lineCount];
     --m_lineCount;

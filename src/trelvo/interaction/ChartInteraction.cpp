@@ -8,9 +8,10 @@
 namespace trelvo {
 
 ChartInteraction::ChartInteraction(ChartActions& actions, Surface& chart, Timer& holdGate, Figure& figure,
-                                   ViewSettings& settings, ViewGeometry& geometry)
+                                   const ViewSettings& settings, const ViewGeometry& geometry,
+                                   const ScreenPositions& screen)
     : m_actions(actions), m_chart(chart), m_holdGate(holdGate), m_figure(figure), m_settings(settings),
-      m_geometry(geometry)
+      m_geometry(geometry), m_screen(screen)
 {
 }
 

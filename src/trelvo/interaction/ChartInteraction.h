@@ -6,10 +6,12 @@
 #include "trelvo/interaction/TwoPixelBox.h"
 #include "trelvo/platform/host/Host.h"
 #include "trelvo/platform/host/Surface.h"
+#include "trelvo/view/ScreenPositions.h"
 #include "trelvo/view/ViewGeometry.h"
 #include "trelvo/view/ViewSettings.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace trelvo {
 
@@ -21,11 +23,14 @@ namespace trelvo {
 ///
 /// The handlers themselves are small classes made for one event
 /// (MouseRouter, MouseRotation, HoverSelection, ConnectDrag,
-/// KeyboardCommands) over this shared context.
+/// KeyboardCommands) over this shared context. They read the figure, the
+/// view and the screen positions through const views; what they change
+/// there goes through the control's operations (ChartActions) and the
+/// figure's loans of a record to an event.
 class ChartInteraction : public FigureObserver {
 public:
-    ChartInteraction(ChartActions& actions, Surface& chart, Timer& holdGate, Figure& figure, ViewSettings& settings,
-                     ViewGeometry& geometry);
+    ChartInteraction(ChartActions& actions, Surface& chart, Timer& holdGate, Figure& figure,
+                     const ViewSettings& settings, const ViewGeometry& geometry, const ScreenPositions& screen);
 
     /// Initialize's part: no marks, no drag, no button held, no focus; every
     /// mark position at `parked`.
@@ -58,9 +63,22 @@ public:
     Surface& chart() { return m_chart; }
     const Surface& chart() const { return m_chart; }
     Timer& holdGate() { return m_holdGate; }
-    Figure& figure() { return m_figure; }
-    ViewSettings& settings() { return m_settings; }
-    ViewGeometry& geometry() { return m_geometry; }
+    const Figure& figure() const { return m_figure; }
+    const ViewSettings& settings() const { return m_settings; }
+    const ViewGeometry& geometry() const { return m_geometry; }
+    /// `m_screen`: where the points were last drawn.
+    const ScreenPositions& screen() const { return m_screen; }
+    /// The figure's loans of a record to an event (Figure::lendPoint, Figure::lendSegment).
+    template <typename Use>
+    void lendPoint(int i, Use&& use)
+    {
+        m_figure.lendPoint(i, std::forward<Use>(use));
+    }
+    template <typename Use>
+    void lendSegment(int i, Use&& use)
+    {
+        m_figure.lendSegment(i, std::forward<Use>(use));
+    }
     /// Where positions that are nowhere rest: (ScaleLeft - 10, ScaleTop), read now.
     ScreenPoint parkedPosition() const;
     /// The two-pixel box measured on the chart now (or the pick tolerance's box).
@@ -79,8 +97,9 @@ private:
     Surface& m_chart;
     Timer& m_holdGate;
     Figure& m_figure;
-    ViewSettings& m_settings;
-    ViewGeometry& m_geometry;
+    const ViewSettings& m_settings;
+    const ViewGeometry& m_geometry;
+    const ScreenPositions& m_screen;
 
     Marks m_marks;
     ConnectDragState m_drag;

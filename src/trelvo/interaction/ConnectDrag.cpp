@@ -28,10 +28,9 @@ bool ConnectDrag::pressStartsDrag(double x, double y)
     const std::int16_t marked = m_chart.marks().m_markedPoint;
     if (marked <= 0 || m_chart.drag().m_connecting != 0)
         return false;
-    const FigureTables& tables = m_chart.figure().tables();
-    if (!tables.hasPoint(marked))
+    if (!m_chart.figure().hasPoint(marked))
         return false;
-    return m_chart.measureBox().contains(tables.screen(marked), x, y);
+    return m_chart.measureBox().contains(m_chart.screen().at(marked), x, y);
 }
 
 void ConnectDrag::start(double x, double y)
@@ -54,13 +53,13 @@ void ConnectDrag::move(double x, double y)
 {
     HoverSelection hover(m_chart);
     const TwoPixelBox box = m_chart.measureBox();
-    FigureTables& tables = m_chart.figure().tables();
+    const ScreenPositions& screen = m_chart.screen();
     Marks& marks = m_chart.marks();
     ConnectDragState& drag = m_chart.drag();
 
     bool found = false;
-    for (int i = 1; i <= tables.screenCount(); ++i) {
-        if (i == drag.m_connectFrom || !box.contains(tables.screen(i), x, y))
+    for (int i = 1; i <= screen.count(); ++i) {
+        if (i == drag.m_connectFrom || !box.contains(screen.at(i), x, y))
             continue;
         found = true;
         if (i != marks.m_markedPoint) {
@@ -68,7 +67,7 @@ void ConnectDrag::move(double x, double y)
                 dropTarget(box);
             hover.drawPointMark(i, box);
             marks.m_markedPoint = static_cast<std::int16_t>(i);
-            marks.m_markedPointAt = tables.screen(i);
+            marks.m_markedPointAt = screen.at(i);
         }
         break;
     }
@@ -82,7 +81,7 @@ void ConnectDrag::move(double x, double y)
 
 void ConnectDrag::release(std::int16_t& Button, std::int16_t& Shift, float& x, float& y)
 {
-    FigureTables& tables = m_chart.figure().tables();
+    const Figure& figure = m_chart.figure();
     Marks& marks = m_chart.marks();
     ConnectDragState& drag = m_chart.drag();
 
@@ -99,7 +98,7 @@ void ConnectDrag::release(std::int16_t& Button, std::int16_t& Shift, float& x, f
             ConnectDragState& drag = m_chart.drag();
             if (marks.m_markedPoint > 0) {
                 marks.m_markedPoint = 0;
-                marks.m_markedPointAt = m_chart.figure().tables().screen(0); // as in dropTarget
+                marks.m_markedPointAt = m_chart.screen().at(0); // as in dropTarget
             }
             drag.m_connecting = kFalse;
             drag.m_connectFrom = 0;
@@ -115,13 +114,13 @@ void ConnectDrag::release(std::int16_t& Button, std::int16_t& Shift, float& x, f
         drawRubberBand();
         if (marks.m_markedPoint > 0) {
             const std::int16_t target = marks.m_markedPoint;
-            if (tables.hasPoint(target)) {
+            if (figure.hasPoint(target)) {
                 HoverSelection hover(m_chart);
                 hover.drawPointMark(target, m_chart.measureBox());
             }
             // The host may have removed either end meanwhile: then there is nothing to join.
-            if (tables.hasPoint(drag.m_connectFrom) && tables.hasPoint(target))
-                m_chart.actions().AddLine3DbyPoints(drag.m_connectFrom, target, m_chart.figure().lineWidth(),
+            if (figure.hasPoint(drag.m_connectFrom) && figure.hasPoint(target))
+                m_chart.actions().AddLine3DbyPoints(drag.m_connectFrom, target, figure.lineWidth(),
                                                     m_chart.actions().LineColor());
         }
     }
@@ -132,23 +131,21 @@ void ConnectDrag::release(std::int16_t& Button, std::int16_t& Shift, float& x, f
 
 void ConnectDrag::drawRubberBand()
 {
-    const FigureTables& tables = m_chart.figure().tables();
     const ConnectDragState& drag = m_chart.drag();
-    if (!tables.hasPoint(drag.m_connectFrom))
+    if (!m_chart.figure().hasPoint(drag.m_connectFrom))
         return;
-    const ScreenPoint from = tables.screen(drag.m_connectFrom);
+    const ScreenPoint from = m_chart.screen().at(drag.m_connectFrom);
     m_chart.chart().Line(from.x, from.y, drag.m_rubberEnd.x, drag.m_rubberEnd.y, kRubberBandMagenta);
 }
 
 void ConnectDrag::dropTarget(const TwoPixelBox& box)
 {
-    FigureTables& tables = m_chart.figure().tables();
     Marks& marks = m_chart.marks();
-    if (tables.hasPoint(marks.m_markedPoint))
+    if (m_chart.figure().hasPoint(marks.m_markedPoint))
         HoverSelection(m_chart).drawPointMark(marks.m_markedPoint, box);
     marks.m_markedPoint = 0;
     // Slot 0 of m_screen, parked at Initialize, not the edge unmarkPoint measures now: both are off the chart.
-    marks.m_markedPointAt = tables.screen(0);
+    marks.m_markedPointAt = m_chart.screen().at(0);
 }
 
 } // namespace trelvo

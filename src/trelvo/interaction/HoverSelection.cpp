@@ -2,7 +2,6 @@
 
 #include "trelvo/interaction/PointOnSegment.h"
 #include "trelvo/platform/basics/Checked.h"
-#include "trelvo/platform/basics/Numbers.h"
 #include "trelvo/platform/host/ScreenMetrics.h"
 
 #include <cstdint>
@@ -14,14 +13,6 @@ namespace {
 constexpr Color32 kMarkRed = 255;
 constexpr std::int16_t kTransparentFill = 1;
 constexpr std::int16_t kMarkWidth = 3;
-
-/// A record the host's handler may have written into: compared bit for bit,
-/// so that a coordinate that is no number does not count as a change.
-bool sameBits(const Point3D& a, const Point3D& b)
-{
-    return bitsOf(a.x) == bitsOf(b.x) && bitsOf(a.y) == bitsOf(b.y) && bitsOf(a.z) == bitsOf(b.z)
-        && a.width == b.width && a.color == b.color;
-}
 
 /// A canvas coordinate as a whole pixel counted from the canvas origin.
 std::int32_t toPixel(double v, double pixelsPerUnit)
@@ -57,24 +48,24 @@ void HoverSelection::hoverPass(double x, double y)
 bool HoverSelection::pointPass(double x, double y)
 {
     const TwoPixelBox box = m_chart.measureBox();
-    FigureTables& tables = m_chart.figure().tables();
+    const ScreenPositions& screen = m_chart.screen();
     Marks& marks = m_chart.marks();
     int i = 1;
-    for (; i <= tables.screenCount(); ++i) {
-        if (!box.contains(tables.screen(i), x, y))
+    for (; i <= screen.count(); ++i) {
+        if (!box.contains(screen.at(i), x, y))
             continue;
         unmarkLine(0);
         unmarkPoint(0);
         drawPointMark(i, box);
         marks.m_markedPoint = static_cast<std::int16_t>(i);
-        marks.m_markedPointAt = tables.screen(i);
+        marks.m_markedPointAt = screen.at(i);
         raisePointSelected(i);
         break;
     }
     // After a hit this names the marked point and keeps it; after none it is
     // one past the table and takes a leftover mark away.
     unmarkPoint(static_cast<std::int16_t>(i));
-    return i <= tables.screenCount();
+    return i <= screen.count();
 }
 
 void HoverSelection::segmentPass(double x, double y)
@@ -85,16 +76,17 @@ void HoverSelection::segmentPass(double x, double y)
                                     what);
     const double ky = checkedDivide(checkedDivide(-chart.Height(), g_twipsPerPixelY, what),
                                     chart.ScaleHeight(), what);
-    FigureTables& tables = m_chart.figure().tables();
+    const Figure& figure = m_chart.figure();
+    const ScreenPositions& screen = m_chart.screen();
     Marks& marks = m_chart.marks();
     int i = 1;
-    for (; i <= tables.lineCount(); ++i) {
+    for (; i <= figure.lineCount(); ++i) {
         // A segment with an end that names no point has no place on the chart.
-        if (!tables.lineIsWhole(i))
+        if (!figure.lineIsWhole(i))
             continue;
-        const Segment3D segment = tables.line(i);
-        const ScreenPoint from = tables.screen(segment.p1);
-        const ScreenPoint to = tables.screen(segment.p2);
+        const Segment3D segment = figure.line(i);
+        const ScreenPoint from = screen.at(segment.p1);
+        const ScreenPoint to = screen.at(segment.p2);
         const std::int32_t px = toPixel(from.x, kx);
         const std::int32_t py = toPixel(from.y, ky);
         const std::int32_t qx = toPixel(to.x, kx);
@@ -118,15 +110,14 @@ void HoverSelection::segmentPass(double x, double y)
 void HoverSelection::unmarkPoint(std::int16_t i)
 {
     Marks& marks = m_chart.marks();
-    const FigureTables& tables = m_chart.figure().tables();
     const std::int16_t marked = marks.m_markedPoint;
     if (marked <= 0)
         return;
     // A mark that names no stored point is dropped without being read.
-    const bool stored = tables.hasPoint(marked);
+    const bool stored = m_chart.figure().hasPoint(marked);
     if (i == marked && stored)
         return;
-    if (stored && marks.m_markedPointAt == tables.screen(marked))
+    if (stored && marks.m_markedPointAt == m_chart.screen().at(marked))
         drawPointMark(marked, m_chart.measureBox());
     marks.m_markedPoint = 0;
     marks.m_markedPointAt = m_chart.parkedPosition();
@@ -135,16 +126,17 @@ void HoverSelection::unmarkPoint(std::int16_t i)
 void HoverSelection::unmarkLine(std::int16_t i)
 {
     Marks& marks = m_chart.marks();
-    const FigureTables& tables = m_chart.figure().tables();
+    const Figure& figure = m_chart.figure();
     const std::int16_t marked = marks.m_markedLine;
     if (marked <= 0)
         return;
-    const bool whole = tables.lineIsWhole(marked);
+    const bool whole = figure.lineIsWhole(marked);
     if (i == marked && whole)
         return;
     if (whole) {
-        const Segment3D& segment = tables.line(marked);
-        if (marks.m_markedLineFrom == tables.screen(segment.p1) && marks.m_markedLineTo == tables.screen(segment.p2))
+        const Segment3D& segment = figure.line(marked);
+        const ScreenPositions& screen = m_chart.screen();
+        if (marks.m_markedLineFrom == screen.at(segment.p1) && marks.m_markedLineTo == screen.at(segment.p2))
             m_chart.chart().Line(marks.m_markedLineFrom.x, marks.m_markedLineFrom.y, marks.m_markedLineTo.x,
                                       marks.m_markedLineTo.y, kMarkRed);
     }
@@ -158,18 +150,16 @@ void HoverSelection::unmarkLine(std::int16_t i)
 void HoverSelection::drawPointMark(int i, const TwoPixelBox& box)
 {
     Surface& chart = m_chart.chart();
-    const FigureTables& tables = m_chart.figure().tables();
-    const ScreenPoint at = tables.screen(i);
-    chart.PSet(at.x, at.y, tables.point(i).color);
+    const ScreenPoint at = m_chart.screen().at(i);
+    chart.PSet(at.x, at.y, m_chart.figure().point(i).color);
     chart.LineBoxRelative(-box.tolX, -box.tolY, 2 * box.tolX, 2 * box.tolY, kMarkRed);
 }
 
 void HoverSelection::drawSegmentMark(int i)
 {
-    const FigureTables& tables = m_chart.figure().tables();
-    const Segment3D& segment = tables.line(i);
-    const ScreenPoint from = tables.screen(segment.p1);
-    const ScreenPoint to = tables.screen(segment.p2);
+    const Segment3D& segment = m_chart.figure().line(i);
+    const ScreenPoint from = m_chart.screen().at(segment.p1);
+    const ScreenPoint to = m_chart.screen().at(segment.p2);
     m_chart.chart().Line(from.x, from.y, to.x, to.y, kMarkRed);
 }
 
@@ -178,21 +168,10 @@ void HoverSelection::raisePointSelected(int i)
     EventSink* events = m_chart.actions().events();
     if (!events)
         return;
-    // The host gets the point's own fields; the table keeps its length while it holds them.
-    FigureTables& tables = m_chart.figure().tables();
-    TablePin pin(tables, TablePin::Points);
-    Point3D& point = tables.point(i);
-    const Point3D before = point;
-    // A handler may store into the point: the figure tells of it, also when the handler then fails.
-    try {
+    // The host gets the point's own fields; what its handler writes is stored at once.
+    m_chart.lendPoint(i, [&](Point3D& point) {
         events->PointSelected(point.x, point.y, point.z, point.width, point.color);
-    } catch (...) {
-        if (!sameBits(point, before))
-            m_chart.figure().recordEdited();
-        throw;
-    }
-    if (!sameBits(point, before))
-        m_chart.figure().recordEdited();
+    });
 }
 
 void HoverSelection::raiseLineSelected(int i)
@@ -200,24 +179,16 @@ void HoverSelection::raiseLineSelected(int i)
     EventSink* events = m_chart.actions().events();
     if (!events)
         return;
-    FigureTables& tables = m_chart.figure().tables();
-    const Segment3D& segment = tables.line(i);
-    const Point3D& a = tables.point(segment.p1);
-    const Point3D& b = tables.point(segment.p2);
+    // The ends' coordinates are copies, whose changes are dropped; width and colour are the segment's own.
+    const Figure& figure = m_chart.figure();
+    const Segment3D& segment = figure.line(i);
+    const Point3D& a = figure.point(segment.p1);
+    const Point3D& b = figure.point(segment.p2);
     double x1 = a.x, y1 = a.y, z1 = a.z;
     double x2 = b.x, y2 = b.y, z2 = b.z;
-    TablePin pin(tables, TablePin::Lines);
-    Segment3D& record = tables.line(i);
-    const Segment3D before = record;
-    try {
+    m_chart.lendSegment(i, [&](Segment3D& record) {
         events->LineSelected(x1, y1, z1, x2, y2, z2, record.width, record.color);
-    } catch (...) {
-        if (record != before)
-            m_chart.figure().recordEdited();
-        throw;
-    }
-    if (record != before)
-        m_chart.figure().recordEdited();
+    });
 }
 
 } // namespace trelvo

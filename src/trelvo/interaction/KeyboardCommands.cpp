@@ -1,8 +1,5 @@
 #include "trelvo/interaction/KeyboardCommands.h"
 
-#include "trelvo/platform/basics/Checked.h"
-#include "trelvo/platform/host/ChangeListener.h"
-
 #include <optional>
 
 namespace trelvo {
@@ -39,81 +36,55 @@ void KeyboardCommands::keyDown(std::int16_t& KeyCode, std::int16_t& Shift)
 bool KeyboardCommands::runLetter(std::int16_t keyCode, double s)
 {
     const char* what = "KeyDown";
-    ViewSettings& settings = m_chart.settings();
-    Figure& figure = m_chart.figure();
+    ChartActions& actions = m_chart.actions();
     // Only the upper-case letters' codes name a letter command.
     switch (keyCode) {
-    case 'A': figure.vector(s, 0, 0); return true;
-    case 'B': figure.vector(0, s, 0); return true;
-    case 'C': figure.vector(0, 0, s); return true;
-    case 'Z': figure.rotate(Axis::Z, kTurnDegrees * s, "rotateByZaxe"); return true;
-    case 'X': figure.rotate(Axis::X, kTurnDegrees * s, "rotateByXaxe"); return true;
-    case 'Y': figure.rotate(Axis::Y, kTurnDegrees * s, "rotateByYaxe"); return true;
-    case 'P':
-        settings.m_distanceP = checkedValue(settings.m_distanceP + s, what);
-        m_chart.actions().viewChanged(ViewValue::Distances);
-        return true;
-    case 'O':
-        settings.m_distanceO = checkedValue(settings.m_distanceO + s, what);
-        m_chart.actions().viewChanged(ViewValue::Distances);
-        m_chart.actions().setProjection3D();
-        return true;
-    case 'L': pan(-1, 0); return true;
-    case 'R': pan(1, 0); return true;
-    case 'D': pan(0, -1); return true;
-    case 'U': pan(0, 1); return true;
+    case 'A': actions.vector(s, 0, 0); return true;
+    case 'B': actions.vector(0, s, 0); return true;
+    case 'C': actions.vector(0, 0, s); return true;
+    case 'Z': actions.rotateByZaxe(kTurnDegrees * s); return true;
+    case 'X': actions.rotateByXaxe(kTurnDegrees * s); return true;
+    case 'Y': actions.rotateByYaxe(kTurnDegrees * s); return true;
+    case 'P': actions.stepView(ViewStep::DistanceP, s, what); return true;
+    case 'O': actions.stepView(ViewStep::DistanceO, s, what); return true;
+    case 'L': actions.showVector(-1, 0); return true;
+    case 'R': actions.showVector(1, 0); return true;
+    case 'D': actions.showVector(0, -1); return true;
+    case 'U': actions.showVector(0, 1); return true;
     default: return false;
     }
 }
 
 void KeyboardCommands::runKeyCode(std::int16_t keyCode)
 {
-    ViewSettings& settings = m_chart.settings();
+    const char* what = "KeyDown";
+    ChartActions& actions = m_chart.actions();
+    const double zoom = m_chart.geometry().m_zoom;
     switch (keyCode) {
     case Key::Delete:
         // The removals redraw at their compaction ticks.
         deleteMarked();
         return;
     case Key::Left:
-    case Key::PadLeft: turnView(settings.m_angle1, kViewDegrees); break;
+    case Key::PadLeft: actions.stepView(ViewStep::Angle1, kViewDegrees, what); break;
     case Key::Right:
-    case Key::PadRight: turnView(settings.m_angle1, -kViewDegrees); break;
+    case Key::PadRight: actions.stepView(ViewStep::Angle1, -kViewDegrees, what); break;
     case Key::Up:
-    case Key::PadUp: turnView(settings.m_angle2, kViewDegrees); break;
+    case Key::PadUp: actions.stepView(ViewStep::Angle2, kViewDegrees, what); break;
     case Key::Down:
-    case Key::PadDown: turnView(settings.m_angle2, -kViewDegrees); break;
+    case Key::PadDown: actions.stepView(ViewStep::Angle2, -kViewDegrees, what); break;
     case Key::PadMinus:
-    case Key::PageDown: setZoom(m_chart.geometry().m_zoom * kZoomStep); break;
+    case Key::PageDown: actions.setZoomFactor(zoom * kZoomStep, what); break;
     case Key::PadPlus:
-    case Key::PageUp: setZoom(m_chart.geometry().m_zoom / kZoomStep); break;
+    case Key::PageUp: actions.setZoomFactor(zoom / kZoomStep, what); break;
     default: return;
     }
-    m_chart.actions().Show3D();
-}
-
-void KeyboardCommands::turnView(double& angle, double degrees)
-{
-    angle = checkedValue(angle + degrees, "KeyDown");
-    m_chart.actions().viewChanged(ViewValue::Angles);
-    m_chart.actions().setProjection3D();
-}
-
-void KeyboardCommands::setZoom(double zoom)
-{
-    // Straight into the field, without the positivity check of Zoom.
-    m_chart.geometry().m_zoom = checkedValue(zoom, "KeyDown");
-    m_chart.actions().viewChanged(ViewValue::Zoom);
-}
-
-void KeyboardCommands::pan(double x, double y)
-{
-    if (m_chart.geometry().pan(x, y, "showVector"))
-        m_chart.actions().viewChanged(ViewValue::Pan);
+    actions.Show3D();
 }
 
 void KeyboardCommands::deleteMarked()
 {
-    const FigureTables& tables = m_chart.figure().tables();
+    const Figure& figure = m_chart.figure();
     Marks& marks = m_chart.marks();
 
     // The marked segment is taken by where its ends are now: removing the
@@ -124,16 +95,16 @@ void KeyboardCommands::deleteMarked()
     };
     std::optional<Ends> segmentEnds;
     const bool segmentMarked = marks.m_markedLine > 0;
-    if (segmentMarked && tables.lineIsWhole(marks.m_markedLine)) {
-        const Segment3D& segment = tables.line(marks.m_markedLine);
-        segmentEnds = Ends{tables.point(segment.p1), tables.point(segment.p2)};
+    if (segmentMarked && figure.lineIsWhole(marks.m_markedLine)) {
+        const Segment3D& segment = figure.line(marks.m_markedLine);
+        segmentEnds = Ends{figure.point(segment.p1), figure.point(segment.p2)};
     }
 
     if (marks.m_markedPoint > 0) {
         const std::int16_t k = marks.m_markedPoint;
         marks.m_markedPoint = 0;
-        if (tables.hasPoint(k)) {
-            const Point3D p = tables.point(k);
+        if (figure.hasPoint(k)) {
+            const Point3D p = figure.point(k);
             m_chart.actions().RemovePoint3D(p.x, p.y, p.z, kTrue);
         }
     }

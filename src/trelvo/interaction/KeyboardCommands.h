@@ -24,9 +24,6 @@ private:
     bool runLetter(std::int16_t keyCode, double s);
     /// Runs the key-code command of the key, if it is one.
     void runKeyCode(std::int16_t keyCode);
-    void turnView(double& angle, double degrees);
-    void setZoom(double zoom);
-    void pan(double x, double y);
 
     ChartInteraction& m_chart;
 };

@@ -1,7 +1,6 @@
 #include "trelvo/interaction/MouseRotation.h"
 
 #include "trelvo/platform/basics/Checked.h"
-#include "trelvo/platform/host/ChangeListener.h"
 
 #include <cmath>
 
@@ -59,7 +58,6 @@ void MouseRotation::turn(float x, float y)
     const char* what = "rotateByMouse";
     ChartActions& actions = m_chart.actions();
     const ScreenPoint last = m_chart.rotation().m_lastMouse;
-    ViewSettings& settings = m_chart.settings();
     // By distance, slow and fast drags turn alike: degrees for the pixels moved.
     const double perPixel = m_chart.options().turnDegreesPerPixel;
     const Surface& chart = m_chart.chart();
@@ -70,14 +68,12 @@ void MouseRotation::turn(float x, float y)
     };
     if (std::fabs(last.x - x) > std::fabs(last.y - y)) {
         const double size = stepFor(x - last.x, chart.ScaleWidth(), chart.innerWidthPixels());
-        settings.m_angle1 = checkedValue(settings.m_angle1 + (x < last.x ? size : -size), what);
+        actions.stepView(ViewStep::Angle1, x < last.x ? size : -size, what);
     } else {
         // Canvas y grows upwards, so a move up raises angle2; no move at all lowers it.
         const double size = stepFor(y - last.y, chart.ScaleHeight(), chart.innerHeightPixels());
-        settings.m_angle2 = checkedValue(settings.m_angle2 + (y > last.y ? size : -size), what);
+        actions.stepView(ViewStep::Angle2, y > last.y ? size : -size, what);
     }
-    actions.viewChanged(ViewValue::Angles);
-    actions.setProjection3D();
 }
 
 void MouseRotation::startLiveTurn(float x, float y)

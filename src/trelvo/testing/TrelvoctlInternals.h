@@ -12,7 +12,11 @@ namespace trelvo::testing {
 class TrelvoctlInternals {
 public:
     static Figure& figure(Trelvoctl& c) { return c.m_figure; }
-    static FigureTables& tables(Trelvoctl& c) { return c.m_figure.tables(); }
+    /// A figure record written past the figure's rules (a segment end that names no point, say).
+    static Point3D& point(Trelvoctl& c, int i) { return c.m_figure.m_tables.point(i); }
+    static Segment3D& line(Trelvoctl& c, int i) { return c.m_figure.m_tables.line(i); }
+    /// `m_screen`, written as if the points had been drawn there.
+    static ScreenPositions& screen(Trelvoctl& c) { return c.m_renderer.m_screen; }
     static ViewSettings& settings(Trelvoctl& c) { return c.m_settings; }
     static ViewGeometry& geometry(Trelvoctl& c) { return c.m_geometry; }
     static Renderer& renderer(Trelvoctl& c) { return c.m_renderer; }

@@ -5,13 +5,13 @@
 
 namespace trelvo {
 
-std::optional<Ranges> rangesToFit(const FigureTables& tables)
+std::optional<Ranges> rangesToFit(const Figure& figure)
 {
-    if (tables.pointCount() == 0)
+    if (figure.pointCount() == 0)
         return std::nullopt;
     double lo[3], hi[3];
-    for (int i = 1; i <= tables.pointCount(); ++i) {
-        const Point3D& p = tables.point(i);
+    for (int i = 1; i <= figure.pointCount(); ++i) {
+        const Point3D& p = figure.point(i);
         const double v[3] = {p.x, p.y, p.z};
         for (int k = 0; k < 3; ++k) {
             lo[k] = i == 1 ? v[k] : std::min(lo[k], v[k]);

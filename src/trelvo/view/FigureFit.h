@@ -1,5 +1,5 @@
 #pragma once
-#include "trelvo/figure/FigureTables.h"
+#include "trelvo/figure/Figure.h"
 
 #include <optional>
 
@@ -15,6 +15,6 @@ struct Ranges {
 /// of a tenth of its largest extent on each side. A figure of one point (or
 /// of coincident ones) still gets a frame around it: a tenth of the point's
 /// x distance from 0, at least 1. None for a figure with no point.
-std::optional<Ranges> rangesToFit(const FigureTables& tables);
+std::optional<Ranges> rangesToFit(const Figure& figure);
 
 } // namespace trelvo

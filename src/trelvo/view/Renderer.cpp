@@ -25,20 +25,19 @@ constexpr int kBoxColor = 7;
 
 } // namespace
 
-Renderer::Renderer(Surface& chart, const ViewSettings& settings, ViewGeometry& geometry, FigureTables& tables,
-                   const RedrawFlags& flags)
-    : m_chart(chart), m_settings(settings), m_geometry(geometry), m_tables(tables), m_flags(flags)
+Renderer::Renderer(Surface& chart, const ViewSettings& settings, ViewGeometry& geometry, const Figure& figure)
+    : m_chart(chart), m_settings(settings), m_geometry(geometry), m_figure(figure), m_screen(figure)
 {
 }
 
-void Renderer::Show3D(Flag16 withoutTrails)
+void Renderer::Show3D(Flag16 withoutTrails, const RedrawFlags& flags)
 {
     if (withoutTrails != 0)
         m_chart.Cls();
-    paintFigure3D();
+    paintFigure3D(flags);
 }
 
-void Renderer::paintFigure3D()
+void Renderer::paintFigure3D(const RedrawFlags& flags)
 {
     try {
         m_geometry.canvasFit(m_chart, m_settings);
@@ -46,16 +45,16 @@ void Renderer::paintFigure3D()
         return;
     }
     try {
-        draw3Dsystem();
+        draw3Dsystem(flags);
     } catch (const Error&) {
     }
-    for (int i = 1; i <= m_tables.pointCount(); ++i) {
+    for (int i = 1; i <= m_figure.pointCount(); ++i) {
         try {
             drawPoint3D(i);
         } catch (const Error&) {
         }
     }
-    for (int i = 1; i <= m_tables.lineCount(); ++i) {
+    for (int i = 1; i <= m_figure.lineCount(); ++i) {
         try {
             drawLine3D(i);
         } catch (const Error&) {
@@ -63,12 +62,12 @@ void Renderer::paintFigure3D()
     }
 }
 
-void Renderer::draw3Dsystem()
+void Renderer::draw3Dsystem(const RedrawFlags& flags)
 {
     FrameColorGuard colorGuard(m_frameColor);
     PenGuard pen(m_chart, PenGuard::Mode | PenGuard::Style);
     m_chart.setDrawStyle(0);
-    if (m_flags.m_buttonHeld != 0)
+    if (flags.m_buttonHeld != 0)
         m_chart.setDrawMode(kNotXorPen);
     if (m_settings.m_show3DplaneXY != 0) {
         m_frameColor = kPlaneColor;
@@ -97,10 +96,10 @@ void Renderer::draw3Dsystem()
             lineTo3D(b[i + 4]);
         }
     }
-    drawAxes3D();
+    drawAxes3D(flags);
 }
 
-void Renderer::drawAxes3D()
+void Renderer::drawAxes3D(const RedrawFlags& flags)
 {
     if (m_settings.m_show3Daxes != kTrue)
         return;
@@ -119,7 +118,7 @@ void Renderer::drawAxes3D()
         m_frameColor = axis.color;
         penTo3D(m_geometry.m_axisOrigin);
         lineTo3D(*axis.end);
-        if ((m_settings.m_show3DaxesNames & ~m_flags.m_rotating) != 0)
+        if ((m_settings.m_show3DaxesNames & ~flags.m_rotating) != 0)
             m_chart.Print(axis.name);
     }
 }
@@ -147,7 +146,7 @@ void Renderer::lineTo3D(const Coord3D& p)
 void Renderer::drawPoint3D(int i)
 {
     PenGuard pen(m_chart, PenGuard::Width);
-    const Point3D& point = m_tables.point(i);
+    const Point3D& point = m_figure.point(i);
     const Coord3D& c = m_geometry.m_centre;
     const Coord3D q{checkedValue(point.x + c.x, "drawPoint3D"), checkedValue(point.y + c.y, "drawPoint3D"),
                     checkedValue(point.z + c.z, "drawPoint3D")};
@@ -155,17 +154,28 @@ void Renderer::drawPoint3D(int i)
     m_geometry.project3D(q, x, y, m_settings.m_isPerspective, m_settings.m_distanceP);
     m_chart.setDrawWidth(point.width);
     m_chart.PSet(x, y, point.color);
-    m_tables.screen(i) = {x, y};
+    m_screen.set(i, {x, y});
 }
 
 void Renderer::drawLine3D(int i)
 {
     PenGuard pen(m_chart, PenGuard::Width);
-    const Segment3D& segment = m_tables.line(i);
+    const Segment3D& segment = m_figure.line(i);
     m_chart.setDrawWidth(segment.width);
-    const ScreenPoint a = m_tables.screen(segment.p1);
-    const ScreenPoint b = m_tables.screen(segment.p2);
+    const ScreenPoint a = m_screen.at(segment.p1);
+    const ScreenPoint b = m_screen.at(segment.p2);
     m_chart.Line(a.x, a.y, b.x, b.y, segment.color);
+}
+
+void Renderer::paintOver(FigureTable table, int slot)
+{
+    try {
+        if (table == FigureTable::Points)
+            drawPoint3D(slot);
+        else
+            drawLine3D(slot);
+    } catch (const Error&) {
+    }
 }
 
 } // namespace trelvo

@@ -14,7 +14,8 @@ Sub Show(label, value)
 End Sub
 
 Sub ShowError(label)
-    WScript.Echo label & ": " & Err.Number & " | " & Replace(Err.Description, work, "WORK") & " | " & Err.Source
+    WScript.Echo label & ": " & Err.Number & " | " & Replace(Replace(Err.Description, work, "WORK"), samples, "SAMPLES") _
+        & " | " & Err.Source
     Err.Clear
 End Sub
 
@@ -88,6 +89,8 @@ c.show3DaxesNames = True
 c.SelectLineByMouse = False
 c.SelectPointByMouse = False
 ShowAll c
+c.PictureFileName = data & "\pictures\four-pixels-one-clear.gif"
+Show "PictureFileName of a GIF", "[" & Mid(c.PictureFileName, InStrRev(c.PictureFileName, "\") + 1) & "]"
 c.PictureFileName = ""
 Show "PictureFileName cleared", "[" & c.PictureFileName & "]"
 

@@ -2,7 +2,7 @@
 
 namespace trelvo {
 
-std::int16_t g_twipsPerPixelX = 0;
-std::int16_t g_twipsPerPixelY = 0;
+std::atomic<std::int16_t> g_twipsPerPixelX{0};
+std::atomic<std::int16_t> g_twipsPerPixelY{0};
 
 } // namespace trelvo

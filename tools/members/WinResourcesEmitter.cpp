@@ -1,31 +1,17 @@
-// Writes what the Windows build compiles from the core's own data: the
-// toolbox bitmap and the version block. (The type library's IDL comes from
-// the member table, through tools/members.)
-//   trelvo-win-resources OUTPUT-FOLDER
-// The build runs it under Wine.
+// The Windows library's resources that come from the core's data: the
+// toolbox bitmap (a .bmp file) and the version block (a resource script).
+#include "Emitter.h"
+
 #include "trelvo/automation/ToolboxBitmap.h"
 #include "trelvo/automation/VersionInfo.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
-#include <string>
 
-using namespace trelvo;
+namespace trelvo::members {
 
-namespace {
-
-bool write(const std::string& path, const std::string& content)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "trelvo-win-resources: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
+// Named apart from the other emitters, with which a unity build compiles it.
+namespace winresources {
 
 // A resource script string, quotes doubled; a value carries its terminating NUL.
 std::string rcString(const std::string& s, bool terminated)
@@ -59,17 +45,20 @@ std::string versionScript(const VersionInfo& info)
     return rc.str();
 }
 
-} // namespace
+} // namespace winresources
 
-int main(int argc, char** argv)
+const Emitter& winResourcesEmitter()
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: trelvo-win-resources OUTPUT-FOLDER\n");
-        return 2;
-    }
-    const std::string dir = std::string(argv[1]) + "/";
-    const std::vector<std::uint8_t> bitmap = toolboxBitmapFile();
-    const bool ok = write(dir + "toolbox.bmp", std::string(bitmap.begin(), bitmap.end()))
-                    && write(dir + "version.rc", versionScript(versionInfo()));
-    return ok ? 0 : 1;
+    static const Emitter e{
+        "win-resources",
+        {"the toolbox bitmap, as a .bmp file", "the version block, as a resource script"},
+        [] {
+            const std::vector<std::uint8_t> bitmap = toolboxBitmapFile();
+            return std::vector<std::string>{std::string(bitmap.begin(), bitmap.end()),
+                                            winresources::versionScript(versionInfo())};
+        },
+    };
+    return e;
 }
+
+} // namespace trelvo::members

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the web element and serves the viewer on the web (web/) on
+# 127.0.0.1, printing its address: `scripts/run-web.sh [PORT]` (8123 by default).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/build-web.sh" >/dev/null
+out="${TRELVO_WEB_BUILD_DIR:-$root/build-web}"
+exec node "$root/web/serve.mjs" "$out/package" "${1:-8123}"

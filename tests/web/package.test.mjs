@@ -1,0 +1,67 @@
+// The packed npm package as a user takes it: installed from its tarball into
+// a scratch page's folder, the element imported from node_modules and used.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { browser, root, serve, until } from './harness.mjs';
+
+const tarball = process.env.TRELVO_WEB_TARBALL ??
+  join(root, 'build-web', readdirSync(join(root, 'build-web')).find((f) => /^trelvo-chart-.*\.tgz$/.test(f)) ?? 'missing.tgz');
+const scratch = mkdtempSync(join(tmpdir(), 'trelvo-package-'));
+let server;
+let chromium;
+
+before(async () => {
+  writeFileSync(join(scratch, 'package.json'), JSON.stringify({ name: 'scratch-page', private: true, type: 'module' }));
+  execFileSync('npm', ['install', '--no-audit', '--no-fund', '--offline', tarball], { cwd: scratch, stdio: 'pipe' });
+  writeFileSync(join(scratch, 'index.html'), `<!doctype html>
+<meta charset="utf-8">
+<script type="module" src="./node_modules/trelvo-chart/trelvo-chart.js"></script>
+<trelvo-chart id="chart" angle1="-50" style="width: 320px; height: 240px"></trelvo-chart>
+<script type="module">
+  await customElements.whenDefined('trelvo-chart');
+  const chart = document.getElementById('chart');
+  chart.AddLine3D(0, 0, 0, 5, 5, 5, 3, 0x00AA00);
+  window.ready = true;
+</script>`);
+  server = await serve({ '/': scratch });
+  chromium = await browser();
+});
+
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+test('the tarball installs with its module, its .wasm beside it and its type declarations', () => {
+  const installed = join(scratch, 'node_modules/trelvo-chart');
+  const manifest = JSON.parse(readFileSync(join(installed, 'package.json'), 'utf8'));
+  assert.equal(manifest.type, 'module');
+  for (const file of [manifest.exports['.'].default, manifest.exports['.'].types, manifest.exports['./trelvo-web.wasm']])
+    assert.ok(existsSync(join(installed, file)), file);
+  const types = readFileSync(join(installed, manifest.types), 'utf8');
+  assert.match(types, /AddPoint3D\(x1: number, y1: number, z1: number, width: number, color: number\): boolean;/);
+  assert.match(types, /"trelvo-chart": TrelvoChart;/);
+  assert.equal((types.match(/Detail \{/g) ?? []).length, 16);
+});
+
+test('a page that installed the package shows the chart and runs its members', async () => {
+  const page = await chromium.context.newPage();
+  await page.goto(`${server.url}/index.html`);
+  await until(page, () => window.ready === true);
+  const state = await page.evaluate(() => {
+    const c = document.getElementById('chart');
+    const canvas = c.shadowRoot.querySelector('canvas');
+    const d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let green = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i] === 0 && d[i + 1] === 0xAA && d[i + 2] === 0) ++green;
+    return { angle1: c.angle1, green, size: [canvas.width, canvas.height] };
+  });
+  assert.equal(state.angle1, -50);
+  assert.ok(state.green > 10, 'the segment is not on the canvas');
+  assert.deepEqual(state.size, [320, 240]);
+});
