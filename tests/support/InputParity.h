@@ -115,15 +115,15 @@ inline void target(const Trelvoctl& control, const Action& a, int& x, int& y)
 {
     x = a.x;
     y = a.y;
-    const FigureTables& t = control.tables();
     ScreenPoint p;
-    if (a.atPoint > 0)
-        p = t.screen(a.atPoint);
-    else if (a.atSegment > 0)
-        p = {(t.screen(t.line(a.atSegment).p1).x + t.screen(t.line(a.atSegment).p2).x) / 2,
-             (t.screen(t.line(a.atSegment).p1).y + t.screen(t.line(a.atSegment).p2).y) / 2};
-    else
+    if (a.atPoint > 0) {
+        p = control.screen(a.atPoint);
+    } else if (a.atSegment > 0) {
+        const Segment3D& s = control.figure().line(a.atSegment);
+        p = {(control.screen(s.p1).x + control.screen(s.p2).x) / 2, (control.screen(s.p1).y + control.screen(s.p2).y) / 2};
+    } else {
         return;
+    }
     x += control.PictWChart().windowPixelX(p.x);
     y += control.PictWChart().windowPixelY(p.y);
 }

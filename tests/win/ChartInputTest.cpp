@@ -163,7 +163,7 @@ WIN_TEST(TheComfortsWorkByForwardingAndAreOffByDefault)
     CHECK(c.Timer3DMouseMoved().enabled());
     w.send({Action::Release, 100, 150, 0, InputButton::Left, InputModifier::Ctrl});
     key('A', InputModifier::Ctrl);
-    CHECK_EQ(c.tables().point(1).x, -6.0);
+    CHECK_EQ(c.figure().point(1).x, -6.0);
 
     // Wheel zoom about the pointer: the canvas under the pointer, unpanned, stays put.
     options.wheelZoom = true;
@@ -190,7 +190,7 @@ WIN_TEST(TheComfortsWorkByForwardingAndAreOffByDefault)
     // Chords left to the host.
     options.modifiedKeysToHost = true;
     key('A', InputModifier::Ctrl);
-    CHECK_EQ(c.tables().point(1).x, -6.0);
+    CHECK_EQ(c.figure().point(1).x, -6.0);
 
     // A live turn turns from the first motion.
     options.liveTurning = true;
