@@ -196,21 +196,34 @@ void WebChart::raise(DispId id, std::span<VariantRef> args)
     val values = val::array();
     for (const VariantRef& a : args)
         values.call<void>("push", toPage(a.get()));
-    m_raising.push_back(args);
+    const int serial = ++m_raises;
+    m_raising.push_back({serial, args});
     struct Pop {
-        std::vector<std::span<VariantRef>>& stack;
+        std::vector<Raising>& stack;
         ~Pop() { stack.pop_back(); }
     } pop{m_raising};
     // What a handler draws through the control shows before the event returns.
     present();
-    m_page.call<void>("event", id, values);
+    m_page.call<void>("event", id, values, serial);
 }
 
-void WebChart::setEventArgument(int index, val value)
+val WebChart::setEventArgument(int raise, int index, val value)
 {
-    if (m_raising.empty() || index < 0 || static_cast<std::size_t>(index) >= m_raising.back().size())
-        throw Error(ErrorCategory::InvalidArgument, "no such argument of the event being raised");
-    m_raising.back()[static_cast<std::size_t>(index)].set(fromPage(value));
+    // Only while its own event is being raised: a handler that kept `detail`
+    // must not write into a later event's variables.
+    for (Raising& r : m_raising) {
+        if (r.serial != raise)
+            continue;
+        if (index < 0 || static_cast<std::size_t>(index) >= r.args.size())
+            break;
+        try {
+            r.args[static_cast<std::size_t>(index)].set(fromPage(value));
+        } catch (const Error& e) {
+            return errorObject(errorCode(e.category()), e.what());
+        }
+        break;
+    }
+    return val::undefined();
 }
 
 namespace {

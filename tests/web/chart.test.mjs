@@ -270,6 +270,29 @@ describe('input', () => {
     assert.ok(changed > 0, 'no mark on the canvas');
   });
 
+  test('a value of no form of the control\'s is refused in the handler, and a kept detail writes nothing later', async () => {
+    const { p1 } = await twoPoints();
+    await page.evaluate(() => {
+      window.late = new Promise((resolve) => {
+        window.chart.addEventListener('PointSelected', (e) => {
+          let refused = null;
+          try {
+            e.detail.y = { not: 'a number' };
+          } catch (error) {
+            refused = error.number;
+          }
+          setTimeout(() => {
+            e.detail.z = 99; // the event is over
+            resolve(refused);
+          });
+        }, { once: true });
+      });
+    });
+    await page.mouse.move(p1.x + 1, p1.y);
+    assert.equal(await page.evaluate(() => window.late), 13);
+    assert.match(await savedFigure(), /\r\n-5,0,0,7,8405024\r\n/);
+  });
+
   test('press, wait past the gate, drag: the view turns 3 degrees a move, and the release draws it whole', async () => {
     await freshPage();
     await page.evaluate(() => window.loadSample('house'));

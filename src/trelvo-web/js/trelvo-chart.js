@@ -209,7 +209,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
       },
       print: (pages) => this.#print(pages),
       failed: (where, message, category) => this.#failed(where, message),
-      event: (id, values) => this.#raise(id, values),
+      event: (id, values, raise) => this.#raise(id, values, raise),
     };
   }
 
@@ -224,7 +224,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
 
   // Events go out synchronously; a handler's write to a field of `detail`
   // reaches the control's variable at once.
-  #raise(id, values) {
+  #raise(id, values, raise) {
     const desc = events[id - 1];
     const chart = this.#chart;
     const detail = {};
@@ -234,7 +234,8 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
         enumerable: true,
         get: () => values[i],
         set: (v) => {
-          chart.setEventArgument(i, v);
+          const error = chart.setEventArgument(raise, i, v);
+          if (error) throw new TrelvoError(error);
           values[i] = v;
         },
       });
