@@ -70,8 +70,18 @@ function modifiersOf(e) {
 
 const buttonOf = { 0: 1, 1: 4, 2: 2 }; // DOM button: left, middle, right
 
-// The characters of keys whose DOM names are words.
+// The character a key types, as a window system types it (Ctrl with a
+// letter types its control character), or undefined for none.
 const typedKeys = { Enter: 13, Backspace: 8, Escape: 27 };
+function typedCharacter(e) {
+  if ([...e.key].length !== 1) return typedKeys[e.key];
+  const c = e.key.codePointAt(0);
+  if (e.ctrlKey && !e.altKey) {
+    const upper = e.key.toUpperCase().charCodeAt(0);
+    return upper >= 64 && upper <= 95 ? upper & 0x1F : undefined;
+  }
+  return c;
+}
 
 // A turn of the wheel in the core's units, 120 a notch, positive away from the user.
 function wheelDelta(e) {
@@ -371,7 +381,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
     canvas.addEventListener('keydown', (e) => {
       if (e.key === 'Tab') return; // the page's navigation, as a dialog keeps it
       let taken = input((c) => c.key(true, e.keyCode, modifiersOf(e), e.repeat));
-      const typed = [...e.key].length === 1 ? e.key.codePointAt(0) : typedKeys[e.key];
+      const typed = typedCharacter(e);
       if (typed) taken = input((c) => c.text(typed, modifiersOf(e))) || taken;
       if (taken) e.preventDefault(); // arrows and pages turn the chart, not the page
     });
