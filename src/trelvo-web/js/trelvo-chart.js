@@ -33,6 +33,7 @@ const PUT = 2;
 const persisted = members.filter((m) => m.persistOrder).sort((a, b) => a.persistOrder - b.persistOrder);
 const persistedByAttribute = new Map(persisted.map((m) => [m.name.toLowerCase(), m]));
 const persistedByName = new Map(persisted.map((m) => [m.name, m]));
+const eventsById = new Map(events.map((e) => [e.id, e]));
 
 // The comforts of the core, off unless an attribute asks for them: the
 // attribute's name and the core's option (InteractionOptions).
@@ -108,7 +109,6 @@ export class TrelvoChart extends HTMLElement {
   #image = null;
   #mirror = { width: 0, height: 0, address: 0 };
   #timers = new Map();
-  #raising = [];
   #reflecting = false;
   #captured = false;
   #ratio = 1;
@@ -235,7 +235,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
   // Events go out synchronously; a handler's write to a field of `detail`
   // reaches the control's variable at once.
   #raise(id, values, raise) {
-    const desc = events[id - 1];
+    const desc = eventsById.get(id);
     const chart = this.#chart;
     const detail = {};
     desc.params.forEach((p, i) => {
