@@ -7,6 +7,7 @@
 #include "HelpWindow.h"
 #include "ImageFile.h"
 #include "LoadCounts.h"
+#include "Magnification.h"
 #include "PropertiesPanel.h"
 
 #include "trelvo-qt/ChartWindow.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
@@ -29,6 +31,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -41,6 +45,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -222,13 +227,21 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     });
     // The control raises MouseUp only at the end of a connect drag.
     connect(m_widget, &TrelvoWidget::MouseUp, this, [this](qint16&, qint16&, float&, float&) {
-        if (m_dragTarget > 0 && m_dragLines >= 16 && m_widget->control().figure().lineCount() == m_dragLines)
+        const int lines = m_widget->control().figure().lineCount();
+        if (m_dragTarget > 0 && m_dragLines >= 16 && lines == m_dragLines)
             statusBar()->showMessage(
                 tr("The segment was left out: a figure holds at most 16 points and 16 segments."), 10000);
+        // The control draws the new segment with the drag's exact pen, over the picture as it was; the
+        // picture of the figure as it now is comes from a full redraw, smooth lines and all.
+        if (m_dragTarget > 0 && lines > m_dragLines)
+            m_widget->Show3D(kTrue);
         m_dragTarget = 0;
     });
     connect(&m_widget->chartWindow(), &ChartWindow::inputProcessed, this, &MainWindow::onInputProcessed);
     connect(m_widget, &TrelvoWidget::viewChanged, this, &MainWindow::refreshViewStatus);
+    // The magnification follows the window's shape and the fit too.
+    connect(m_widget, &TrelvoWidget::Resize, this, &MainWindow::refreshViewStatus);
+    connect(m_widget, &TrelvoWidget::drawXYZproportional2RangesChanged, this, &MainWindow::refreshViewStatus);
     for (auto changed : {&TrelvoWidget::XminChanged, &TrelvoWidget::XmaxChanged, &TrelvoWidget::YminChanged,
                          &TrelvoWidget::YmaxChanged, &TrelvoWidget::ZminChanged, &TrelvoWidget::ZmaxChanged})
         connect(m_widget, changed, this, &MainWindow::onRangesChanged);
@@ -240,6 +253,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setCurrentFile(QString());
     refreshActions();
     setAcceptDrops(true);
+    qApp->installEventFilter(this);
     resize(1100, 720);
     QSettings settings;
     settings.remove(QLatin1String(kOldPageMarginsKey));
@@ -432,9 +446,11 @@ void MainWindow::createOptionsMenu(QMenu* menu)
     static const Option kOptions[] = {
         {"modifiedKeysToHost", QT_TRANSLATE_NOOP("MainWindow", "Ctrl, Alt and Meta Keys Go to the &Menus"), true, false},
         {"wheelZoom", QT_TRANSLATE_NOOP("MainWindow", "Mouse &Wheel Zooms"), true, false},
+        {"zoomAboutPointer", QT_TRANSLATE_NOOP("MainWindow", "Wheel Zooms About the P&ointer"), true, false},
         {"ctrlDragPans", QT_TRANSLATE_NOOP("MainWindow", "Ctrl+Drag &Pans"), true, false},
         {"smoothLines", QT_TRANSLATE_NOOP("MainWindow", "&Smooth Lines"), true, false},
         {"pickTolerance", QT_TRANSLATE_NOOP("MainWindow", "&Generous Aim (6 Pixels)"), 6.0, 0.0},
+        {"liveTurning", QT_TRANSLATE_NOOP("MainWindow", "&Live Turning (the Figure Turns as You Drag)"), true, false},
         {"turnDegreesPerPixel", QT_TRANSLATE_NOOP("MainWindow", "&Turn by Distance (½° a Pixel)"), 0.5, 0.0},
         {"focusFollowsPointer", QT_TRANSLATE_NOOP("MainWindow", "&Keep the Keyboard Focus Where It Is"), false, true},
     };
@@ -556,9 +572,12 @@ void MainWindow::refreshViewStatus()
     const Trelvoctl& c = m_widget->control();
     const int points = c.pointCount();
     const int segments = c.segmentCount();
-    const double zoom = c.zoom();
-    const QString magnification = zoom > 0 ? QString::number(1 / zoom, 'g', 3) : QStringLiteral("?");
-    m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Magnification: %3×   %4, %5")
+    // What the user sees: the zoom enters the fit twice.
+    const Magnification m = magnificationOf(c);
+    const auto times = [](double v) { return (v > 0 ? QString::number(v, 'g', 3) : QStringLiteral("?")) + QStringLiteral("×"); };
+    const QString magnification = m.uniform() ? times(m.across)
+                                              : tr("%1 across, %2 up").arg(times(m.across), times(m.up));
+    m_viewStatus->setText(tr("Angle 1: %1°   Angle 2: %2°   Magnification: %3   %4, %5")
                               .arg(statusNumber(shownAngle(c.angle1())), statusNumber(shownAngle(c.angle2())), magnification,
                                    counted(points, "point", "points"), counted(segments, "segment", "segments")));
 }
@@ -776,7 +795,7 @@ bool MainWindow::saveImage(const QString& fileName)
         // Bitmaps are the control's own SaveImage; other formats are encoded from the same capture,
         // vectors from the same drawing.
         if (!vectorFormatFor(fileName).isEmpty())
-            saveVectorFile(recordChart(m_widget->control()), fileName);
+            saveVectorFile(app::recordChart(m_widget->control()), fileName);
         else if (imageFormatFor(fileName) == "bmp")
             m_widget->SaveImage(fileName);
         else if (!imageFormatFor(fileName).isEmpty())
@@ -837,7 +856,7 @@ void MainWindow::rememberPageSetup(const QPrinter& printer)
 bool MainWindow::printOn(QPrinter& printer)
 {
     try {
-        const ChartDrawing drawing = recordChart(m_widget->control());
+        const ChartDrawing drawing = app::recordChart(m_widget->control());
         printer.setPageOrientation(drawing.width > drawing.height ? QPageLayout::Landscape : QPageLayout::Portrait);
         paintChartOn(printer, drawing);
     } catch (const Error& e) {
@@ -1057,7 +1076,7 @@ void MainWindow::printPreviewDialog()
 {
     QPrinter printer;
     setUpPrinter(printer);
-    const ChartDrawing drawing = recordChart(m_widget->control());
+    const ChartDrawing drawing = app::recordChart(m_widget->control());
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("printPreviewDialog"));
     dialog.setWindowTitle(tr("Print Preview"));
@@ -1154,6 +1173,58 @@ void MainWindow::dropEvent(QDropEvent* event)
     // As on the command line: the first is opened, the others appended.
     if (maybeSave())
         openFiles(files);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    ChartWindow& chart = m_widget->chartWindow();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The widget under the pointer hears a press first, its parents only if it lets the press through.
+        if (w == &chart)
+            m_chartClickedLast = true;
+        else if (!w->isAncestorOf(&chart))
+            m_chartClickedLast = false;
+        break;
+    case QEvent::FocusIn: {
+        // The user took the keys elsewhere with the keyboard.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (w != &chart
+            && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason))
+            m_chartClickedLast = false;
+        break;
+    }
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // Not a key the chart let through to its parents, nor the copy handed to it here.
+        if (w != &chart && !w->isAncestorOf(&chart) && !m_redirectingKey && keysBelongToChart()) {
+            chart.setFocus();
+            // A shortcut is then the window's, as with the chart focused, which claims none.
+            if (event->type() == QEvent::ShortcutOverride)
+                return true;
+            const auto* key = static_cast<QKeyEvent*>(event);
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                           key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+            const QScopedValueRollback redirecting(m_redirectingKey, true);
+            QCoreApplication::sendEvent(&chart, &copy);
+            return true;
+        }
+        break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::keysBelongToChart() const
+{
+    const ChartWindow& chart = m_widget->chartWindow();
+    return m_chartClickedLast && chart.isVisible() && !QApplication::activeModalWidget()
+           && !QApplication::activePopupWidget() && chart.rect().contains(chart.mapFromGlobal(QCursor::pos()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -87,11 +87,16 @@ public:
     void showHelp();
 
 protected:
+    /// Keys typed while the pointer is over the chart go to the chart when the
+    /// chart was the last thing clicked, wherever the focus has gone since
+    /// without the user's choosing (a dialog closing, File ▸ New).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    bool keysBelongToChart() const;
     void createMenus();
     void createOptionsMenu(QMenu* menu);
     void createStatusBar();
@@ -159,6 +164,8 @@ private:
     int m_dragTarget = 0;
     int m_dragLines = 0;
     bool m_quiet = false;
+    bool m_chartClickedLast = false;
+    bool m_redirectingKey = false;
 
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;

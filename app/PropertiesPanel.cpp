@@ -11,6 +11,7 @@
 #include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -43,10 +45,44 @@ namespace {
 
 constexpr double kBig = 1e9;
 
-/// Shows a value without the trailing zeros of its decimals ("-10", "2.5").
-class NumberBox : public QDoubleSpinBox {
+/// A spin box that shows plainly that it has the keyboard focus, and takes
+/// neither the focus nor a change from a wheel turned over it on the way to
+/// somewhere else.
+template <typename Box>
+class FocusedBox : public Box {
 public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    explicit FocusedBox(QWidget* parent) : Box(parent) { this->setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        Box::focusInEvent(event);
+        // Where the keys go is seen at a glance: the field takes a tint of the selection colour.
+        QPalette p = this->palette();
+        const QColor base = p.color(QPalette::Base), mark = p.color(QPalette::Highlight);
+        p.setColor(QPalette::Base, QColor((base.red() * 3 + mark.red()) / 4, (base.green() * 3 + mark.green()) / 4,
+                                          (base.blue() * 3 + mark.blue()) / 4));
+        this->setPalette(p);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        Box::focusOutEvent(event);
+        this->setPalette(QPalette());
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (this->hasFocus())
+            Box::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
+
+/// Shows a value without the trailing zeros of its decimals ("-10", "2.5").
+class NumberBox : public FocusedBox<QDoubleSpinBox> {
+public:
+    using FocusedBox::FocusedBox;
+
     QString textFromValue(double value) const override
     {
         QString text = locale().toString(value, 'f', decimals());
@@ -289,7 +325,7 @@ void PropertiesPanel::addOtherProperties(const QObject& window)
         }
         case ValueType::Int16:
         case ValueType::Int32: {
-            auto* number = new QSpinBox(this);
+            auto* number = new FocusedBox<QSpinBox>(this);
             if (m.type == ValueType::Int16)
                 number->setRange(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
             else

@@ -5,7 +5,8 @@
 #   - trelvo render beside gnuplot's png terminal (one cube, and turntables
 #     of 100 and 360 frames written as files);
 #   - the viewer's start to its first frame beside gnuplot's qt terminal
-#     opening the same cube at 640x480, on an Xvfb of its own.
+#     opening the same cube at 640x480, on an Xvfb of its own, and a bare Qt
+#     main window's (bench/first_frame_floor) beside it too.
 # Usage: bench/peers.sh [BUILD_DIR]   (default build-bench, configured with benchmarks)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -101,5 +102,7 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
-DISPLAY=$display XDG_RUNTIME_DIR=$work/runtime "$build/bench/first_frame_probe" -n 15 -- \
-  "$build/app/trelvo" "$here/samples/cube.txt" --vs gnuplot -p "$work/cube.gp"
+probe() { DISPLAY=$display XDG_RUNTIME_DIR=$work/runtime "$build/bench/first_frame_probe" -n 15 -- "$@"; }
+probe "$build/app/trelvo" "$here/samples/cube.txt" --vs gnuplot -p "$work/cube.gp"
+# The floor: a bare Qt main window with a menu bar and a status message.
+probe "$build/bench/first_frame_floor" --vs gnuplot -p "$work/cube.gp"

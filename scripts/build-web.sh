@@ -12,13 +12,11 @@ if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   echo "build-web: Node.js 20 or later with npm is needed (node and npm on PATH)" >&2
   exit 1
 fi
-# Emscripten's JavaScript optimizer loads Debian's acorn, which a Node.js
-# that is not Debian's finds only through NODE_PATH.
-acorn="$(dpkg -L node-acorn | grep -m1 '/acorn$')"
-export NODE_PATH="$(dirname "$acorn")${NODE_PATH:+:$NODE_PATH}"
+. "$root/scripts/emscripten-env.sh"
 
 if [ ! -f "$out/CMakeCache.txt" ]; then
-  emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  # Several sources a translation unit: the same module in half the time.
+  emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON >/dev/null
 fi
 cmake --build "$out" >&2
 tarball="$(cd "$out/package" && npm pack --silent --pack-destination "$out" | tail -n 1)"

@@ -287,6 +287,21 @@ TEST(RenderCommand, AnSvgNamedWithMarkupOrControlCharactersIsStillXml)
     }
 }
 
+TEST(Readme, NamesEveryOptionOfTheRenderCommandAndOfTheProgram)
+{
+    const QString readme = QString::fromUtf8(fileContent(QStringLiteral(TRELVO_SOURCE_DIR "/README.md")));
+    for (const QStringList& args : {QStringList{QStringLiteral("render"), QStringLiteral("--help")},
+                                    QStringList{QStringLiteral("--help")}}) {
+        const ProgramRun help = runTrelvo(args);
+        ASSERT_EQ(help.exitCode, 0) << help.describe().toStdString();
+        const QRegularExpression option(QStringLiteral("--[a-zA-Z][a-zA-Z0-9-]*"));
+        for (auto m = option.globalMatch(help.out); m.hasNext();) {
+            const QString name = m.next().captured(0);
+            EXPECT_TRUE(readme.contains(QLatin1Char('`') + name)) << name.toStdString() << " is not in the README";
+        }
+    }
+}
+
 TEST(Readme, TheRenderExampleRendersThePictureShownUnderIt)
 {
     const QString readme = QString::fromUtf8(fileContent(QStringLiteral(TRELVO_SOURCE_DIR "/README.md")));

@@ -45,6 +45,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTableWidget>
@@ -290,6 +291,15 @@ protected:
         const int before = m_inputs;
         QTest::mouseRelease(&chartWindow(), Qt::LeftButton, {}, at);
         inputTaken(before);
+    }
+    /// Pressed at `from`, eight moves on the way to `to`, released there.
+    void drag(QPoint from, QPoint to)
+    {
+        press(from);
+        for (int k = 1; k <= 8; ++k)
+            hover(from + (to - from) * k / 8);
+        release(to);
+        settle();
     }
 
     /// Moves along the segment between points a and b until the status bar shows a segment.
@@ -627,11 +637,7 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
     const QPoint from = pixelOf(1), to = pixelOf(3);
     hover(from);
     ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
-    press(from);
-    for (int k = 1; k <= 8; ++k)
-        hover(from + (to - from) * k / 8);
-    release(to);
-    settle();
+    drag(from, to);
 
     ASSERT_EQ(control().figure().lineCount(), 9);
     EXPECT_EQ(control().figure().line(9), (Segment3D{1, 3, 1, 0}));
@@ -648,6 +654,35 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
     settle();
     ASSERT_EQ(control().figure().lineCount(), 9);
     EXPECT_EQ(control().figure().line(9), (Segment3D{1, 3, 1, 0}));
+}
+
+TEST_F(ViewerInput, AConnectDragEndsWithThePictureAFullRedrawMakes)
+{
+    open("pyramid.txt");
+    action("SelectLineByMouse")->trigger();
+    for (bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "smooth lines" : "exact lines");
+        if (chart().smoothLines() != smooth)
+            action("smoothLines")->trigger();
+        const int lines = control().figure().lineCount();
+        const QPoint from = pixelOf(1), to = pixelOf(3);
+        hover(QPoint(3, 3)); // the real pointer may still be on the start of the last drag
+        hover(from);
+        ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
+        drag(from, to);
+        ASSERT_EQ(control().figure().lineCount(), lines + 1);
+        const QImage shown = chartOnScreen();
+        QTest::keyClick(&chartWindow(), Qt::Key_C, Qt::ControlModifier);
+        const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        chart().Show3D(kTrue);
+        const QImage redrawn = chartOnScreen();
+        for (const auto& [what, image] : {std::pair("the screen", shown), std::pair("Copy Chart", copied)}) {
+            const ImageDifference d = compareImages(image, redrawn);
+            EXPECT_TRUE(d.sameSize && d.differing == 0)
+                << what << ": " << d.differing << " pixels differ from a full redraw\n"
+                << keepForInspection(QStringLiteral("connect-end"), image, redrawn, d.diff).toStdString();
+        }
+    }
 }
 
 TEST_F(ViewerInput, DeleteKeyRemovesTheMarkedPointAndUndoBringsItBack)
@@ -681,8 +716,9 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     EXPECT_EQ(angle1->value(), -30);
     EXPECT_TRUE(viewText().contains(QStringLiteral("Angle 1: -30°"))) << viewText().toStdString();
 
-    // The control's own rule, without the viewer's turn by distance: hold past the 300 ms gate,
-    // then drag left: the first move starts the preview, each next one adds 3.
+    // The control's own rule, without the viewer's live turning and turn by distance: hold past the
+    // 300 ms gate, then drag left: the first move starts the preview, each next one adds 3.
+    action("liveTurning")->trigger();
     action("turnDegreesPerPixel")->trigger();
     ASSERT_EQ(chart().turnDegreesPerPixel(), 0);
     const QPoint start(100, 6);
@@ -713,6 +749,38 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Move Figure"));
     action("undo")->trigger();
     EXPECT_EQ(takeSnapshot(control()), before);
+}
+
+TEST_F(ViewerInput, LiveTurningTurnsFromTheFirstMotionWithTheFigureDrawn)
+{
+    open("house.txt");
+    ASSERT_TRUE(chart().liveTurning());
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth lines" : "exact lines");
+        if (smooth)
+            action("smoothLines")->trigger();
+        const double angle = chart().angle1();
+        // No hold first: the press and the first motion turn the view at once, the whole figure drawn.
+        const QPoint start(100, 6);
+        press(start);
+        hover(start - QPoint(12, 0));
+        EXPECT_NEAR(chart().angle1(), angle + 0.5 * 12, 1e-3);
+        const QImage turning = chartOnScreen();
+        EXPECT_GT(countColor(turning, kHouseWalls) + countColor(turning, kRed), smooth ? 30 : 100)
+            << "only the frame is drawn while turning\n" << keepForInspection(QStringLiteral("live-turning"), turning).toStdString();
+        hover(start - QPoint(30, 4));
+        release(start - QPoint(30, 4));
+        settle();
+        EXPECT_NEAR(chart().angle1(), angle + 0.5 * 30, 1e-3);
+        // The release leaves the very picture a full redraw makes.
+        const QImage released = chartOnScreen();
+        chart().Show3D(kTrue);
+        const QImage redrawn = chartOnScreen();
+        const ImageDifference d = compareImages(released, redrawn);
+        EXPECT_EQ(d.differing, 0) << keepForInspection(QStringLiteral("live-turn-released"), released, redrawn, d.diff)
+                                         .toStdString();
+    }
+    EXPECT_FALSE(window->isWindowModified()) << "turning is no edit";
 }
 
 TEST_F(ViewerInput, UndoRecordsWhatTheControlReportsNotWhatAnInputHappensToFind)
@@ -810,18 +878,29 @@ TEST_F(ViewerInput, TooltipsNameEachKey)
         EXPECT_TRUE(top->menu()->toolTipsVisible()) << top->text().toStdString();
 }
 
-TEST_F(ViewerInput, StatusShowsTheMagnificationAndAnglesWithinAHalfTurn)
+TEST_F(ViewerInput, StatusShowsTheMagnificationTheUserSeesAndAnglesWithinAHalfTurn)
 {
     open("house.txt");
     EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 1×"))) << viewText().toStdString();
+    // The house's span on the screen, from a corner of its floor to the far end of its roof.
+    const auto span = [&] { return std::hypot(double((pixelOf(10) - pixelOf(1)).x()), double((pixelOf(10) - pixelOf(1)).y())); };
+    const auto shown = [&] {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Magnification: ([0-9.]+)×")).match(viewText());
+        return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    };
+    const double atOne = span();
     hover(QPoint(3, 3));
-    QTest::keyClick(&chartWindow(), Qt::Key_PageUp);
-    settle();
-    EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 1.2×"))) << viewText().toStdString();
-    QTest::keyClick(&chartWindow(), Qt::Key_PageDown);
-    QTest::keyClick(&chartWindow(), Qt::Key_PageDown);
-    settle();
-    EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 0.833×"))) << viewText().toStdString();
+    for (Qt::Key k : {Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown}) {
+        QTest::keyClick(&chartWindow(), k);
+        settle();
+        EXPECT_NEAR(shown(), span() / atOne, 0.01 * span() / atOne + 1.5 / atOne) << viewText().toStdString();
+    }
+    EXPECT_LT(shown(), 1 / 1.2 - 0.05) << "Page Down shrinks by more than its factor: the fit takes the zoom twice";
+    // Stretched to the window, the width and the height grow apart, and the status bar says both.
+    action("drawXYZproportional2Ranges")->trigger();
+    EXPECT_TRUE(viewText().contains(QRegularExpression(QStringLiteral("Magnification: [0-9.]+× across, [0-9.]+× up"))))
+        << viewText().toStdString();
 
     chart().setAngle1(190);
     chart().setAngle2(-545);
@@ -831,9 +910,29 @@ TEST_F(ViewerInput, StatusShowsTheMagnificationAndAnglesWithinAHalfTurn)
     EXPECT_EQ(chart().angle1(), 190) << "the control keeps its own value";
 }
 
+TEST_F(ViewerInput, WheelZoomsAboutThePointerAndTheStatusBarFollows)
+{
+    open("house.txt");
+    ASSERT_TRUE(chart().zoomAboutPointer());
+    const QString before = viewText();
+    // Over the roof's far end, a notch in and two out: the point stays under the pointer.
+    const QPoint at = pixelOf(10);
+    for (int delta : {120, -120, -120}) {
+        QWheelEvent e(QPointF(at), QPointF(chartWindow().mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&chartWindow(), &e);
+        settle();
+        EXPECT_LE((pixelOf(10) - at).manhattanLength(), 1) << "the point under the pointer moved away";
+    }
+    EXPECT_NE(viewText(), before);
+    expectColours(chartOnScreen(), "zoomed-about-the-pointer", {{kHouseWalls, 50}, {kRed, 30}});
+}
+
 TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
 {
     open("house.txt");
+    // About the canvas centre, as the control's own zoom.
+    action("zoomAboutPointer")->trigger();
     const FigureSnapshot before = takeSnapshot(control());
     const QImage start = chartOnScreen();
     const QPoint middle(chartWindow().width() / 2, chartWindow().height() / 2);
@@ -844,7 +943,7 @@ TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
     };
     wheel(120);
     EXPECT_NEAR(control().zoom(), 1 / 1.2, 1e-12);
-    EXPECT_TRUE(viewText().contains(QStringLiteral("Magnification: 1.2×"))) << viewText().toStdString();
+    EXPECT_EQ(control().panX(), 0);
     wheel(60);
     wheel(-60 - 240);
     EXPECT_NEAR(control().zoom(), 1.2, 1e-12) << "half notches add up";
@@ -947,27 +1046,26 @@ TEST_F(ViewerInput, TheFigureTableEditsLikeASpreadsheet)
     EXPECT_EQ(control().figure().point(1).z, 7);
     EXPECT_EQ(at(), std::pair(1, 2)) << "Enter goes down a row";
 
-    // Shift+Tab goes back; the arrows leave a cell being typed into for the next one.
-    type("1");
-    key(Qt::Key_Backtab, Qt::ShiftModifier); // Shift+Tab, as X sends it
-    EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().figure().point(2).z, 1);
-    type("2.5");
-    key(Qt::Key_Up);
-    EXPECT_EQ(at(), std::pair(0, 1));
-    EXPECT_EQ(control().figure().point(2).y, 2.5);
-    type("-3");
-    key(Qt::Key_Down);
-    EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().figure().point(1).y, -3);
-    type("4");
-    key(Qt::Key_Left);
-    EXPECT_EQ(at(), std::pair(1, 0));
-    EXPECT_EQ(control().figure().point(2).y, 4);
-    type("6");
-    key(Qt::Key_Right);
-    EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().figure().point(2).x, 6);
+    // Shift+Tab goes back; the arrows leave a cell being typed into for the next one. Each step types
+    // into the current cell, leaves it by a key, and the figure has what was typed.
+    struct Step {
+        const char* typed;
+        Qt::Key leave;
+        std::pair<int, int> next;
+        int point;
+        double Point3D::*coordinate;
+        double value;
+    };
+    for (const Step& step : {Step{"1", Qt::Key_Backtab, {1, 1}, 2, &Point3D::z, 1}, // Shift+Tab, as X sends it
+                             Step{"2.5", Qt::Key_Up, {0, 1}, 2, &Point3D::y, 2.5},
+                             Step{"-3", Qt::Key_Down, {1, 1}, 1, &Point3D::y, -3},
+                             Step{"4", Qt::Key_Left, {1, 0}, 2, &Point3D::y, 4},
+                             Step{"6", Qt::Key_Right, {1, 1}, 2, &Point3D::x, 6}}) {
+        type(step.typed);
+        key(step.leave, step.leave == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(at(), step.next) << step.typed;
+        EXPECT_EQ(control().figure().point(step.point).*step.coordinate, step.value) << step.typed;
+    }
     key(Qt::Key_Escape);
     // Opened to change its text, the arrows move within it; Enter on a cell not being edited goes down.
     cell(0, 0);
@@ -994,6 +1092,7 @@ TEST_F(ViewerInput, NewPointsShowWhereTheUserLooksAndTheColumnsFitTheirNumbers)
     action("newFigure")->trigger();
     auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
     QTest::mouseClick(addPoint, Qt::LeftButton);
+    EXPECT_TRUE(viewText().endsWith(QLatin1String("1 point, 0 segments"))) << viewText().toStdString();
     QTest::mouseClick(addPoint, Qt::LeftButton);
     ASSERT_EQ(control().figure().pointCount(), 2);
     const Point3D first = control().figure().point(1), second = control().figure().point(2);
@@ -1181,6 +1280,114 @@ TEST_F(ViewerInput, TurnByDistanceGenerousAimAndAFocusThatStaysPut)
     EXPECT_TRUE(chart().focusFollowsPointer());
     hover(QPoint(40, 30));
     EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow().hasFocus(); }, 3000));
+}
+
+TEST_F(ViewerInput, RangesTypedAndFittedAreUndoStepsAndAMinimumAboveItsMaximumIsRefused)
+{
+    open("pyramid.txt");
+    activate();
+    QDoubleSpinBox* xmax = window->propertiesPanel().numberField(QStringLiteral("Xmax"));
+    QDoubleSpinBox* xmin = window->propertiesPanel().numberField(QStringLiteral("Xmin"));
+    const auto typeInto = [&](QDoubleSpinBox* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 3, box->height() / 2));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 5000));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), text);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        settle();
+    };
+    const FigureSnapshot opened = takeSnapshot(control());
+    typeInto(xmax, QStringLiteral("20"));
+    EXPECT_EQ(chart().Xmax(), 20);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Set X max"));
+    EXPECT_TRUE(window->isWindowModified()) << "the file holds the ranges";
+    const FigureSnapshot typed = takeSnapshot(control());
+
+    action("fitToFigure")->trigger();
+    EXPECT_EQ(chart().Xmax(), 6);
+    EXPECT_EQ(action("undo")->text(), QStringLiteral("&Undo Fit to Figure"));
+    action("resetView")->trigger();
+    EXPECT_EQ(chart().Xmax(), 6) << "Reset View is the view's, not the ranges'";
+    action("undo")->trigger();
+    EXPECT_EQ(takeSnapshot(control()), typed);
+    EXPECT_EQ(xmax->value(), 20);
+    action("undo")->trigger();
+    EXPECT_EQ(takeSnapshot(control()), opened);
+    EXPECT_FALSE(window->isWindowModified());
+    action("redo")->trigger();
+    action("redo")->trigger();
+    EXPECT_EQ(chart().Xmax(), 6);
+
+    // Above its maximum, a minimum is refused with a message; nothing changes and no step is made.
+    const std::string lastStep = window->history().undoLabel();
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    typeInto(xmin, QStringLiteral("25"));
+    EXPECT_EQ(text, QStringLiteral("X min cannot be above X max (6): 25 was not taken.")) << text.toStdString();
+    EXPECT_EQ(chart().Xmin(), -6);
+    EXPECT_EQ(xmin->value(), -6);
+    EXPECT_EQ(window->history().undoLabel(), lastStep);
+    expectColours(chartOnScreen(), "ranges-kept", {{kBoxGrey, 300}, {kAxisBlue, 100}});
+}
+
+TEST_F(ViewerInput, KeysOverTheChartGoWhereTheUserClickedLastAndAFocusedFieldShowsIt)
+{
+    open("house.txt");
+    activate();
+    QDoubleSpinBox* xmin = window->propertiesPanel().numberField(QStringLiteral("Xmin"));
+    QDoubleSpinBox* xmax = window->propertiesPanel().numberField(QStringLiteral("Xmax"));
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), k, m); // where the window system sends it
+        settle();
+    };
+    // The mean colour inside a field, as the screen shows it.
+    const auto inside = [&](QWidget* field) {
+        const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+        const QRect r(field->mapTo(window.get(), QPoint(4, 4)), field->size() - QSize(30, 8));
+        double sum = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                sum += qBlue(shot.pixel(x, y)) - qRed(shot.pixel(x, y));
+        return sum / (r.width() * r.height());
+    };
+
+    // Clicked last, the field has the keys even with the pointer over the chart, and shows it.
+    QTest::mouseClick(xmin, Qt::LeftButton, {}, QPoint(xmin->width() / 3, xmin->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xmin->hasFocus(); }, 5000));
+    hover(QPoint(100, 100));
+    key(Qt::Key_Up);
+    EXPECT_EQ(chart().Xmin(), -9);
+    EXPECT_GT(inside(xmin), inside(xmax) + 20) << "the focused field looks like the others\n"
+                                               << keepForInspection(QStringLiteral("focused-field"),
+                                                                    window->screen()->grabWindow(window->winId()).toImage())
+                                                      .toStdString();
+
+    // The chart clicked last has them, also after the focus went elsewhere with nobody's click.
+    QTest::mouseClick(&chartWindow(), Qt::LeftButton, {}, QPoint(100, 100));
+    settle();
+    key(Qt::Key_Up);
+    EXPECT_EQ(chart().angle2(), 70);
+    EXPECT_EQ(chart().Xmin(), -9);
+    EXPECT_LT(std::abs(inside(xmin) - inside(xmax)), 5) << "the field still looks focused";
+    window->figureEditor().points().setFocus(); // as File > New gives the tables the focus
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->figureEditor().points().hasFocus(); }, 5000));
+    key(Qt::Key_Left);
+    EXPECT_EQ(chart().angle1(), -30);
+    EXPECT_EQ(QApplication::focusWidget(), &chartWindow());
+    // ...but not once the pointer has left the chart.
+    window->figureEditor().points().setFocus();
+    hover(QPoint(-5, -5));
+    QCursor::setPos(xmax->mapToGlobal(QPoint(5, 5)));
+    key(Qt::Key_Left);
+    EXPECT_EQ(chart().angle1(), -30);
+
+    // A wheel turned over a field on the way elsewhere neither changes it nor takes the focus.
+    QWheelEvent wheel(QPointF(5, 5), QPointF(xmax->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(xmax, &wheel);
+    settle();
+    EXPECT_EQ(chart().Xmax(), 10);
+    EXPECT_FALSE(xmax->hasFocus());
 }
 
 TEST_F(ViewerInput, PanelDrivesTheControl)
@@ -1525,6 +1732,22 @@ TEST_F(ViewerFiles, HelpListsTheKeysAndGestures)
     const QString text = help->findChild<QTextBrowser*>()->toPlainText();
     for (const char* s : {"Delete", "Page Up", "300 ms", "Shift", "Undo"})
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+    // What the viewer does as it starts, not only what the control does alone.
+    for (const char* s : {"half a degree a pixel", "from the first motion", "not-xor", "about the point under the pointer",
+                          "last thing clicked", "Shift+Tab", "asks first"})
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+    // Each switch of Chart Behaviour is named in the Help and, by its property, in the README.
+    const QString readme = QString::fromUtf8(fileContent(QStringLiteral(TRELVO_SOURCE_DIR "/README.md")));
+    auto* behaviour = window->findChild<QMenu*>(QStringLiteral("chartBehaviour"));
+    ASSERT_TRUE(behaviour);
+    for (QAction* a : behaviour->actions()) {
+        const QString name = a->text().remove(QLatin1Char('&')).section(QStringLiteral(" ("), 0, 0);
+        EXPECT_TRUE(readme.contains(QLatin1Char('`') + a->objectName() + QLatin1Char('`'))) << a->objectName().toStdString();
+        if (a->objectName() != QLatin1String("modifiedKeysToHost") && a->objectName() != QLatin1String("wheelZoom")
+            && a->objectName() != QLatin1String("ctrlDragPans")) {
+            EXPECT_TRUE(text.contains(name)) << name.toStdString();
+        }
+    }
 }
 
 TEST_F(ViewerFiles, ImagesSavedOnAFullDiskKeepTheEarlierFileAndSaySo)
@@ -1618,10 +1841,7 @@ TEST_F(ViewerFiles, LoadsAndDragsThatHitTheLimitSayWhatWasLeftOut)
     const QPoint from = pixelOf(1), to = pixelOf(3);
     hover(from);
     ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
-    press(from);
-    for (int k = 1; k <= 8; ++k)
-        hover(from + (to - from) * k / 8);
-    release(to);
+    drag(from, to);
     EXPECT_EQ(control().figure().lineCount(), 16);
     EXPECT_TRUE(statusBar()->currentMessage().contains(QLatin1String("The segment was left out")))
         << statusBar()->currentMessage().toStdString();

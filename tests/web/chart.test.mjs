@@ -56,12 +56,9 @@ const canvasPixels = () =>
     return { width: canvas.width, height: canvas.height, rgba: Array.from(data) };
   });
 
-// `trelvo render` of a figure, decoded by the browser: RGBA bytes.
-async function rendered(figure, args) {
-  assert.ok(existsSync(renderer), `the native build's renderer is needed: ${renderer}`);
-  const name = `render-${Math.random().toString(36).slice(2)}.png`;
-  execFileSync(renderer, ['render', figure, '-o', join(scratch, name), ...args]);
-  return page.evaluate(async (url) => {
+// A picture at `url`, decoded by the browser of page `p`: RGBA bytes.
+const decoded = (url, p = page) =>
+  p.evaluate(async (url) => {
     const img = new Image();
     img.src = url;
     await img.decode();
@@ -69,7 +66,14 @@ async function rendered(figure, args) {
     const ctx = c.getContext('2d');
     ctx.drawImage(img, 0, 0);
     return { width: img.width, height: img.height, rgba: Array.from(ctx.getImageData(0, 0, img.width, img.height).data) };
-  }, `${server.url}/scratch/${name}`);
+  }, url);
+
+// `trelvo render` of a figure, decoded by the browser: RGBA bytes.
+async function rendered(figure, args) {
+  assert.ok(existsSync(renderer), `the native build's renderer is needed: ${renderer}`);
+  const name = `render-${Math.random().toString(36).slice(2)}.png`;
+  execFileSync(renderer, ['render', figure, '-o', join(scratch, name), ...args]);
+  return decoded(`${server.url}/scratch/${name}`);
 }
 
 // Equal pixels, or a failure that leaves both pictures beside the test output.
@@ -185,9 +189,7 @@ describe('pixels', () => {
       const figure = what.startsWith('cube') ? 'cube' : 'house';
       await page.evaluate(async ([figure, setup]) => {
         const c = window.chart;
-        const text = await (await fetch(`/samples/${figure}.txt`)).arrayBuffer();
-        window.FS.writeFile('/figure.txt', new Uint8Array(text));
-        c.LoadFigure('/figure.txt', true);
+        await window.loadSample(figure);
         new Function('c', setup)(c);
         c.Show3D(true);
       }, [figure, setup]);
@@ -204,9 +206,7 @@ describe('pixels', () => {
       await until(p, () => window.ready === true);
       const shown = await p.evaluate(async () => {
         const c = window.chart;
-        const text = await (await fetch('/samples/house.txt')).arrayBuffer();
-        window.FS.writeFile('/house.txt', new Uint8Array(text));
-        c.LoadFigure('/house.txt', true);
+        await window.loadSample('house');
         const canvas = c.shadowRoot.querySelector('canvas');
         const r = canvas.getBoundingClientRect();
         return { size: [canvas.width, canvas.height, r.width, r.height],
@@ -215,14 +215,7 @@ describe('pixels', () => {
       assert.deepEqual(shown.size, [800, 600, 400, 300]);
       // What the screen shows, device pixel for device pixel, is the chart's own pixels.
       const png = await p.locator('trelvo-chart').screenshot({ scale: 'device' });
-      const screen = await p.evaluate(async (url) => {
-        const img = new Image();
-        img.src = url;
-        await img.decode();
-        const c = new OffscreenCanvas(img.width, img.height);
-        c.getContext('2d').drawImage(img, 0, 0);
-        return { width: img.width, height: img.height, rgba: Array.from(c.getContext('2d').getImageData(0, 0, img.width, img.height).data) };
-      }, `data:image/png;base64,${png.toString('base64')}`);
+      const screen = await decoded(`data:image/png;base64,${png.toString('base64')}`, p);
       const previous = page;
       page = p;
       try {
@@ -277,13 +270,32 @@ describe('input', () => {
     assert.ok(changed > 0, 'no mark on the canvas');
   });
 
+  test('a value of no form of the control\'s is refused in the handler, and a kept detail writes nothing later', async () => {
+    const { p1 } = await twoPoints();
+    await page.evaluate(() => {
+      window.late = new Promise((resolve) => {
+        window.chart.addEventListener('PointSelected', (e) => {
+          let refused = null;
+          try {
+            e.detail.y = { not: 'a number' };
+          } catch (error) {
+            refused = error.number;
+          }
+          setTimeout(() => {
+            e.detail.z = 99; // the event is over
+            resolve(refused);
+          });
+        }, { once: true });
+      });
+    });
+    await page.mouse.move(p1.x + 1, p1.y);
+    assert.equal(await page.evaluate(() => window.late), 13);
+    assert.match(await savedFigure(), /\r\n-5,0,0,7,8405024\r\n/);
+  });
+
   test('press, wait past the gate, drag: the view turns 3 degrees a move, and the release draws it whole', async () => {
     await freshPage();
-    await page.evaluate(async () => {
-      const text = await (await fetch('/samples/house.txt')).arrayBuffer();
-      window.FS.writeFile('/house.txt', new Uint8Array(text));
-      window.chart.LoadFigure('/house.txt', true);
-    });
+    await page.evaluate(() => window.loadSample('house'));
     const box = await page.locator('trelvo-chart').boundingBox();
     const x = box.x + 30, y = box.y + box.height - 20; // an empty corner
     await page.mouse.move(x, y);
@@ -344,11 +356,7 @@ describe('input', () => {
 });
 
 describe('comforts', () => {
-  const loadHouse = () => page.evaluate(async () => {
-    const text = await (await fetch('/samples/house.txt')).arrayBuffer();
-    window.FS.writeFile('/house.txt', new Uint8Array(text));
-    window.chart.LoadFigure('/house.txt', true);
-  });
+  const loadHouse = () => page.evaluate(() => window.loadSample('house'));
 
   test('the wheel zooms only with wheel-zoom: a notch away from the user as Page Up, and the page keeps its scroll', async () => {
     for (const attributes of ['', 'wheel-zoom']) {
@@ -453,6 +461,21 @@ describe('attributes and files', () => {
     assert.match(missing.message, /no-such-figure\.txt: 404/);
     const elsewhere = await outcome('http://127.0.0.2:9/figure.txt');
     assert.match(elsewhere.message, /origin/);
+    // LoadFigure itself keeps the control's way: it stops quietly.
+    assert.equal(await failureOf(`window.FS.writeFile('/bad.txt', '1,2,x'); c.LoadFigure('/bad.txt')`), null);
+    // A file dropped on the chart (with accept-drops) is shown as src shows one.
+    const dropped = await page.evaluate(async () => {
+      const c = window.chart;
+      c.setAttribute('accept-drops', '');
+      const loaded = new Promise((resolve) => c.addEventListener('load', (e) => resolve(e.detail.src), { once: true }));
+      const data = new DataTransfer();
+      data.items.add(new File(['-10,10,-10,10,-10,10\r\n1\r\n1,2,3,4,5\r\n0\r\n'], 'one.txt'));
+      c.shadowRoot.querySelector('canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: data, cancelable: true }));
+      const name = await loaded;
+      c.SaveFigure('/d.txt');
+      return [name, new TextDecoder().decode(window.FS.readFile('/d.txt')).split('\r\n')[2]];
+    });
+    assert.deepEqual(dropped, ['one.txt', '1,2,3,4,5']);
     assert.equal(await page.evaluate(() => window.chart.AddPoint3D(1, 1, 1, 3, 0)), true);
   });
 
@@ -503,12 +526,68 @@ describe('attributes and files', () => {
     assert.equal(await page.evaluate((p) => window.chart.loadFigureReport(p, true), path), '');
   });
 
+  test('a picture the user gives becomes the background; one that is no picture fails with 481', async () => {
+    await freshPage();
+    const outcome = await page.evaluate(async () => {
+      const c = window.chart;
+      const art = new OffscreenCanvas(40, 30);
+      const g = art.getContext('2d');
+      g.fillStyle = '#3366cc';
+      g.fillRect(0, 0, 40, 30);
+      const png = await art.convertToBlob({ type: 'image/png' });
+      c.PictureFileName = await c.takePicture(new File([png], 'back.png'));
+      let failure = null;
+      try {
+        await c.takePicture(new File(['not a picture'], 'notes.png'));
+      } catch (e) {
+        failure = { number: e.number, source: e.source };
+      }
+      return { shown: window.find(0x3366cc).count, failure };
+    });
+    assert.ok(outcome.shown >= 30 * 30, `${outcome.shown} pixels of the picture`); // under the frame's lines
+    assert.deepEqual(outcome.failure, { number: 481, source: 'Trelvo.Trelvoctl' });
+  });
+
+  test('a size no memory can hold is an error event (7), and the chart comes back at a size that fits', async () => {
+    await freshPage();
+    await page.evaluate(() => {
+      window.errors = [];
+      window.chart.addEventListener('error', (e) => window.errors.push(e.detail));
+      window.chart.style.width = window.chart.style.height = '20000px';
+    });
+    await until(page, () => window.errors.length > 0);
+    const error = await page.evaluate(() => window.errors[0]);
+    assert.equal(error.number, 7);
+    assert.match(error.message, /20000 x 20000/);
+    await page.evaluate(() => {
+      window.chart.style.width = '300px';
+      window.chart.style.height = '200px';
+    });
+    await until(page, () => window.chart.shadowRoot.querySelector('canvas').width === 300);
+    assert.equal(await page.evaluate(() => window.chart.AddPoint3D(0, 0, 0, 5, 0)), true);
+  });
+
+  test('the canvas follows the element\'s size, and a disposed element starts a new control at its next use', async () => {
+    await freshPage();
+    await page.evaluate(() => { window.chart.style.width = '250px'; });
+    await until(page, () => window.chart.shadowRoot.querySelector('canvas').width === 250);
+    const after = await page.evaluate(() => {
+      const c = window.chart;
+      c.angle1 = 10;
+      c.AddPoint3D(5, 5, 5, 3, 0);
+      c.dispose();
+      // The new control starts from the attributes, the figure empty.
+      c.AddPoint3D(1, 1, 1, 3, 0);
+      c.SaveFigure('/after.txt');
+      return [c.angle1, new TextDecoder().decode(window.FS.readFile('/after.txt')).split('\r\n')[1]];
+    });
+    assert.deepEqual(after, [10, '1']);
+  });
+
   test('PrintImage prints one page with the chart through the browser\'s print', async () => {
     await freshPage();
     await page.evaluate(async () => {
-      const text = await (await fetch('/samples/house.txt')).arrayBuffer();
-      window.FS.writeFile('/house.txt', new Uint8Array(text));
-      window.chart.LoadFigure('/house.txt', true);
+      await window.loadSample('house');
       // The print dialog is the user's; here the browser's own PDF output prints the page instead.
       window.print = () => { window.printRequests = (window.printRequests ?? 0) + 1; };
       window.chart.PrintImage();
@@ -524,17 +603,9 @@ describe('attributes and files', () => {
     const printed = readdirSync(scratch).find((f) => f.startsWith('printed') && f.endsWith('.png'));
     mkdirSync(outputDir, { recursive: true });
     copyFileSync(join(scratch, printed), join(outputDir, 'printed-page.png'));
-    const colours = await page.evaluate(async (url) => {
-      const img = new Image();
-      img.src = url;
-      await img.decode();
-      const c = new OffscreenCanvas(img.width, img.height);
-      c.getContext('2d').drawImage(img, 0, 0);
-      const d = c.getContext('2d').getImageData(0, 0, img.width, img.height).data;
-      const seen = new Set();
-      for (let i = 0; i < d.length; i += 4) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
-      return [0x800080, 0xFF0000, 0x0000FF].map((c) => seen.has(c));
-    }, `${server.url}/scratch/${printed}`);
-    assert.deepEqual(colours, [true, true, true]);
+    const { rgba } = await decoded(`${server.url}/scratch/${printed}`);
+    const seen = new Set();
+    for (let i = 0; i < rgba.length; i += 4) seen.add((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]);
+    assert.deepEqual([0x800080, 0xFF0000, 0x0000FF].map((c) => seen.has(c)), [true, true, true]);
   });
 });

@@ -16,8 +16,8 @@ const types = {
   '.svg': 'image/svg+xml',
 };
 
-/** Serves `mounts` ({ '/pkg/': folder, ... }) on 127.0.0.1; its base URL and close(). */
-export async function serve(mounts) {
+/** Serves `mounts` ({ '/pkg/': folder, ... }) on 127.0.0.1; its base URL and close(). `served` hears each file sent. */
+export async function serve(mounts, served = () => {}) {
   const server = createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const path = decodeURIComponent(url.pathname);
@@ -28,6 +28,7 @@ export async function serve(mounts) {
       res.writeHead(404, { 'content-type': 'text/plain' }).end('not found');
       return;
     }
+    served(file);
     res.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream', 'cache-control': 'no-store' });
     createReadStream(file).pipe(res);
   });
@@ -51,11 +52,12 @@ export function findChromium() {
 const flags = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync'];
 
-/** A fresh browser profile; close() ends the browser and removes it. */
-export async function browser(options = {}) {
+/** A fresh browser profile (`args`: flags beside the harness's); close() ends the browser and removes it. */
+export async function browser({ args = [], ...options } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'trelvo-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(), headless: true, args: flags, viewport: { width: 900, height: 700 }, ...options,
+    executablePath: findChromium(), headless: true, args: [...flags, ...args], viewport: { width: 900, height: 700 },
+    ...options,
   });
   return {
     context,

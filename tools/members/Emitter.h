@@ -7,6 +7,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trelvo::members {
@@ -36,6 +37,8 @@ const Emitter& webElementEmitter();
 std::string generatedBanner(const char* emitter);
 /// The control's function that sets a property: "set" and the name with its first letter upper-cased.
 std::string setterName(const MemberEntry& m);
+/// A string as a C, C++ or JavaScript literal: in double quotes, '"' and '\\' escaped.
+std::string quotedLiteral(std::string_view text);
 /// The C++ literal of a constant ("kFalse", "-10", "\"text\"").
 std::string cppLiteral(const ConstantValue& c);
 /// The type library's events, ids 1 to 16.

@@ -26,6 +26,17 @@ std::string setterName(const MemberEntry& m)
     return "set" + name;
 }
 
+std::string quotedLiteral(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 std::string cppLiteral(const ConstantValue& c)
 {
     switch (c.type) {
@@ -35,15 +46,7 @@ std::string cppLiteral(const ConstantValue& c)
         if (c.number == kFalse)
             return "kFalse";
         break;
-    case ValueType::String: {
-        std::string out = "\"";
-        for (const char* p = c.text; *p; ++p) {
-            if (*p == '"' || *p == '\\')
-                out += '\\';
-            out += *p;
-        }
-        return out + "\"";
-    }
+    case ValueType::String: return quotedLiteral(c.text);
     default: break;
     }
     char buf[32];

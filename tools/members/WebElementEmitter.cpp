@@ -42,24 +42,13 @@ const char* tsType(ValueType type)
     return "void";
 }
 
-std::string jsString(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // A constant as the element's property of its type takes it.
 std::string jsLiteral(const ConstantValue& c)
 {
     if (c.type == ValueType::Flag16)
         return c.number != 0 ? "true" : "false";
     if (c.type == ValueType::String)
-        return jsString(c.text);
+        return quotedLiteral(c.text);
     char buf[32];
     return std::string(buf, toChars(buf, buf + sizeof buf, c.number).ptr);
 }
@@ -75,22 +64,22 @@ std::string membersJs()
     out << generatedBanner("web-element") << "export const slots = " << trelvoctlInterface().members.size() << ";\n"
         << "export const members = [\n";
     for (const MemberEntry& m : trelvoctlMembers()) {
-        out << "  { name: " << jsString(m.name) << ", shape: \"" << shapeName(m) << "\", type: \"" << typeName(m.type)
+        out << "  { name: " << quotedLiteral(m.name) << ", shape: \"" << shapeName(m) << "\", type: \"" << typeName(m.type)
             << "\"";
         if (m.isPersisted())
             out << ", persistOrder: " << m.persistOrder << ", default: " << jsLiteral(m.defaultValue);
         out << ", params: [";
         for (std::size_t i = 0; i < m.params.size(); ++i)
-            out << (i ? ", " : "") << "{ name: " << jsString(m.params[i].name) << ", type: \""
+            out << (i ? ", " : "") << "{ name: " << quotedLiteral(m.params[i].name) << ", type: \""
                 << typeName(m.params[i].type) << "\", optional: " << (m.params[i].isOptional() ? "true" : "false")
                 << " }";
         out << "] },\n";
     }
     out << "];\nexport const events = [\n";
     for (const MemberDesc& e : events().members) {
-        out << "  { name: " << jsString(e.name) << ", id: " << e.dispId << ", params: [";
+        out << "  { name: " << quotedLiteral(e.name) << ", id: " << e.dispId << ", params: [";
         for (std::size_t i = 0; i < e.params.size(); ++i)
-            out << (i ? ", " : "") << "{ name: " << jsString(e.params[i].name) << ", type: \""
+            out << (i ? ", " : "") << "{ name: " << quotedLiteral(e.params[i].name) << ", type: \""
                 << typeName(e.params[i].type) << "\" }";
         out << "] },\n";
     }
@@ -122,12 +111,13 @@ std::string declarations()
                 out << "  " << p.name << ": " << tsType(p.type) << ";\n";
         out << "}\n";
     }
-    out << "\nexport interface TrelvoChartEventMap extends HTMLElementEventMap {\n";
+    // The element's error and load events carry details of their own, not the DOM's.
+    out << "\nexport interface TrelvoChartEventMap extends Omit<HTMLElementEventMap, \"error\" | \"load\"> {\n";
     for (const MemberDesc& e : events().members)
         out << "  " << e.name << ": CustomEvent<" << e.name << "Detail>;\n";
     out << "  /** An error no call could receive: from input, a timer tick, an attribute, `src` or a drop. */\n"
            "  error: CustomEvent<{ where: string; message: string; number?: number }>;\n"
-           "  /** The figure named by `src` is shown. */\n"
+           "  /** The figure named by `src`, or dropped on the chart (with accept-drops), is shown. */\n"
            "  load: CustomEvent<{ src: string }>;\n"
            "}\n\n"
            "/** The Trelvo control as the custom element <trelvo-chart>. */\n"
@@ -150,6 +140,10 @@ std::string declarations()
            "  pickFile(accept?: string): Promise<string | null>;\n"
            "  /** Writes a file the user gave (picked or dropped) into the in-memory file system; its name there. */\n"
            "  takeFile(file: Blob & { name?: string }): Promise<string>;\n"
+           "  /** Writes a picture the user gave into the in-memory file system as a bitmap for PictureFileName; its name there. */\n"
+           "  takePicture(file: Blob & { name?: string }): Promise<string>;\n"
+           "  /** Ends the control behind the element: its timers stop and its memory goes; a later use starts a new one. */\n"
+           "  dispose(): void;\n"
            "  /** Appends a figure file of the in-memory file system as LoadFigure does; why it stopped early, or \"\". */\n"
            "  loadFigureReport(fileName: string, changeXYZranges?: boolean): string;\n"
            "  /** Frames the figure: the zoom and the pan that show it whole. */\n"

@@ -33,6 +33,7 @@ const PUT = 2;
 const persisted = members.filter((m) => m.persistOrder).sort((a, b) => a.persistOrder - b.persistOrder);
 const persistedByAttribute = new Map(persisted.map((m) => [m.name.toLowerCase(), m]));
 const persistedByName = new Map(persisted.map((m) => [m.name, m]));
+const eventsById = new Map(events.map((e) => [e.id, e]));
 
 // The comforts of the core, off unless an attribute asks for them: the
 // attribute's name and the core's option (InteractionOptions).
@@ -70,8 +71,18 @@ function modifiersOf(e) {
 
 const buttonOf = { 0: 1, 1: 4, 2: 2 }; // DOM button: left, middle, right
 
-// The characters of keys whose DOM names are words.
+// The character a key types, as a window system types it (Ctrl with a
+// letter types its control character), or undefined for none.
 const typedKeys = { Enter: 13, Backspace: 8, Escape: 27 };
+function typedCharacter(e) {
+  if ([...e.key].length !== 1) return typedKeys[e.key];
+  const c = e.key.codePointAt(0);
+  if (e.ctrlKey && !e.altKey) {
+    const upper = e.key.toUpperCase().charCodeAt(0);
+    return upper >= 64 && upper <= 95 ? upper & 0x1F : undefined;
+  }
+  return c;
+}
 
 // A turn of the wheel in the core's units, 120 a notch, positive away from the user.
 function wheelDelta(e) {
@@ -98,7 +109,6 @@ export class TrelvoChart extends HTMLElement {
   #image = null;
   #mirror = { width: 0, height: 0, address: 0 };
   #timers = new Map();
-  #raising = [];
   #reflecting = false;
   #captured = false;
   #ratio = 1;
@@ -208,8 +218,8 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
         if (this.#chart && persistedByName.has(name)) this.#reflect(name);
       },
       print: (pages) => this.#print(pages),
-      failed: (where, message, category) => this.#failed(where, message),
-      event: (id, values) => this.#raise(id, values),
+      failed: (where, message, number) => this.#failed(where, message, number),
+      event: (id, values, raise) => this.#raise(id, values, raise),
     };
   }
 
@@ -224,8 +234,8 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
 
   // Events go out synchronously; a handler's write to a field of `detail`
   // reaches the control's variable at once.
-  #raise(id, values) {
-    const desc = events[id - 1];
+  #raise(id, values, raise) {
+    const desc = eventsById.get(id);
     const chart = this.#chart;
     const detail = {};
     desc.params.forEach((p, i) => {
@@ -234,7 +244,8 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
         enumerable: true,
         get: () => values[i],
         set: (v) => {
-          chart.setEventArgument(i, v);
+          const error = chart.setEventArgument(raise, i, v);
+          if (error) throw new TrelvoError(error);
           values[i] = v;
         },
       });
@@ -245,7 +256,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
   #reflect(name) {
     const member = persistedByName.get(name);
     const attribute = name.toLowerCase();
-    const value = this.#chart.persistedAttributes()[name];
+    const value = this.#chart.persistedAttribute(name);
     this.#reflecting = true;
     try {
       if (value === undefined) this.removeAttribute(attribute);
@@ -279,11 +290,17 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
     if (load !== this.#srcLoad) return; // a later src won
     const path = `/src-${load}.txt`;
     FS.writeFile(path, bytes);
+    this.#show(path, 'src', src);
+  }
+
+  // A figure file of the in-memory file system in place of the one shown,
+  // with its ranges; `load` tells it is shown, `error` why it stopped early.
+  #show(path, where, name) {
     try {
       this[CALL]('ClearAll3D', METHOD, []);
       const report = this.#started().loadFigureReport(path, true);
-      if (report) this.#failed('src', `${src}: ${report}`);
-      else this.dispatchEvent(new CustomEvent('load', { detail: { src } }));
+      if (report) this.#failed(where, `${name}: ${report}`);
+      else this.dispatchEvent(new CustomEvent('load', { detail: { src: name } }));
     } finally {
       FS.unlink(path);
     }
@@ -364,7 +381,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
     canvas.addEventListener('keydown', (e) => {
       if (e.key === 'Tab') return; // the page's navigation, as a dialog keeps it
       let taken = input((c) => c.key(true, e.keyCode, modifiersOf(e), e.repeat));
-      const typed = [...e.key].length === 1 ? e.key.codePointAt(0) : typedKeys[e.key];
+      const typed = typedCharacter(e);
       if (typed) taken = input((c) => c.text(typed, modifiersOf(e))) || taken;
       if (taken) e.preventDefault(); // arrows and pages turn the chart, not the page
     });
@@ -381,9 +398,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
       e.preventDefault();
       const file = e.dataTransfer?.files?.[0];
       if (!file) return;
-      const path = await this.takeFile(file);
-      const report = this.loadFigureReport(path, true);
-      if (report) this.#failed('drop', `${file.name}: ${report}`);
+      this.#show(await this.takeFile(file), 'drop', file.name);
     });
   }
 
@@ -423,6 +438,37 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
     const path = `/user/${base}`;
     FS.writeFile(path, bytes);
     return path;
+  }
+
+  /**
+   * Writes a picture the user gave (any the browser decodes: PNG, JPEG, BMP,
+   * ...) into the in-memory file system as a bitmap, which PictureFileName
+   * takes; its name there. A file that is no picture fails with 481.
+   */
+  async takePicture(file) {
+    let bitmap;
+    try {
+      bitmap = await createImageBitmap(file);
+    } catch {
+      throw new TrelvoError({ code: 0x800A01E1 | 0, number: 481, description: `Invalid picture: ${file.name ?? 'the file'} is no picture the browser decodes` });
+    }
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const { data } = context.getImageData(0, 0, bitmap.width, bitmap.height);
+    const path = `${await this.takeFile(file)}.bmp`;
+    const problem = module.writeBitmap(path, data, bitmap.width, bitmap.height);
+    if (problem) throw new TrelvoError({ code: 0x800A01E1 | 0, number: 481, description: problem });
+    return path;
+  }
+
+  /** Ends the control behind the element: its timers stop and its memory goes; a later use starts a new one. */
+  dispose() {
+    for (const timer of this.#timers.values()) clearTimeout(timer);
+    this.#timers.clear();
+    this.#chart?.delete();
+    this.#chart = null;
+    this.#image = null;
   }
 
   loadFigureReport(fileName, changeXYZranges = false) {
