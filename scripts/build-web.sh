@@ -15,7 +15,8 @@ fi
 . "$root/scripts/emscripten-env.sh"
 
 if [ ! -f "$out/CMakeCache.txt" ]; then
-  emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  # Several sources a translation unit: the same module in half the time.
+  emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON >/dev/null
 fi
 cmake --build "$out" >&2
 tarball="$(cd "$out/package" && npm pack --silent --pack-destination "$out" | tail -n 1)"

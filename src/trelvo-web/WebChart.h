@@ -23,8 +23,8 @@ namespace trelvo::web {
 /// and gets back plain objects; after every call that may draw, the tiles of
 /// the chart that changed are put into the canvas (page.put(x, y, w, h) over
 /// the RGBA mirror the page wraps as an ImageData: page.resizeCanvas(w, h,
-/// address)). Events reach page.event(id, values); a handler's write to an
-/// argument comes back through setEventArgument at once.
+/// address)). Events reach page.event(id, values, raise); a handler's write
+/// to an argument comes back through setEventArgument at once.
 class WebChart {
 public:
     /// cssWidth x cssHeight CSS pixels at `pixelRatio` device pixels a CSS pixel.
@@ -40,8 +40,10 @@ public:
     /// A member by name: kind 0 a method, 1 a property get, 2 a put.
     /// { value } or { error: { code, number, description } }.
     emscripten::val call(const std::string& name, int kind, emscripten::val args);
-    /// A handler wrote the argument `index` of the event being raised.
-    void setEventArgument(int index, emscripten::val value);
+    /// A handler wrote the argument `index` of the event raised as `raise`
+    /// (while it is being raised; afterwards nothing). An error object when
+    /// the value has no form of the control's.
+    emscripten::val setEventArgument(int raise, int index, emscripten::val value);
     /// The persisted properties that differ from their defaults, as attribute texts.
     emscripten::val persistedAttributes();
     /// One persisted property's attribute text; undefined when it holds its default.
@@ -86,7 +88,12 @@ private:
     Trelvoctl m_control;
     TrelvoctlDispatch m_dispatch;
     DispatchEventSink m_events;
-    std::vector<std::span<VariantRef>> m_raising;
+    struct Raising {
+        int serial;
+        std::span<VariantRef> args;
+    };
+    std::vector<Raising> m_raising; // the events being raised, the innermost last
+    int m_raises = 0;
     std::vector<std::uint32_t> m_mirror; // RGBA bytes of the window, as the canvas takes them
     int m_mirrorWidth = 0, m_mirrorHeight = 0;
     std::vector<PixelRect> m_rects;

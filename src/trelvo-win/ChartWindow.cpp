@@ -141,8 +141,9 @@ LRESULT ChartWindow::key(UINT message, WPARAM wParam, LPARAM lParam)
         deliver([&](WindowInput& in) { typed = in.textTyped(static_cast<wchar_t>(wParam), modifiers); });
         return static_cast<LRESULT>(static_cast<std::uint16_t>(typed.keyAscii));
     }
-    // Bit 30: the key was down already, a key held down repeating.
-    const KeyEvent event{static_cast<std::int16_t>(wParam & 0xFF), modifiers, (lParam & (1 << 30)) != 0};
+    // Bit 30 of a key going down: it was down already, a key held down repeating.
+    const bool repeat = message == WM_KEYDOWN && (lParam & (1 << 30)) != 0;
+    const KeyEvent event{static_cast<std::int16_t>(wParam & 0xFF), modifiers, repeat};
     if (message == WM_KEYDOWN)
         deliver([&](WindowInput& in) { in.keyPressed(event); });
     else

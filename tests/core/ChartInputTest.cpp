@@ -2,7 +2,7 @@
 // a press lands on the canvas, when a release is a Click and a press a
 // DblClick, what a typed character gives KeyPress, the focus once each, and
 // the errors of handlers (and handlers that destroy the control) on the way.
-#include "ControlFixture.h"
+#include "InteractionFixture.h"
 #include "trelvo/platform/raster/RasterDevice.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +46,14 @@ struct SurfaceLog : SurfaceEvents {
 
 using Lines = std::vector<std::string>;
 
-struct Input : ::testing::Test, ShownControl {
+struct RawInput : ::testing::Test, ShownControl {
     SurfaceLog log;
 
-    Input() : ShownControl(300, 200, [](SurfaceRole) { return std::make_unique<RasterDevice>(); })
+    RawInput() : ShownControl(300, 200, [](SurfaceRole) { return std::make_unique<RasterDevice>(); })
     {
         chart().setEvents(&log);
     }
-    ~Input() override
+    ~RawInput() override
     {
         if (control)
             chart().setEvents(nullptr);
@@ -77,7 +77,7 @@ struct Input : ::testing::Test, ShownControl {
 
 } // namespace
 
-TEST_F(Input, PositionsAreTheCentreOfThePixelUnderThePointerInsideTheBorder)
+TEST_F(RawInput, PositionsAreTheCentreOfThePixelUnderThePointerInsideTheBorder)
 {
     for (std::int16_t border : {std::int16_t(1), std::int16_t(0)}) {
         control->setBorderStyle(border);
@@ -94,7 +94,7 @@ TEST_F(Input, PositionsAreTheCentreOfThePixelUnderThePointerInsideTheBorder)
     }
 }
 
-TEST_F(Input, TheModifiersAreTheShiftArgumentWithoutMeta)
+TEST_F(RawInput, TheModifiersAreTheShiftArgumentWithoutMeta)
 {
     using namespace InputModifier;
     in().pointerPressed({5, 5, InputButton::Right, InputButton::Right, Shift | Ctrl | Alt | Meta, 0});
@@ -120,7 +120,7 @@ struct ClickCase {
     Lines expected;
 };
 
-class Clicks : public Input, public ::testing::WithParamInterface<ClickCase> {};
+class Clicks : public RawInput, public ::testing::WithParamInterface<ClickCase> {};
 
 } // namespace
 
@@ -186,15 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"a clock that went back is no double click",
                   {{'p', 30, 40, 1, 100}, {'r', 30, 40, 1, 101}, {'p', 30, 40, 1, 50}, {'r', 30, 40, 1, 51}},
                   {"down 1@30,40", "up 1@30,40", "click", "down 1@30,40", "up 1@30,40", "click"}}),
-    [](const ::testing::TestParamInfo<ClickCase>& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    ByWhat());
 
-TEST_F(Input, TheHostsDoubleClickRuleIsTheOneTaken)
+TEST_F(RawInput, TheHostsDoubleClickRuleIsTheOneTaken)
 {
     host.setDoubleClickRule({200, 6});
     host.click(chart(), 30, 40);
@@ -215,7 +209,7 @@ struct TypedCase {
     std::int16_t keyAscii; // 0: nothing typed
 };
 
-class Typing : public Input, public ::testing::WithParamInterface<TypedCase> {};
+class Typing : public RawInput, public ::testing::WithParamInterface<TypedCase> {};
 
 } // namespace
 
@@ -236,15 +230,9 @@ INSTANTIATE_TEST_SUITE_P(ChartInput, Typing,
                                            TypedCase{"Alt alone makes a shortcut", U'a', InputModifier::Alt, 0},
                                            TypedCase{"Ctrl and Alt are AltGr", U'@', InputModifier::Ctrl | InputModifier::Alt, '@'},
                                            TypedCase{"Ctrl", U'\x01', InputModifier::Ctrl, 1}),
-                         [](const ::testing::TestParamInfo<TypedCase>& info) {
-                             std::string n = info.param.what;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+                         ByWhat());
 
-TEST_F(Input, KeysKeepTheirCodeAndARepeatedKeyIsReleasedOnce)
+TEST_F(RawInput, KeysKeepTheirCodeAndARepeatedKeyIsReleasedOnce)
 {
     EXPECT_TRUE(in().keyPressed({37, InputModifier::Shift | InputModifier::Meta, false}));
     EXPECT_TRUE(in().keyPressed({37, InputModifier::Shift, true}));
@@ -255,7 +243,7 @@ TEST_F(Input, KeysKeepTheirCodeAndARepeatedKeyIsReleasedOnce)
     EXPECT_EQ(log.lines, (Lines{"keydown 37 1", "keydown 37 1", "keyup 37 0"}));
 }
 
-TEST_F(Input, TheFocusIsReportedOnceEachWay)
+TEST_F(RawInput, TheFocusIsReportedOnceEachWay)
 {
     in().focusGained();
     in().focusGained();
@@ -265,7 +253,7 @@ TEST_F(Input, TheFocusIsReportedOnceEachWay)
     EXPECT_EQ(log.lines, (Lines{"gotfocus", "lostfocus", "gotfocus"}));
 }
 
-TEST_F(Input, AFailingHandlerIsReportedAndTheNextEventStillComes)
+TEST_F(RawInput, AFailingHandlerIsReportedAndTheNextEventStillComes)
 {
     log.hook = [](const std::string& l) {
         if (l.rfind("up", 0) == 0)
@@ -278,7 +266,7 @@ TEST_F(Input, AFailingHandlerIsReportedAndTheNextEventStillComes)
     EXPECT_EQ(host.errors[0].message, "the host's MouseUp failed");
 }
 
-TEST_F(Input, AHandlerThatDestroysTheControlEndsTheInputThere)
+TEST_F(RawInput, AHandlerThatDestroysTheControlEndsTheInputThere)
 {
     // The host's MouseUp closes the window the control lives in: no Click
     // follows, and nothing touches what has gone (the sanitizer builds see to that).
@@ -309,7 +297,7 @@ TEST_F(Input, AHandlerThatDestroysTheControlEndsTheInputThere)
     chart().setEvents(&log);
 }
 
-TEST_F(Input, AWindowWithNoOwnerDropsItsInput)
+TEST_F(RawInput, AWindowWithNoOwnerDropsItsInput)
 {
     Surface& holder = control->PicToPrint();
     EXPECT_EQ(holder.input(), nullptr);

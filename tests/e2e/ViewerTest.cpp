@@ -292,6 +292,15 @@ protected:
         QTest::mouseRelease(&chartWindow(), Qt::LeftButton, {}, at);
         inputTaken(before);
     }
+    /// Pressed at `from`, eight moves on the way to `to`, released there.
+    void drag(QPoint from, QPoint to)
+    {
+        press(from);
+        for (int k = 1; k <= 8; ++k)
+            hover(from + (to - from) * k / 8);
+        release(to);
+        settle();
+    }
 
     /// Moves along the segment between points a and b until the status bar shows a segment.
     bool hoverSegment(int a, int b)
@@ -628,11 +637,7 @@ TEST_F(ViewerInput, DraggingFromAPointToAnotherAddsASegmentThatUndoTakesBack)
     const QPoint from = pixelOf(1), to = pixelOf(3);
     hover(from);
     ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
-    press(from);
-    for (int k = 1; k <= 8; ++k)
-        hover(from + (to - from) * k / 8);
-    release(to);
-    settle();
+    drag(from, to);
 
     ASSERT_EQ(control().figure().lineCount(), 9);
     EXPECT_EQ(control().figure().line(9), (Segment3D{1, 3, 1, 0}));
@@ -664,11 +669,7 @@ TEST_F(ViewerInput, AConnectDragEndsWithThePictureAFullRedrawMakes)
         hover(QPoint(3, 3)); // the real pointer may still be on the start of the last drag
         hover(from);
         ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
-        press(from);
-        for (int k = 1; k <= 8; ++k)
-            hover(from + (to - from) * k / 8);
-        release(to);
-        settle();
+        drag(from, to);
         ASSERT_EQ(control().figure().lineCount(), lines + 1);
         const QImage shown = chartOnScreen();
         QTest::keyClick(&chartWindow(), Qt::Key_C, Qt::ControlModifier);
@@ -733,11 +734,11 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     expectColours(chartOnScreen(), "after-rotation", {{kBoxGrey, 300}, {kHouseWalls, 100}});
 
     action("zoomIn")->trigger();
-    EXPECT_NEAR(control().geometry().m_zoom, 1 / 1.2, 1e-12);
+    EXPECT_NEAR(control().zoom(), 1 / 1.2, 1e-12);
     action("resetView")->trigger();
     EXPECT_EQ(chart().angle1(), -35);
     EXPECT_EQ(angle1->value(), -35);
-    EXPECT_NEAR(control().geometry().m_zoom, 1, 1e-12);
+    EXPECT_NEAR(control().zoom(), 1, 1e-12);
     EXPECT_FALSE(window->isWindowModified()) << "turning the view is no figure edit";
 
     // Moving the figure by key is an edit that undo takes back.
@@ -787,7 +788,7 @@ TEST_F(ViewerInput, UndoRecordsWhatTheControlReportsNotWhatAnInputHappensToFind)
     open("pyramid.txt");
     ASSERT_FALSE(window->history().canUndo());
     // A change the control never reports: no input after it makes a step of it.
-    trelvo::testing::TrelvoctlInternals::point(control(), 1).x += 1;
+    trelvo::whitebox::TrelvoctlInternals::point(control(), 1).x += 1;
     hover(QPoint(5, 5));
     hover(QPoint(9, 7));
     QTest::keyClick(&chartWindow(), Qt::Key_F1);
@@ -941,11 +942,11 @@ TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
         QApplication::sendEvent(&chartWindow(), &e);
     };
     wheel(120);
-    EXPECT_NEAR(control().geometry().m_zoom, 1 / 1.2, 1e-12);
-    EXPECT_EQ(control().geometry().m_panX, 0);
+    EXPECT_NEAR(control().zoom(), 1 / 1.2, 1e-12);
+    EXPECT_EQ(control().panX(), 0);
     wheel(60);
     wheel(-60 - 240);
-    EXPECT_NEAR(control().geometry().m_zoom, 1.2, 1e-12) << "half notches add up";
+    EXPECT_NEAR(control().zoom(), 1.2, 1e-12) << "half notches add up";
     EXPECT_GT(compareImages(chartOnScreen(), start).differing, 100) << "the picture did not follow the zoom";
     wheel(120);
 
@@ -958,14 +959,14 @@ TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
         QTest::mouseMove(&chartWindow(), middle + QPoint(10 * k, 5 * k));
     QTest::mouseRelease(&chartWindow(), Qt::LeftButton, Qt::ControlModifier, middle + QPoint(40, 20));
     settle();
-    EXPECT_NEAR(control().geometry().m_panX, 40 * unitsPerPixelX, 1e-6);
-    EXPECT_NEAR(control().geometry().m_panY, -20 * unitsPerPixelY, 1e-6);
+    EXPECT_NEAR(control().panX(), 40 * unitsPerPixelX, 1e-6);
+    EXPECT_NEAR(control().panY(), -20 * unitsPerPixelY, 1e-6);
     EXPECT_EQ(takeSnapshot(control()), before) << "panning changed the figure";
 
     // The house spans x -6..6, y -4..4, z 0..10 (with its roof).
     action("fitToFigure")->trigger();
-    EXPECT_EQ(control().geometry().m_panX, 0);
-    EXPECT_EQ(control().geometry().m_zoom, 1);
+    EXPECT_EQ(control().panX(), 0);
+    EXPECT_EQ(control().zoom(), 1);
     EXPECT_DOUBLE_EQ(chart().Xmin(), -7.2);
     EXPECT_DOUBLE_EQ(chart().Xmax(), 7.2);
     EXPECT_DOUBLE_EQ(chart().Ymin(), -5.2);
@@ -1045,27 +1046,26 @@ TEST_F(ViewerInput, TheFigureTableEditsLikeASpreadsheet)
     EXPECT_EQ(control().figure().point(1).z, 7);
     EXPECT_EQ(at(), std::pair(1, 2)) << "Enter goes down a row";
 
-    // Shift+Tab goes back; the arrows leave a cell being typed into for the next one.
-    type("1");
-    key(Qt::Key_Backtab, Qt::ShiftModifier); // Shift+Tab, as X sends it
-    EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().figure().point(2).z, 1);
-    type("2.5");
-    key(Qt::Key_Up);
-    EXPECT_EQ(at(), std::pair(0, 1));
-    EXPECT_EQ(control().figure().point(2).y, 2.5);
-    type("-3");
-    key(Qt::Key_Down);
-    EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().figure().point(1).y, -3);
-    type("4");
-    key(Qt::Key_Left);
-    EXPECT_EQ(at(), std::pair(1, 0));
-    EXPECT_EQ(control().figure().point(2).y, 4);
-    type("6");
-    key(Qt::Key_Right);
-    EXPECT_EQ(at(), std::pair(1, 1));
-    EXPECT_EQ(control().figure().point(2).x, 6);
+    // Shift+Tab goes back; the arrows leave a cell being typed into for the next one. Each step types
+    // into the current cell, leaves it by a key, and the figure has what was typed.
+    struct Step {
+        const char* typed;
+        Qt::Key leave;
+        std::pair<int, int> next;
+        int point;
+        double Point3D::*coordinate;
+        double value;
+    };
+    for (const Step& step : {Step{"1", Qt::Key_Backtab, {1, 1}, 2, &Point3D::z, 1}, // Shift+Tab, as X sends it
+                             Step{"2.5", Qt::Key_Up, {0, 1}, 2, &Point3D::y, 2.5},
+                             Step{"-3", Qt::Key_Down, {1, 1}, 1, &Point3D::y, -3},
+                             Step{"4", Qt::Key_Left, {1, 0}, 2, &Point3D::y, 4},
+                             Step{"6", Qt::Key_Right, {1, 1}, 2, &Point3D::x, 6}}) {
+        type(step.typed);
+        key(step.leave, step.leave == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(at(), step.next) << step.typed;
+        EXPECT_EQ(control().figure().point(step.point).*step.coordinate, step.value) << step.typed;
+    }
     key(Qt::Key_Escape);
     // Opened to change its text, the arrows move within it; Enter on a cell not being edited goes down.
     cell(0, 0);
@@ -1092,6 +1092,7 @@ TEST_F(ViewerInput, NewPointsShowWhereTheUserLooksAndTheColumnsFitTheirNumbers)
     action("newFigure")->trigger();
     auto* addPoint = editor.findChild<QAbstractButton*>(QStringLiteral("addPoint"));
     QTest::mouseClick(addPoint, Qt::LeftButton);
+    EXPECT_TRUE(viewText().endsWith(QLatin1String("1 point, 0 segments"))) << viewText().toStdString();
     QTest::mouseClick(addPoint, Qt::LeftButton);
     ASSERT_EQ(control().figure().pointCount(), 2);
     const Point3D first = control().figure().point(1), second = control().figure().point(2);
@@ -1254,7 +1255,7 @@ TEST_F(ViewerInput, TurnByDistanceGenerousAimAndAFocusThatStaysPut)
     hover(near9);
     EXPECT_TRUE(hoverText().startsWith(QLatin1String("Point 9"))) << hoverText().toStdString();
     press(near9);
-    EXPECT_NE(control().drag().m_connecting, 0);
+    EXPECT_TRUE(control().connecting());
     const QPoint to = pixelOf(10) + QPoint(-3, 4);
     for (int k = 1; k <= 8; ++k)
         hover(near9 + (to - near9) * k / 8);
@@ -1743,8 +1744,9 @@ TEST_F(ViewerFiles, HelpListsTheKeysAndGestures)
         const QString name = a->text().remove(QLatin1Char('&')).section(QStringLiteral(" ("), 0, 0);
         EXPECT_TRUE(readme.contains(QLatin1Char('`') + a->objectName() + QLatin1Char('`'))) << a->objectName().toStdString();
         if (a->objectName() != QLatin1String("modifiedKeysToHost") && a->objectName() != QLatin1String("wheelZoom")
-            && a->objectName() != QLatin1String("ctrlDragPans"))
+            && a->objectName() != QLatin1String("ctrlDragPans")) {
             EXPECT_TRUE(text.contains(name)) << name.toStdString();
+        }
     }
 }
 
@@ -1839,10 +1841,7 @@ TEST_F(ViewerFiles, LoadsAndDragsThatHitTheLimitSayWhatWasLeftOut)
     const QPoint from = pixelOf(1), to = pixelOf(3);
     hover(from);
     ASSERT_TRUE(hoverText().startsWith(QLatin1String("Point 1"))) << hoverText().toStdString();
-    press(from);
-    for (int k = 1; k <= 8; ++k)
-        hover(from + (to - from) * k / 8);
-    release(to);
+    drag(from, to);
     EXPECT_EQ(control().figure().lineCount(), 16);
     EXPECT_TRUE(statusBar()->currentMessage().contains(QLatin1String("The segment was left out")))
         << statusBar()->currentMessage().toStdString();

@@ -1,164 +1,155 @@
-// The headless host's input against the real chart window's: the same user
-// actions at the same pixels reach the surface as the same events, with the
-// same canvas positions, so a host's headless test means what it says.
+// The same user input at the same pixels, sent to the headless host and as
+// Qt events to the widget's chart window, gives the same events of the chart
+// surface and of the control, in the same order with the same arguments: the
+// kit's tests test what the widget runs. (tests/win does the same for the
+// Windows chart window.)
+#include "../support/InputParity.h"
+#include "QtTestSupport.h"
+
 #include "trelvo-qt/ChartWindow.h"
+#include "trelvo-qt/InputMapping.h"
 #include "trelvo-qt/TrelvoWidget.h"
-#include "trelvo/control/Trelvoctl.h"
-#include "trelvo/platform/host/HeadlessHost.h"
-#include "trelvo/platform/raster/RasterDevice.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 using namespace trelvo;
+using parity::Action;
 
 namespace {
 
-struct Recorder : SurfaceEvents {
-    std::vector<std::string> lines;
-    static std::string at(float x, float y) { return " " + std::to_string(x) + "," + std::to_string(y); }
-    void mouse(const char* what, std::int16_t b, std::int16_t s, float x, float y)
-    {
-        lines.push_back(std::string(what) + " " + std::to_string(b) + " " + std::to_string(s) + at(x, y));
-    }
-    void MouseDown(std::int16_t& b, std::int16_t& s, float& x, float& y) override { mouse("down", b, s, x, y); }
-    void MouseMove(std::int16_t& b, std::int16_t& s, float& x, float& y) override { mouse("move", b, s, x, y); }
-    void MouseUp(std::int16_t& b, std::int16_t& s, float& x, float& y) override { mouse("up", b, s, x, y); }
-    void Click() override { lines.push_back("click"); }
-    void DblClick() override { lines.push_back("dblclick"); }
-    void KeyDown(std::int16_t& k, std::int16_t& s) override
-    {
-        lines.push_back("keydown " + std::to_string(k) + " " + std::to_string(s));
-    }
-    void KeyPress(std::int16_t& a) override { lines.push_back("keypress " + std::to_string(a)); }
-    void KeyUp(std::int16_t& k, std::int16_t& s) override
-    {
-        lines.push_back("keyup " + std::to_string(k) + " " + std::to_string(s));
-    }
-    void GotFocus() override {}
-    void LostFocus() override {}
-};
-
-/// One user action, for either kind of window.
-struct Action {
-    enum Kind { Move, Press, Release, DoubleClick, Key } kind;
-    int x = 0, y = 0;
-    Qt::MouseButton button = Qt::LeftButton;
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    int key = 0;
-    std::int16_t keyCode = 0, keyAscii = 0;
-};
-
-std::int16_t buttonBit(Qt::MouseButton b)
+Qt::KeyboardModifiers qtModifiers(unsigned m)
 {
-    return b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : 4;
+    Qt::KeyboardModifiers q;
+    if (m & InputModifier::Shift)
+        q |= Qt::ShiftModifier;
+    if (m & InputModifier::Ctrl)
+        q |= Qt::ControlModifier;
+    if (m & InputModifier::Alt)
+        q |= Qt::AltModifier;
+    if (m & InputModifier::Meta)
+        q |= Qt::MetaModifier;
+    return q;
 }
 
-std::int16_t shiftBits(Qt::KeyboardModifiers m)
+Qt::MouseButton qtButton(std::int16_t b)
 {
-    return static_cast<std::int16_t>((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0)
-                                     | (m & Qt::AltModifier ? 4 : 0));
+    return b == InputButton::Left ? Qt::LeftButton : b == InputButton::Right ? Qt::RightButton : Qt::MiddleButton;
 }
 
-const std::vector<Action> kActions = {
-    {Action::Move, 10, 20},
-    {Action::Press, 30, 40, Qt::LeftButton, Qt::ShiftModifier},
-    {Action::Release, 30, 40, Qt::LeftButton, Qt::ShiftModifier},
-    {Action::Press, 50, 60, Qt::RightButton},
-    {Action::Move, 55, 65, Qt::RightButton},
-    {Action::Release, 310, 65, Qt::RightButton},
-    {Action::DoubleClick, 70, 80},
-    {Action::Key, 0, 0, Qt::NoButton, Qt::ShiftModifier, Qt::Key_Left, 37, 0},
-    {Action::Key, 0, 0, Qt::NoButton, Qt::NoModifier, Qt::Key_A, 65, 'a'},
-    {Action::Key, 0, 0, Qt::NoButton, Qt::ShiftModifier | Qt::ControlModifier, Qt::Key_Home, 36, 0},
-};
+/// The Qt key of the script's virtual key codes.
+int qtKey(std::int16_t code)
+{
+    if (code >= 'A' && code <= 'Z')
+        return Qt::Key_A + (code - 'A');
+    switch (code) {
+    case 16: return Qt::Key_Shift;
+    case 33: return Qt::Key_PageUp;
+    case 37: return Qt::Key_Left;
+    case 46: return Qt::Key_Delete;
+    default: return Qt::Key_unknown;
+    }
+}
 
-std::vector<std::string> throughTheWidget()
+std::vector<std::string> throughTheWidget(const parity::Run& run)
 {
     TrelvoWidget widget;
-    widget.resize(300, 200);
+    widget.resize(parity::kWidth, parity::kHeight);
     widget.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    Recorder recorder;
-    widget.control().PictWChart().setEvents(&recorder);
+    Trelvoctl& control = widget.control();
+    parity::prepare(control, run);
+    parity::Recorder recorder;
+    recorder.attach(control);
     ChartWindow& chart = widget.chartWindow();
     Qt::MouseButtons held;
-    auto send = [&](QEvent::Type type, const Action& a, Qt::MouseButton button) {
-        QMouseEvent e(type, QPointF(a.x, a.y), chart.mapToGlobal(QPointF(a.x, a.y)), button, held, a.modifiers);
+    quint64 time = 1000;
+    auto mouse = [&](QEvent::Type type, int x, int y, Qt::MouseButton button, unsigned modifiers) {
+        QMouseEvent e(type, QPointF(x, y), chart.mapToGlobal(QPointF(x, y)), button, held, qtModifiers(modifiers));
+        e.setTimestamp(++time);
         QApplication::sendEvent(&chart, &e);
     };
-    for (const Action& a : kActions) {
+    for (const Action& a : parity::script()) {
+        int x = 0, y = 0;
+        parity::target(control, a, x, y);
+        const Qt::MouseButton button = qtButton(a.button);
         switch (a.kind) {
-        case Action::Move:
-            send(QEvent::MouseMove, a, Qt::NoButton);
-            break;
+        case Action::Move: mouse(QEvent::MouseMove, x, y, Qt::NoButton, a.modifiers); break;
         case Action::Press:
-            held |= a.button;
-            send(QEvent::MouseButtonPress, a, a.button);
+            held |= button;
+            mouse(QEvent::MouseButtonPress, x, y, button, a.modifiers);
             break;
         case Action::Release:
-            held &= ~Qt::MouseButtons(a.button);
-            send(QEvent::MouseButtonRelease, a, a.button);
+            held &= ~Qt::MouseButtons(button);
+            mouse(QEvent::MouseButtonRelease, x, y, button, a.modifiers);
             break;
         case Action::DoubleClick:
-            // As the window system sends one: press, release, the second press as a double click, release.
-            held |= a.button;
-            send(QEvent::MouseButtonPress, a, a.button);
-            held &= ~Qt::MouseButtons(a.button);
-            send(QEvent::MouseButtonRelease, a, a.button);
-            held |= a.button;
-            send(QEvent::MouseButtonDblClick, a, a.button);
-            held &= ~Qt::MouseButtons(a.button);
-            send(QEvent::MouseButtonRelease, a, a.button);
+            // As Qt hands it over: the second press comes as its double-click event.
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                      QEvent::MouseButtonRelease}) {
+                held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(button);
+                mouse(type, x, y, button, a.modifiers);
+            }
             break;
-        case Action::Key:
-            QTest::keyClick(&chart, static_cast<Qt::Key>(a.key), a.modifiers);
+        case Action::Wheel: {
+            QWheelEvent e(QPointF(x, y), chart.mapToGlobal(QPointF(x, y)), QPoint(), QPoint(0, a.delta), held,
+                          qtModifiers(a.modifiers), Qt::NoScrollPhase, false);
+            e.setTimestamp(++time);
+            QApplication::sendEvent(&chart, &e);
             break;
         }
-    }
-    widget.control().PictWChart().setEvents(nullptr);
-    return recorder.lines;
-}
-
-std::vector<std::string> throughTheHeadlessHost()
-{
-    HeadlessHost host([](SurfaceRole) { return std::make_unique<RasterDevice>(); });
-    host.setControlSize(300 * 15, 200 * 15);
-    Trelvoctl control(host);
-    control.InitProperties();
-    control.Show();
-    control.Resize();
-    Recorder recorder;
-    Surface& chart = control.PictWChart();
-    chart.setEvents(&recorder);
-    for (const Action& a : kActions) {
-        const std::int16_t shift = shiftBits(a.modifiers);
-        switch (a.kind) {
-        case Action::Move: host.move(chart, a.x, a.y, shift); break;
-        case Action::Press: host.press(chart, a.x, a.y, buttonBit(a.button), shift); break;
-        case Action::Release: host.release(chart, a.x, a.y, buttonBit(a.button), shift); break;
-        case Action::DoubleClick: host.doubleClick(chart, a.x, a.y, buttonBit(a.button), shift); break;
-        case Action::Key: host.typeKey(chart, a.keyCode, shift, a.keyAscii); break;
+        case Action::KeyDown:
+        case Action::KeyUp: {
+            const QString text = a.text ? QString(QChar(a.text)) : QString();
+            // A window system gives the modifiers as they were before the key; Qt's
+            // modifiers() then counts a modifier key as it is after it.
+            const Qt::KeyboardModifiers own = a.keyCode == 16 ? Qt::ShiftModifier : Qt::KeyboardModifiers();
+            QKeyEvent e(a.kind == Action::KeyDown ? QEvent::KeyPress : QEvent::KeyRelease, qtKey(a.keyCode),
+                        qtModifiers(a.modifiers) ^ own, text);
+            EXPECT_EQ(windowsVirtualKey(e.key(), e.modifiers()), a.keyCode);
+            QApplication::sendEvent(&chart, &e);
+            break;
+        }
         }
     }
-    chart.setEvents(nullptr);
+    recorder.detach();
     return recorder.lines;
 }
 
 } // namespace
 
-TEST(HeadlessKitParity, TheSameActionsGiveTheSameEventsAsTheRealWindow)
+TEST(HeadlessKitParity, TheSameInputGivesTheSameEventsAsTheRealWindow)
 {
-    const std::vector<std::string> real = throughTheWidget();
-    const std::vector<std::string> headless = throughTheHeadlessHost();
-    ASSERT_GE(real.size(), 10u);
-    EXPECT_EQ(headless, real);
+    for (const parity::Run& run : parity::runs()) {
+        const std::vector<std::string> headless = parity::headless(run);
+        const std::vector<std::string> real = throughTheWidget(run);
+        ASSERT_GE(headless.size(), 30u) << run.name;
+        EXPECT_EQ(real, headless) << run.name;
+    }
+}
+
+TEST(HeadlessKitParity, TheScriptMeetsEveryKindOfEventAndComfort)
+{
+    // The script is worth comparing only if it makes each kind happen.
+    const std::vector<std::string> defaults = parity::headless(parity::runs()[0]);
+    const std::vector<std::string> comforts = parity::headless(parity::runs()[1]);
+    auto count = [](const std::vector<std::string>& lines, const std::string& start) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    for (const char* kind : {"chart MouseDown", "chart MouseMove", "chart MouseUp", "chart Click", "chart DblClick",
+                             "chart KeyDown 65", "chart KeyPress 97", "chart KeyPress 1", "chart KeyUp",
+                             "host PointSelected", "host LineSelected", "host MouseDown", "host MouseMove", "host MouseUp", "host KeyDown"})
+        EXPECT_GT(count(defaults, kind), 0) << kind;
+    // With the comforts: the chord is the host's, the Ctrl drag a pan, and a drag turns from its first motion.
+    EXPECT_EQ(count(comforts, "chart KeyPress 1"), 0);
+    EXPECT_EQ(count(comforts, "chart MouseDown 1 2"), 0);
+    EXPECT_GT(count(comforts, "host MouseMove"), count(defaults, "host MouseMove"));
 }

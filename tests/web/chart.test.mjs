@@ -270,6 +270,29 @@ describe('input', () => {
     assert.ok(changed > 0, 'no mark on the canvas');
   });
 
+  test('a value of no form of the control\'s is refused in the handler, and a kept detail writes nothing later', async () => {
+    const { p1 } = await twoPoints();
+    await page.evaluate(() => {
+      window.late = new Promise((resolve) => {
+        window.chart.addEventListener('PointSelected', (e) => {
+          let refused = null;
+          try {
+            e.detail.y = { not: 'a number' };
+          } catch (error) {
+            refused = error.number;
+          }
+          setTimeout(() => {
+            e.detail.z = 99; // the event is over
+            resolve(refused);
+          });
+        }, { once: true });
+      });
+    });
+    await page.mouse.move(p1.x + 1, p1.y);
+    assert.equal(await page.evaluate(() => window.late), 13);
+    assert.match(await savedFigure(), /\r\n-5,0,0,7,8405024\r\n/);
+  });
+
   test('press, wait past the gate, drag: the view turns 3 degrees a move, and the release draws it whole', async () => {
     await freshPage();
     await page.evaluate(() => window.loadSample('house'));
@@ -523,6 +546,25 @@ describe('attributes and files', () => {
     });
     assert.ok(outcome.shown >= 30 * 30, `${outcome.shown} pixels of the picture`); // under the frame's lines
     assert.deepEqual(outcome.failure, { number: 481, source: 'Trelvo.Trelvoctl' });
+  });
+
+  test('a size no memory can hold is an error event (7), and the chart comes back at a size that fits', async () => {
+    await freshPage();
+    await page.evaluate(() => {
+      window.errors = [];
+      window.chart.addEventListener('error', (e) => window.errors.push(e.detail));
+      window.chart.style.width = window.chart.style.height = '20000px';
+    });
+    await until(page, () => window.errors.length > 0);
+    const error = await page.evaluate(() => window.errors[0]);
+    assert.equal(error.number, 7);
+    assert.match(error.message, /20000 x 20000/);
+    await page.evaluate(() => {
+      window.chart.style.width = '300px';
+      window.chart.style.height = '200px';
+    });
+    await until(page, () => window.chart.shadowRoot.querySelector('canvas').width === 300);
+    assert.equal(await page.evaluate(() => window.chart.AddPoint3D(0, 0, 0, 5, 0)), true);
   });
 
   test('the canvas follows the element\'s size, and a disposed element starts a new control at its next use', async () => {

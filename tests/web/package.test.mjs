@@ -49,6 +49,37 @@ test('the tarball installs with its module, its .wasm beside it and its type dec
   assert.equal((types.match(/Detail \{/g) ?? []).length, 16);
 });
 
+test('a TypeScript page type-checks against the package\'s declarations, and they catch misuse', () => {
+  writeFileSync(join(scratch, 'tsconfig.json'), JSON.stringify({
+    compilerOptions: { target: 'es2022', module: 'esnext', moduleResolution: 'bundler', lib: ['es2022', 'dom'],
+      strict: true, noEmit: true },
+    files: ['page.ts'],
+  }));
+  writeFileSync(join(scratch, 'page.ts'), `import { FS, TrelvoError } from 'trelvo-chart';
+const chart = document.querySelector('trelvo-chart')!; // the tag names the element's class
+const added: boolean = chart.AddPoint3D(1, 2, 3, 4, 5);
+chart.angle1 = -50;
+chart.LoadFigure('/figure.txt');
+chart.addEventListener('PointSelected', (e) => { e.detail.z = e.detail.x + 1; });
+chart.addEventListener('KeyPress', (e) => { e.detail.KeyAscii = 0; });
+try { chart.SaveFigure('/f.txt'); } catch (e) { if (e instanceof TrelvoError) console.log(e.number, e.source); }
+FS.writeFile('/f.txt', 'x');
+// @ts-expect-error hwnd is read-only
+chart.hwnd = 5;
+// @ts-expect-error a coordinate is a number
+chart.AddPoint3D('1', 2, 3, 4, 5);
+// @ts-expect-error AddPoint3D has no optional parameters
+chart.AddPoint3D(1, 2, 3);
+console.log(added);
+`);
+  const tsc = join(import.meta.dirname, 'node_modules/typescript/bin/tsc');
+  try {
+    execFileSync(process.execPath, [tsc, '-p', scratch], { encoding: 'utf8' });
+  } catch (e) {
+    assert.fail(`tsc: ${e.stdout}${e.stderr}`);
+  }
+});
+
 test('a page that installed the package shows the chart and runs its members', async () => {
   const page = await chromium.context.newPage();
   await page.goto(`${server.url}/index.html`);

@@ -111,7 +111,8 @@ std::string declarations()
                 out << "  " << p.name << ": " << tsType(p.type) << ";\n";
         out << "}\n";
     }
-    out << "\nexport interface TrelvoChartEventMap extends HTMLElementEventMap {\n";
+    // The element's error and load events carry details of their own, not the DOM's.
+    out << "\nexport interface TrelvoChartEventMap extends Omit<HTMLElementEventMap, \"error\" | \"load\"> {\n";
     for (const MemberDesc& e : events().members)
         out << "  " << e.name << ": CustomEvent<" << e.name << "Detail>;\n";
     out << "  /** An error no call could receive: from input, a timer tick, an attribute, `src` or a drop. */\n"

@@ -22,6 +22,19 @@ bool isButton(std::int16_t button)
     return button == InputButton::Left || button == InputButton::Right || button == InputButton::Middle;
 }
 
+/// A pointer event as the surface's mouse handlers take it: the button (or
+/// the buttons held), the Shift argument and the canvas position, each a
+/// variable of its own that a handler may write.
+struct MouseArguments {
+    MouseArguments(const Surface& chart, const PointerEvent& event, std::int16_t buttons)
+        : button(buttons), shift(shiftOf(event.modifiers)), x(static_cast<float>(chart.inputX(event.x))),
+          y(static_cast<float>(chart.inputY(event.y)))
+    {
+    }
+    std::int16_t button, shift;
+    float x, y;
+};
+
 } // namespace
 
 ChartInput::ChartInput(ChartInteraction& chart, Host& host) : m_chart(chart), m_host(host) {}
@@ -73,8 +86,7 @@ void ChartInput::pointerPressed(const PointerEvent& event)
         return;
     }
     const Surface& chart = m_chart.chart();
-    std::int16_t button = event.button, shift = shiftOf(event.modifiers);
-    float x = static_cast<float>(chart.inputX(event.x)), y = static_cast<float>(chart.inputY(event.y));
+    MouseArguments a(chart, event, event.button);
     const bool doubleClick = isDoubleClick(event);
     m_lastPress = {true, event.button, event.x, event.y, event.time, doubleClick};
     // A double click's second press is the double click alone; its release is no Click.
@@ -85,7 +97,7 @@ void ChartInput::pointerPressed(const PointerEvent& event)
     if (doubleClick)
         deliver(presence, [&] { events->DblClick(); });
     else
-        deliver(presence, [&] { events->MouseDown(button, shift, x, y); });
+        deliver(presence, [&] { events->MouseDown(a.button, a.shift, a.x, a.y); });
 }
 
 void ChartInput::pointerMoved(const PointerEvent& event)
@@ -99,9 +111,8 @@ void ChartInput::pointerMoved(const PointerEvent& event)
     SurfaceEvents* events = chart.events();
     if (!events)
         return;
-    std::int16_t buttons = event.buttons, shift = shiftOf(event.modifiers);
-    float x = static_cast<float>(chart.inputX(event.x)), y = static_cast<float>(chart.inputY(event.y));
-    deliver(presence, [&] { events->MouseMove(buttons, shift, x, y); });
+    MouseArguments a(chart, event, event.buttons);
+    deliver(presence, [&] { events->MouseMove(a.button, a.shift, a.x, a.y); });
 }
 
 void ChartInput::pointerReleased(const PointerEvent& event)
@@ -117,8 +128,7 @@ void ChartInput::pointerReleased(const PointerEvent& event)
         return;
     }
     const Surface& chart = m_chart.chart();
-    std::int16_t button = event.button, shift = shiftOf(event.modifiers);
-    float x = static_cast<float>(chart.inputX(event.x)), y = static_cast<float>(chart.inputY(event.y));
+    MouseArguments a(chart, event, event.button);
     // Settled before the handlers run: they may take the control away.
     const bool allUp = event.buttons == 0;
     const bool click = m_clickArmed && allUp && chart.overWindow(event.x, event.y);
@@ -127,7 +137,7 @@ void ChartInput::pointerReleased(const PointerEvent& event)
     SurfaceEvents* events = chart.events();
     if (!events)
         return;
-    if (!deliver(presence, [&] { events->MouseUp(button, shift, x, y); }) || !click)
+    if (!deliver(presence, [&] { events->MouseUp(a.button, a.shift, a.x, a.y); }) || !click)
         return;
     // The handlers of MouseUp may have replaced the surface's handlers.
     if (SurfaceEvents* now = m_chart.chart().events())
