@@ -113,8 +113,10 @@ declared="$(od -An -t u4 -j 2 -N 4 "$image" | tr -d ' ')"
 [ "$declared" -eq "$(stat -c %s "$image")" ] || fail "the bitmap's header gives $declared bytes, the file has $(stat -c %s "$image")"
 
 echo "-- examples/host-test against the staged package"
+# A host of the core alone: it must configure where no Qt can be found.
 cmake -S "$root/examples/host-test" -B "$work/host-test" -G "$generator" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="${flags[*]}" -DCMAKE_EXE_LINKER_FLAGS="${flags[*]}" \
+  -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
   -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >"$work/host-test-configure.log" \
   || { cat "$work/host-test-configure.log" >&2; fail "the host test does not configure"; }
 cmake --build "$work/host-test" >"$work/host-test-build.log" \

@@ -85,6 +85,10 @@ std::function<void()> tickHandler(F f)
 
 } // namespace
 
+// A host's object is this one pointer, whatever the control holds: new state
+// belongs in TrelvoctlPrivate, so that it changes no host's binary.
+static_assert(sizeof(Trelvoctl) == sizeof(void*));
+
 Trelvoctl::Trelvoctl(Host& host) : d(std::make_unique<TrelvoctlPrivate>(*this, host))
 {
     d->Initialize();
