@@ -42,24 +42,6 @@ val toPage(const Variant& v)
     }
 }
 
-// The number a script runtime gives an error: the control's own number, or
-// the one the automation runtime's failure stands for.
-int classicNumber(std::int32_t code)
-{
-    const auto u = static_cast<std::uint32_t>(code);
-    if ((u & 0xFFFF0000u) == 0x800A0000u)
-        return static_cast<int>(u & 0xFFFFu);
-    switch (code) {
-    case result_code::kMemberNotFound:
-    case result_code::kUnknownName: return 438;
-    case result_code::kTypeMismatch: return 13;
-    case result_code::kOverflow: return 6;
-    case result_code::kBadParamCount: return 450;
-    case result_code::kParamNotOptional: return 449;
-    default: return 51; // internal error
-    }
-}
-
 val errorObject(std::int32_t code, const std::string& description)
 {
     val error = val::object();
@@ -401,8 +383,23 @@ void WebChart::present()
                 to[x] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
             }
         }
-        m_page.call<void>("put", r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
+    // The mirror holds the whole window as it is, so runs of one band of
+    // tiles may go into the canvas as one: a put costs about what copying
+    // 2700 pixels does, so gaps of up to ten tiles are cheaper put than split.
+    constexpr int kJoinedGap = 10 * DamageTiles::kTileWidth;
+    PixelRect put{};
+    for (const PixelRect& r : m_rects) {
+        if (!put.empty() && r.top == put.top && r.bottom == put.bottom && r.left - put.right <= kJoinedGap) {
+            put.right = r.right;
+            continue;
+        }
+        if (!put.empty())
+            m_page.call<void>("put", put.left, put.top, put.right - put.left, put.bottom - put.top);
+        put = r;
+    }
+    if (!put.empty())
+        m_page.call<void>("put", put.left, put.top, put.right - put.left, put.bottom - put.top);
 }
 
 } // namespace trelvo::web

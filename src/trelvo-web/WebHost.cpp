@@ -1,5 +1,6 @@
 #include "trelvo-web/WebHost.h"
 
+#include "trelvo/automation/Dispatch.h"
 #include "trelvo/platform/raster/RasterDevice.h"
 
 #include <emscripten.h>
@@ -92,6 +93,22 @@ private:
     std::vector<Placed> m_pictures;
 };
 
+int classicNumber(std::int32_t code)
+{
+    const auto u = static_cast<std::uint32_t>(code);
+    if ((u & 0xFFFF0000u) == 0x800A0000u)
+        return static_cast<int>(u & 0xFFFFu);
+    switch (code) {
+    case result_code::kMemberNotFound:
+    case result_code::kUnknownName: return 438;
+    case result_code::kTypeMismatch: return 13;
+    case result_code::kOverflow: return 6;
+    case result_code::kBadParamCount: return 450;
+    case result_code::kParamNotOptional: return 449;
+    default: return 51; // internal error
+    }
+}
+
 namespace {
 
 std::unique_ptr<PixelDevice> rasterDevice(SurfaceRole)
@@ -110,7 +127,8 @@ WebHost::WebHost(val page, double twipsPerPixel)
     onError = [this](const ErrorReport& report) {
         const ErrorReport r = report;
         errors.clear();
-        m_page.call<void>("failed", r.where, r.message, r.category);
+        const int number = r.category >= 0 ? classicNumber(errorCode(static_cast<ErrorCategory>(r.category))) : 51;
+        m_page.call<void>("failed", r.where, r.message, number);
     };
 }
 

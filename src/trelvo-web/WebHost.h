@@ -9,13 +9,18 @@
 
 namespace trelvo::web {
 
+/// The number a script runtime gives a failed call's result code: the
+/// control's own error number, or the one an automation failure stands for
+/// (438 no such member, 449 an argument missing, 450 too many, 13, 6).
+int classicNumber(std::int32_t code);
+
 /// The web platform's host services, for one <trelvo-chart> element: the
 /// core's headless host (its windows, its input at window pixels, its
 /// capture), with the page's own timers, the element's CSS cursor, the
 /// page's pixel density, the in-memory file system of the module and the
 /// browser's print. `page` is the element's side of the bridge (JavaScript):
 /// setTimer(id, ms), clearTimer(id), setCursor(pointer), notify(name),
-/// print(pages), failed(where, message, category).
+/// print(pages), failed(where, message, number).
 class WebHost : public HeadlessHost {
 public:
     /// twipsPerPixel: of the page's device pixels, from its pixel density.

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,8 +228,10 @@ private:
 };
 
 /// The script on the headless host, at the screen resolution of the
-/// platform's (twips per pixel): what every platform must give.
-inline std::vector<std::string> headless(const Run& run, double twipsPerPixel = 15)
+/// platform's (twips per pixel): what every platform must give. `onAction`
+/// hears each action with the window pixel it went to, as the chart stood then.
+inline std::vector<std::string> headless(const Run& run, double twipsPerPixel = 15,
+                                         const std::function<void(const Action&, int x, int y)>& onAction = {})
 {
     HeadlessHost host;
     host.setTwipsPerPixel(twipsPerPixel, twipsPerPixel);
@@ -246,6 +249,8 @@ inline std::vector<std::string> headless(const Run& run, double twipsPerPixel = 
         host.advance(1);
         int x = 0, y = 0;
         target(control, a, x, y);
+        if (onAction)
+            onAction(a, x, y);
         const auto shift = static_cast<std::int16_t>(a.modifiers);
         switch (a.kind) {
         case Action::Move: host.move(chart, x, y, shift); break;

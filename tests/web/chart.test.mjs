@@ -548,6 +548,25 @@ describe('attributes and files', () => {
     assert.deepEqual(outcome.failure, { number: 481, source: 'Trelvo.Trelvoctl' });
   });
 
+  test('a size no memory can hold is an error event (7), and the chart comes back at a size that fits', async () => {
+    await freshPage();
+    await page.evaluate(() => {
+      window.errors = [];
+      window.chart.addEventListener('error', (e) => window.errors.push(e.detail));
+      window.chart.style.width = window.chart.style.height = '20000px';
+    });
+    await until(page, () => window.errors.length > 0);
+    const error = await page.evaluate(() => window.errors[0]);
+    assert.equal(error.number, 7);
+    assert.match(error.message, /20000 x 20000/);
+    await page.evaluate(() => {
+      window.chart.style.width = '300px';
+      window.chart.style.height = '200px';
+    });
+    await until(page, () => window.chart.shadowRoot.querySelector('canvas').width === 300);
+    assert.equal(await page.evaluate(() => window.chart.AddPoint3D(0, 0, 0, 5, 0)), true);
+  });
+
   test('the canvas follows the element\'s size, and a disposed element starts a new control at its next use', async () => {
     await freshPage();
     await page.evaluate(() => { window.chart.style.width = '250px'; });

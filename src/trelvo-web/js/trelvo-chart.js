@@ -33,6 +33,7 @@ const PUT = 2;
 const persisted = members.filter((m) => m.persistOrder).sort((a, b) => a.persistOrder - b.persistOrder);
 const persistedByAttribute = new Map(persisted.map((m) => [m.name.toLowerCase(), m]));
 const persistedByName = new Map(persisted.map((m) => [m.name, m]));
+const eventsById = new Map(events.map((e) => [e.id, e]));
 
 // The comforts of the core, off unless an attribute asks for them: the
 // attribute's name and the core's option (InteractionOptions).
@@ -70,8 +71,18 @@ function modifiersOf(e) {
 
 const buttonOf = { 0: 1, 1: 4, 2: 2 }; // DOM button: left, middle, right
 
-// The characters of keys whose DOM names are words.
+// The character a key types, as a window system types it (Ctrl with a
+// letter types its control character), or undefined for none.
 const typedKeys = { Enter: 13, Backspace: 8, Escape: 27 };
+function typedCharacter(e) {
+  if ([...e.key].length !== 1) return typedKeys[e.key];
+  const c = e.key.codePointAt(0);
+  if (e.ctrlKey && !e.altKey) {
+    const upper = e.key.toUpperCase().charCodeAt(0);
+    return upper >= 64 && upper <= 95 ? upper & 0x1F : undefined;
+  }
+  return c;
+}
 
 // A turn of the wheel in the core's units, 120 a notch, positive away from the user.
 function wheelDelta(e) {
@@ -98,7 +109,6 @@ export class TrelvoChart extends HTMLElement {
   #image = null;
   #mirror = { width: 0, height: 0, address: 0 };
   #timers = new Map();
-  #raising = [];
   #reflecting = false;
   #captured = false;
   #ratio = 1;
@@ -208,7 +218,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
         if (this.#chart && persistedByName.has(name)) this.#reflect(name);
       },
       print: (pages) => this.#print(pages),
-      failed: (where, message, category) => this.#failed(where, message),
+      failed: (where, message, number) => this.#failed(where, message, number),
       event: (id, values, raise) => this.#raise(id, values, raise),
     };
   }
@@ -225,7 +235,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
   // Events go out synchronously; a handler's write to a field of `detail`
   // reaches the control's variable at once.
   #raise(id, values, raise) {
-    const desc = events[id - 1];
+    const desc = eventsById.get(id);
     const chart = this.#chart;
     const detail = {};
     desc.params.forEach((p, i) => {
@@ -371,7 +381,7 @@ canvas { position: absolute; left: 0; top: 0; outline: none; image-rendering: pi
     canvas.addEventListener('keydown', (e) => {
       if (e.key === 'Tab') return; // the page's navigation, as a dialog keeps it
       let taken = input((c) => c.key(true, e.keyCode, modifiersOf(e), e.repeat));
-      const typed = [...e.key].length === 1 ? e.key.codePointAt(0) : typedKeys[e.key];
+      const typed = typedCharacter(e);
       if (typed) taken = input((c) => c.text(typed, modifiersOf(e))) || taken;
       if (taken) e.preventDefault(); // arrows and pages turn the chart, not the page
     });

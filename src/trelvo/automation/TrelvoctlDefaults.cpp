@@ -13,15 +13,15 @@ void Trelvoctl::InitProperties()
         for (const MemberEntry& m : trelvoctlMembers())
             if (m.hasDefault() && m.initBy == by)
                 (by == InitBy::Field ? m.store : m.put)(*this, m.defaultValue.toVariant());
-    if (m_listener)
-        m_listener->propertiesReplaced();
+    if (ChangeListener* listener = changeListener())
+        listener->propertiesReplaced();
 }
 
 void Trelvoctl::resetView()
 {
-    showVector(-m_geometry.m_panX, -m_geometry.m_panY);
-    if (m_geometry.m_zoom > 0)
-        Zoom(1 / m_geometry.m_zoom);
+    showVector(-panX(), -panY());
+    if (zoom() > 0)
+        Zoom(1 / zoom());
     for (const MemberEntry& m : trelvoctlMembers())
         if (m.hasDefault() && (m.notices & (ViewValue::Angles | ViewValue::Distances)) != 0)
             m.put(*this, m.defaultValue.toVariant());
