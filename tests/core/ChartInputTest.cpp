@@ -328,9 +328,9 @@ TEST_F(RawInput, PositionsTimesAndWheelsNoWindowSystemSendsAreTakenInStride)
         for (int delta : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 120, -120})
             input.wheelTurned({v, v, delta, 0, 0});
     }
-    EXPECT_TRUE(std::isfinite(control->geometry().m_zoom) && control->geometry().m_zoom > 0);
-    EXPECT_TRUE(std::isfinite(control->geometry().m_panX) && std::isfinite(control->geometry().m_panY));
-    EXPECT_FALSE(control->rotation().m_turningLive) << "every turn ended with its release";
+    EXPECT_TRUE(std::isfinite(control->zoom()) && control->zoom() > 0);
+    EXPECT_TRUE(std::isfinite(control->panX()) && std::isfinite(control->panY()));
+    EXPECT_FALSE(rotation().m_turningLive) << "every turn ended with its release";
 
     // Still a chart that answers: back to the plain view, a hover over the point finds it.
     EventLog heard;
