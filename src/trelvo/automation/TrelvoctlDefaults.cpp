@@ -20,8 +20,7 @@ void Trelvoctl::InitProperties()
 void Trelvoctl::resetView()
 {
     showVector(-m_geometry.m_panX, -m_geometry.m_panY);
-    if (m_geometry.m_zoom > 0)
-        Zoom(1 / m_geometry.m_zoom);
+    resetZoom();
     for (const MemberEntry& m : trelvoctlMembers())
         if (m.hasDefault() && (m.notices & (ViewValue::Angles | ViewValue::Distances)) != 0)
             m.put(*this, m.defaultValue.toVariant());

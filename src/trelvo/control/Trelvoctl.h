@@ -228,6 +228,8 @@ private:
     class FigureEvents;
 
     void Initialize();
+    /// The zoom back to a new instance's 1, for the reset and the fit.
+    void resetZoom();
     void setProjection3D();
     void setRanges3D();
     void notify(const char* name) { m_host.notifyChanged(name); }

@@ -122,14 +122,20 @@ void Trelvoctl::deleteMarked()
     m_interaction.deleteMarked();
 }
 
+void Trelvoctl::resetZoom()
+{
+    // Set, not scaled by its reciprocal: a product with it need not be 1.
+    if (m_geometry.m_zoom != 1)
+        m_actions->setZoomFactor(1, "Zoom");
+}
+
 void Trelvoctl::fitToFigure()
 {
     const std::optional<Ranges> fit = rangesToFit(m_figure);
     if (!fit)
         return;
     showVector(-m_geometry.m_panX, -m_geometry.m_panY);
-    if (m_geometry.m_zoom > 0)
-        Zoom(1 / m_geometry.m_zoom);
+    resetZoom();
     // Widened before narrowed, so no step leaves a minimum above its maximum.
     setXmin(std::min(fit->Xmin, Xmin()));
     setXmax(fit->Xmax);
