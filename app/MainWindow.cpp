@@ -220,7 +220,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // While a connect drag runs, whether a target is marked: its release adds the segment, if there is room.
     connect(m_widget, &TrelvoWidget::MouseMove, this, [this](qint16&, qint16&, float&, float&) {
         const Trelvoctl& c = m_widget->control();
-        if (c.drag().m_connecting) {
+        if (c.connecting()) {
             m_dragTarget = c.markedPoint();
             m_dragLines = c.figure().lineCount();
         }

@@ -21,7 +21,7 @@ void BM_RotationStep_TwoFrameDraws(benchmark::State& state)
 {
     Chart chart(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Trelvoctl& c = chart.c();
-    RotationState& rotation = testing::TrelvoctlInternals::rotation(c);
+    RotationState& rotation = whitebox::TrelvoctlInternals::rotation(c);
     rotation.m_buttonHeld = kTrue;
     rotation.m_rotating = kTrue;
     c.PictWChart().Cls();
@@ -71,7 +71,7 @@ void hoverBetween(benchmark::State& state, bool points)
         next ^= 1;
         move(c, static_cast<float>(p.x), static_cast<float>(p.y), 0);
     });
-    if (c.marks().m_markedPoint == 0 && c.marks().m_markedLine == 0)
+    if (c.markedPoint() == 0 && c.markedLine() == 0)
         state.SkipWithError("the pass marked nothing");
 }
 

@@ -11,9 +11,18 @@ if(TARGET trelvo-qt)
   get_target_property(_generated trelvo-qt TRELVO_INSTALLED_FRAGMENTS)
   set(TRELVO_DOCS_FILTERS "\"*/TrelvoWidget.h=${PROJECT_SOURCE_DIR}/docs/with-generated.sh ${_generated}\"")
 endif()
+# The installed headers alone (TrelvoPublicHeaders.cmake, included by the install).
+set(_trelvo_public_headers "")
+foreach(_h IN LISTS TRELVO_PUBLIC_HEADERS)
+  list(APPEND _trelvo_public_headers "${PROJECT_SOURCE_DIR}/src/${_h}")
+endforeach()
+if(TARGET trelvo-qt)
+  foreach(_h IN LISTS TRELVO_QT_PUBLIC_HEADERS)
+    list(APPEND _trelvo_public_headers "${PROJECT_SOURCE_DIR}/src/${_h}")
+  endforeach()
+endif()
+list(JOIN _trelvo_public_headers " \\\n                         " TRELVO_DOCS_INPUT)
 configure_file("${PROJECT_SOURCE_DIR}/docs/Doxyfile.in" "${TRELVO_DOCS_DIR}/Doxyfile" @ONLY)
-file(GLOB_RECURSE _trelvo_public_headers CONFIGURE_DEPENDS
-  "${PROJECT_SOURCE_DIR}/src/trelvo/*.h" "${PROJECT_SOURCE_DIR}/src/trelvo-qt/*.h")
 add_custom_command(OUTPUT "${TRELVO_DOCS_DIR}/html/index.html"
   COMMAND Doxygen::doxygen "${TRELVO_DOCS_DIR}/Doxyfile"
   DEPENDS "${TRELVO_DOCS_DIR}/Doxyfile" ${_trelvo_public_headers} ${_generated} "${PROJECT_SOURCE_DIR}/README.md"

@@ -42,52 +42,35 @@ install(TARGETS ${_trelvo_libraries} EXPORT TrelvoTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Runtime NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Development
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
-# The headers of the libraries' own workings stay out of the install: the
-# interaction handlers behind the control's input methods, the figure-file
-# reader and the capture module behind its file methods, small arithmetic,
-# file and text helpers, and the Qt platform's parts behind QtHost and
-# ChartWindow. Every other header is public. The package check compiles every
-# installed header, so a public header that includes one of these fails it.
-set(TRELVO_INTERNAL_HEADERS
-  trelvo/interaction/ConnectDrag.h
-  trelvo/interaction/HoverSelection.h
-  trelvo/interaction/KeyboardCommands.h
-  trelvo/interaction/MouseRotation.h
-  trelvo/interaction/MouseRouter.h
-  trelvo/interaction/PointOnSegment.h
-  trelvo/io/FigureFile.h
-  trelvo/io/WindowCapture.h
-  trelvo/platform/basics/Checked.h
-  trelvo/platform/files/InputFile.h
-  trelvo/platform/files/PathCalls.h
-  trelvo/platform/files/SaveTemporaries.h
-  trelvo/platform/files/WideTextWin32.h
-  trelvo-qt/InputMapping.h
-  trelvo-qt/PictureReader.h
-  trelvo-qt/QtPrinter.h
-  trelvo-qt/QtTimer.h)
-function(trelvo_install_headers dir)
-  set(_excluded)
-  foreach(_h IN LISTS TRELVO_INTERNAL_HEADERS)
-    if(_h MATCHES "^${dir}/")
-      string(REPLACE "." "\\." _re "${_h}")
-      list(APPEND _excluded REGEX "/${_re}$" EXCLUDE)
-    endif()
+# The public headers, by the list in TrelvoPublicHeaders.cmake; the
+# libraries' own headers stay out. The package check compiles every
+# installed header alone and finds exactly this list under include/.
+include("${CMAKE_CURRENT_LIST_DIR}/TrelvoPublicHeaders.cmake")
+function(trelvo_install_headers)
+  foreach(_h IN LISTS ARGN)
+    get_filename_component(_dir "${_h}" DIRECTORY)
+    install(FILES "${PROJECT_SOURCE_DIR}/src/${_h}" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${_dir}"
+      COMPONENT Development)
   endforeach()
-  install(DIRECTORY "${PROJECT_SOURCE_DIR}/src/${dir}/" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${dir}"
-    COMPONENT Development FILES_MATCHING PATTERN "*.h" ${_excluded})
 endfunction()
-trelvo_install_headers(trelvo)
+trelvo_install_headers(${TRELVO_PUBLIC_HEADERS})
 install(FILES "${PROJECT_BINARY_DIR}/include/trelvo/Version.h" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/trelvo"
   COMPONENT Development)
+set(_installed_headers ${TRELVO_PUBLIC_HEADERS} trelvo/Version.h)
 if(TARGET trelvo-qt)
-  trelvo_install_headers(trelvo-qt)
+  trelvo_install_headers(${TRELVO_QT_PUBLIC_HEADERS})
   get_target_property(_fragments trelvo-qt TRELVO_INSTALLED_FRAGMENTS)
   install(FILES ${_fragments} DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/trelvo-qt" COMPONENT Development)
+  list(APPEND _installed_headers ${TRELVO_QT_PUBLIC_HEADERS})
+  foreach(_f IN LISTS _fragments)
+    get_filename_component(_name "${_f}" NAME)
+    list(APPEND _installed_headers "trelvo-qt/${_name}")
+  endforeach()
 endif()
-# For the package check: what must not be installed.
-string(REPLACE ";" "\n" _internal_lines "${TRELVO_INTERNAL_HEADERS}")
-file(WRITE "${PROJECT_BINARY_DIR}/package/internal-headers.txt" "${_internal_lines}\n")
+# For the package check: what include/ must hold, and nothing else.
+list(SORT _installed_headers)
+string(REPLACE ";" "\n" _header_lines "${_installed_headers}")
+file(WRITE "${PROJECT_BINARY_DIR}/package/public-headers.txt" "${_header_lines}\n")
 
 # The trelvo program and, beside it, the viewer program it starts.
 foreach(_program trelvo-front trelvo-viewer)

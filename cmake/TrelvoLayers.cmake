@@ -1,11 +1,13 @@
-# The core's folders depend downwards only, and production code never uses
-# the white-box test header. Checked when the project is configured and, as
-# the test `layers`, on every test run (a changed include does not make CMake
-# configure again):
+# The core's folders depend downwards only, production code never uses the
+# white-box test header, nothing outside the core reaches the control's
+# private implementation, and the public headers include public headers
+# only. Checked when the project is configured and, as the test `layers`, on
+# every test run (a changed include does not make CMake configure again):
 #   cmake -DTRELVO_SOURCE_DIR=<source dir> -P cmake/TrelvoLayers.cmake
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.22)
 endif()
+include("${CMAKE_CURRENT_LIST_DIR}/TrelvoPublicHeaders.cmake")
 
 # Which core folders each core folder may include from.
 set(_trelvo_layer_platform platform)
@@ -61,9 +63,15 @@ function(trelvo_check_layers root)
       continue()
     endif()
     _trelvo_core_includes("${_f}" _used)
+    file(RELATIVE_PATH _rel "${root}" "${_f}")
     if("testing" IN_LIST _used)
-      file(RELATIVE_PATH _rel "${root}" "${_f}")
       list(APPEND _problems "${_rel} includes trelvo/testing/, which is for tests only")
+    endif()
+    if(NOT _rel MATCHES "^src/trelvo/")
+      file(STRINGS "${_f}" _private REGEX "^[ \t]*#[ \t]*include[ \t]*\"trelvo/control/TrelvoctlPrivate\\.h\"")
+      if(_private)
+        list(APPEND _problems "${_rel} includes the control's private implementation, which is the core's own")
+      endif()
     endif()
   endforeach()
   if(_problems)
@@ -74,4 +82,5 @@ endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)
   trelvo_check_layers("${TRELVO_SOURCE_DIR}")
+  trelvo_check_public_headers("${TRELVO_SOURCE_DIR}")
 endif()

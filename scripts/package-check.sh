@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a built tree into a staging prefix, then uses it as a host would:
 # builds examples/embed against the staged package alone, runs it offscreen
-# and checks what it did, and compiles and links a program with the flags of
-# the staged pkg-config files.
+# and checks what it did; builds and runs examples/host-test (a host's own
+# GoogleTest tests) against it; and compiles and links a program with the
+# flags of the staged pkg-config files.
 #   scripts/package-check.sh [BUILD_DIR]      (default: build/, or $TRELVO_BUILD_DIR)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -46,9 +47,11 @@ for f in "$lib/libtrelvo.so" "$lib/libtrelvo-qt.so.1.0.0" "$lib/libtrelvo-qt.so"
   [ -e "$f" ] || fail "missing from the install: ${f#"$stage"/}"
 done
 [ -e "$stage/include/trelvo/Version.h" ] || fail "missing from the install: include/trelvo/Version.h"
-while read -r internal; do
-  [ -z "$internal" ] || [ ! -e "$stage/include/$internal" ] || fail "an internal header is installed: include/$internal"
-done <"$build/package/internal-headers.txt"
+# The installed headers are the public ones, no more and no fewer.
+installed_headers="$(cd "$stage/include" && find . -type f | sed 's|^\./||' | sort)"
+listed_headers="$(sort "$build/package/public-headers.txt")"
+[ "$installed_headers" = "$listed_headers" ] || fail "include/ does not hold exactly the public headers:"$'\n'"$(
+  diff <(echo "$listed_headers") <(echo "$installed_headers") | sed -n 's/^</  missing: /p; s/^>/  not public: /p')"
 for l in trelvo trelvo-qt; do
   soname="$(readelf -d "$lib/lib$l.so.1.0.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')"
   [ "$soname" = "lib$l.so.1" ] || fail "lib$l has SONAME '$soname', not lib$l.so.1"
@@ -109,6 +112,20 @@ grep -q "^view turned: angle1 " "$work/embed-run.log" || fail "the example saw n
 declared="$(od -An -t u4 -j 2 -N 4 "$image" | tr -d ' ')"
 [ "$declared" -eq "$(stat -c %s "$image")" ] || fail "the bitmap's header gives $declared bytes, the file has $(stat -c %s "$image")"
 
+echo "-- examples/host-test against the staged package"
+# A host of the core alone: it must configure where no Qt can be found.
+cmake -S "$root/examples/host-test" -B "$work/host-test" -G "$generator" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="${flags[*]}" -DCMAKE_EXE_LINKER_FLAGS="${flags[*]}" \
+  -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
+  -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >"$work/host-test-configure.log" \
+  || { cat "$work/host-test-configure.log" >&2; fail "the host test does not configure"; }
+cmake --build "$work/host-test" >"$work/host-test-build.log" \
+  || { cat "$work/host-test-build.log" >&2; fail "the host test does not build against the installed headers"; }
+"$work/host-test/chart-tests" >"$work/host-test-run.log" 2>&1 \
+  || { cat "$work/host-test-run.log" >&2; fail "the host test failed"; }
+grep -q "^\[  PASSED  \] [1-9]" "$work/host-test-run.log" || { cat "$work/host-test-run.log" >&2; fail "the host test ran no test"; }
+grep "PASSED" "$work/host-test-run.log"
+
 echo "-- pkg-config"
 export PKG_CONFIG_PATH="$lib/pkgconfig"
 pc="$(pkg-config --cflags --libs trelvo-qt)" || fail "pkg-config does not resolve trelvo-qt"
@@ -117,10 +134,22 @@ for want in "-I$stage/include" "-L$lib" "-ltrelvo-qt" "-ltrelvo" "-lQt6Widgets";
   [[ " $pc " == *" $want "* ]] || fail "pkg-config --cflags --libs trelvo-qt lacks $want"
 done
 [ "$(pkg-config --modversion trelvo)" = "$(cache CMAKE_PROJECT_VERSION)" ] || fail "trelvo.pc has the wrong version"
-# Every installed header compiles from the staged include directory, and the flags link.
+# Each installed header compiles alone from the staged include directory (it
+# includes what it needs, and nothing that is not installed)...
+while read -r header; do
+  [[ "$header" == *.h ]] || continue
+  # shellcheck disable=SC2086
+  echo "#include <$header>" | "$cxx" -std=c++20 -fPIC -fsyntax-only -x c++ - $(pkg-config --cflags trelvo-qt) \
+    || fail "the installed $header does not compile alone"
+done <"$build/package/public-headers.txt"
+# ...and all of them together, and the flags link.
 {
   (cd "$stage/include" && find trelvo trelvo-qt -name '*.h' | sort | sed 's/.*/#include <&>/')
-  echo 'int main() { return trelvo::toolboxBitmap().width == 16 && trelvo::TrelvoWidget::staticMetaObject.className() ? 0 : 1; }'
+  echo 'int main() {'
+  echo '  trelvo::HeadlessHost host;'
+  echo '  trelvo::Trelvoctl control(host);'
+  echo '  return control.Xmin() == -10 && trelvo::TrelvoWidget::staticMetaObject.className() ? 0 : 1;'
+  echo '}'
 } >"$work/pkgconfig-host.cpp"
 # shellcheck disable=SC2086
 "$cxx" -std=c++20 -fPIC "${flags[@]}" "$work/pkgconfig-host.cpp" -o "$work/pkgconfig-host" $pc \

@@ -51,7 +51,7 @@ struct Comforts : ::testing::Test, ShownControl {
         c.Show3D(kTrue);
     }
     InteractionOptions& options() { return control->interactionOptions(); }
-    const ViewGeometry& geometry() { return control->geometry(); }
+    const ViewGeometry& geometry() { return Internals::geometry(*control); }
     Picture pixels() { return chart().device().snapshot(); }
     /// The window pixel on which point i was last drawn.
     HeadlessHost::WindowPixel pixelOf(int i)
@@ -197,7 +197,7 @@ TEST_F(Comforts, LiveTurningDrawsTheChartAsItTurnsAndEndsWithShow3DsPicture)
     EXPECT_EQ(pixels().pixels, show3DAt()) << "the release leaves the picture Show3D makes";
     EXPECT_EQ(log.heard, (Heard{"MouseDown", "MouseMove", "MouseMove", "MouseMove"}));
     EXPECT_EQ(host.pointerChanges, (std::vector<std::int16_t>{kPointerSize, kPointerArrow}));
-    EXPECT_EQ(control->rotation().m_buttonHeld, kFalse);
+    EXPECT_EQ(Internals::rotation(*control).m_buttonHeld, kFalse);
 
     // A press and release with no motion turns and draws nothing.
     host.advance(1000);

@@ -48,7 +48,7 @@ TEST(ConnectDrag, APressOnTheMarkedPointStartsTheDrag)
 
     t.press(0.5f, -0.5f);
 
-    const ConnectDragState& d = t.c().drag();
+    const ConnectDragState& d = Internals::drag(t.c());
     EXPECT_EQ(d.m_connecting, kTrue);
     EXPECT_EQ(d.m_connectFrom, 1);
     EXPECT_EQ(d.m_savedDrawMode, kCopyPen);
@@ -163,8 +163,8 @@ TEST(ConnectDrag, ReleaseOnATargetStoresTheSegmentFromTheStartToTheTarget)
     EXPECT_EQ(calls.back().mode, PenMode::NotXor);
     EXPECT_EQ(t.marks().m_markedPoint, 0);
     EXPECT_EQ(t.marks().m_markedPointAt, t.screen(0));
-    EXPECT_EQ(t.c().drag().m_connecting, kFalse);
-    EXPECT_EQ(t.c().drag().m_connectFrom, 0);
+    EXPECT_EQ(Internals::drag(t.c()).m_connecting, kFalse);
+    EXPECT_EQ(Internals::drag(t.c()).m_connectFrom, 0);
     EXPECT_EQ(t.chart().DrawMode(), kCopyPen);
     EXPECT_EQ(t.chart().DrawWidth(), 1);
     EXPECT_EQ(t.log.heard, (Heard{"MouseUp"}));
@@ -194,7 +194,7 @@ TEST_P(ConnectRelease, EndsTheDragWhateverItAdds)
     t.release(r.x, r.y);
 
     EXPECT_EQ(t.figure().lineCount(), r.segmentsAfter) << r.what;
-    EXPECT_EQ(t.c().drag().m_connecting, kFalse);
+    EXPECT_EQ(Internals::drag(t.c()).m_connecting, kFalse);
     EXPECT_EQ(t.marks().m_markedPoint, 0);
     EXPECT_EQ(t.chart().DrawMode(), kCopyPen);
     EXPECT_EQ(t.chart().DrawWidth(), 1); // not restored
@@ -261,7 +261,7 @@ TEST(ConnectDrag, AHostThatClearsTheFigureDuringTheDragBreaksNothing)
     t.release(10, 10);
 
     EXPECT_EQ(t.figure().lineCount(), 0);
-    EXPECT_EQ(t.c().drag().m_connecting, kFalse);
+    EXPECT_EQ(Internals::drag(t.c()).m_connecting, kFalse);
     EXPECT_EQ(t.chart().DrawMode(), kCopyPen);
     EXPECT_EQ(t.log.heard, (Heard{"MouseUp"}));
 }

@@ -10,7 +10,7 @@
 
 namespace trelvo::testing {
 
-using Internals = TrelvoctlInternals;
+using Internals = whitebox::TrelvoctlInternals;
 
 /// A shown control on a headless host with manual timers: the control has
 /// had InitProperties, Show and Resize. Its chart paints into a recording
@@ -44,10 +44,10 @@ struct ShownControl {
     const ScreenPoint& screen(int i) { return control->screen(i); }
 
     // White-box access for tests that set up or inspect what no host may write.
-    Point3D& pointRecord(int i) { return TrelvoctlInternals::point(*control, i); }
-    Segment3D& lineRecord(int i) { return TrelvoctlInternals::line(*control, i); }
-    Marks& marks() { return TrelvoctlInternals::marks(*control); }
-    RotationState& rotation() { return TrelvoctlInternals::rotation(*control); }
+    Point3D& pointRecord(int i) { return Internals::point(*control, i); }
+    Segment3D& lineRecord(int i) { return Internals::line(*control, i); }
+    Marks& marks() { return Internals::marks(*control); }
+    RotationState& rotation() { return Internals::rotation(*control); }
 
     RecordingDevice& rec() { return static_cast<RecordingDevice&>(chart().device()); }
     int count(RecordingDevice::Op op)

@@ -4,6 +4,7 @@
 
 using namespace trelvo;
 using trelvo::testing::ShownControl;
+using trelvo::testing::Internals;
 
 namespace {
 
@@ -49,9 +50,9 @@ void expectConsistent(Trelvoctl& c, const char* what)
         EXPECT_TRUE(t.hasPoint(t.line(i).p1)) << what << " segment " << i;
         EXPECT_TRUE(t.hasPoint(t.line(i).p2)) << what << " segment " << i;
     }
-    EXPECT_TRUE(c.marks().m_markedPoint == 0 || t.hasPoint(c.marks().m_markedPoint)) << what;
-    EXPECT_TRUE(c.marks().m_markedLine == 0 || t.hasLine(c.marks().m_markedLine)) << what;
-    EXPECT_TRUE(c.drag().m_connectFrom == 0 || t.hasPoint(c.drag().m_connectFrom)) << what;
+    EXPECT_TRUE(Internals::marks(c).m_markedPoint == 0 || t.hasPoint(Internals::marks(c).m_markedPoint)) << what;
+    EXPECT_TRUE(Internals::marks(c).m_markedLine == 0 || t.hasLine(Internals::marks(c).m_markedLine)) << what;
+    EXPECT_TRUE(Internals::drag(c).m_connectFrom == 0 || t.hasPoint(Internals::drag(c).m_connectFrom)) << what;
     EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen) << what;
 }
 
@@ -161,9 +162,9 @@ TEST(EventReentry, AClearThatFailsOnThePointsStillEndsThePendingSegmentRemoval)
     host.onPoint = nullptr;
     f.host.advance(1);
     EXPECT_FALSE(c.compactionPending());
-    EXPECT_EQ(c.marks().m_markedLine, 0) << "a mark on a segment that was never there";
+    EXPECT_EQ(Internals::marks(c).m_markedLine, 0) << "a mark on a segment that was never there";
     ASSERT_EQ(c.AddLine3DbyPoints(1, 3, 1, 0), kTrue);
-    EXPECT_EQ(c.marks().m_markedLine, 0);
+    EXPECT_EQ(Internals::marks(c).m_markedLine, 0);
     EXPECT_EQ(c.figure().lineCount(), 1);
 }
 

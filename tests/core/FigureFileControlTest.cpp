@@ -21,6 +21,7 @@ using namespace trelvo;
 using trelvo::testing::kFigures;
 using trelvo::testing::readBytes;
 using trelvo::testing::writeBytes;
+using trelvo::testing::Internals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -143,14 +144,14 @@ TEST_F(FigureFileControl, RangesAreTakenOnlyWhenAsked)
     c().LoadFigure(file("r.txt").string(), kFalse);
     EXPECT_EQ(c().Xmin(), -10);
     EXPECT_EQ(c().Zmax(), 10);
-    EXPECT_EQ(c().geometry().m_centre, (Coord3D{0, 0, 0}));
+    EXPECT_EQ(Internals::geometry(c()).m_centre, (Coord3D{0, 0, 0}));
     // Each insertion draws its own element; the load itself redraws nothing.
     EXPECT_EQ(clears(), clearsBefore);
 
     c().LoadFigure(file("r.txt").string(), kTrue);
     EXPECT_EQ((std::vector<double>{c().Xmin(), c().Xmax(), c().Ymin(), c().Ymax(), c().Zmin(), c().Zmax()}),
               (std::vector<double>{-1, 2, -3, 4, -5, 6}));
-    EXPECT_EQ(c().geometry().m_centre, (Coord3D{-0.5, -0.5, -0.5}));
+    EXPECT_EQ(Internals::geometry(c()).m_centre, (Coord3D{-0.5, -0.5, -0.5}));
     EXPECT_EQ(clears(), clearsBefore + 2); // the frame's rebuild, then the redraw
     EXPECT_TRUE(host.notifications.empty());
     EXPECT_EQ(c().figure().pointCount(), 2);
@@ -165,7 +166,7 @@ TEST_F(FigureFileControl, RangesReadBeforeAFailureStayWithoutAFrameRebuild)
     EXPECT_EQ(c().Xmax(), 2);
     EXPECT_EQ(c().Ymin(), -3);
     EXPECT_EQ(c().Ymax(), 10);
-    EXPECT_EQ(c().geometry().m_centre, (Coord3D{0, 0, 0}));
+    EXPECT_EQ(Internals::geometry(c()).m_centre, (Coord3D{0, 0, 0}));
     EXPECT_EQ(clears(), clearsBefore);
 }
 

@@ -8,6 +8,7 @@
 
 using namespace trelvo;
 using trelvo::testing::ShownControl;
+using trelvo::testing::Internals;
 
 namespace {
 
@@ -109,7 +110,7 @@ struct Model {
 void expectSame(Trelvoctl& c, const Model& m, int step)
 {
     const Figure& t = c.figure();
-    const RemovalState& r = c.removal();
+    const RemovalState& r = Internals::removal(c);
     int points = t.pointCount();
     int lines = t.lineCount();
     const int hole = r.m_pointHole;
@@ -132,7 +133,7 @@ void expectSame(Trelvoctl& c, const Model& m, int step)
         ASSERT_EQ(s, m.lines[i - 1]) << "step " << step << " segment " << i;
         ASSERT_TRUE(m.valid(s.p1) && m.valid(s.p2));
     }
-    const Marks& k = c.marks();
+    const Marks& k = Internals::marks(c);
     ASSERT_TRUE(k.m_markedPoint == 0 || t.hasPoint(k.m_markedPoint));
     ASSERT_TRUE(k.m_markedLine == 0 || t.hasLine(k.m_markedLine));
 }
@@ -160,7 +161,7 @@ TEST(FigureModel, RandomSequencesMatchTheReferenceModel)
                 int a = pick(19) - 1, b = pick(19) - 1;
                 // While a point compaction is pending, the last slot is the moved point (also in the hole).
                 auto modelIndex = [&](int i) {
-                    const int hole = c.removal().m_pointHole;
+                    const int hole = Internals::removal(c).m_pointHole;
                     return hole && i == c.figure().pointCount() ? hole : i;
                 };
                 const int ma = modelIndex(a), mb = modelIndex(b);
@@ -199,6 +200,6 @@ TEST(FigureModel, RandomSequencesMatchTheReferenceModel)
         }
         f.host.advance(1);
         expectSame(c, m, -1);
-        EXPECT_EQ(c.removal().m_pointHole, 0);
+        EXPECT_EQ(Internals::removal(c).m_pointHole, 0);
     }
 }

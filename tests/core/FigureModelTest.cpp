@@ -6,6 +6,7 @@
 
 using namespace trelvo;
 using trelvo::testing::ShownControl;
+using trelvo::testing::Internals;
 using Op = RecordingDevice::Op;
 
 namespace {
@@ -277,12 +278,12 @@ TEST(Removal, MarksNamingRemovedOrClearedElementsAreForgotten)
     f.marks().m_markedLine = 2;
     c.RemovePoint3D(0, 0, 0, kFalse); // point 3 moves into slot 1
     f.host.advance(1);
-    EXPECT_EQ(c.marks().m_markedPoint, 1); // the mark follows the moved point
-    EXPECT_TRUE(c.figure().hasLine(c.marks().m_markedLine) || c.marks().m_markedLine == 0);
+    EXPECT_EQ(Internals::marks(c).m_markedPoint, 1); // the mark follows the moved point
+    EXPECT_TRUE(c.figure().hasLine(Internals::marks(c).m_markedLine) || Internals::marks(c).m_markedLine == 0);
     c.ClearAll3D();
-    EXPECT_EQ(c.marks().m_markedPoint, 0);
-    EXPECT_EQ(c.marks().m_markedLine, 0);
-    EXPECT_EQ(c.marks().m_markedPointAt, (ScreenPoint{c.PictWChart().ScaleLeft() - 10, c.PictWChart().ScaleTop()}));
+    EXPECT_EQ(Internals::marks(c).m_markedPoint, 0);
+    EXPECT_EQ(Internals::marks(c).m_markedLine, 0);
+    EXPECT_EQ(Internals::marks(c).m_markedPointAt, (ScreenPoint{c.PictWChart().ScaleLeft() - 10, c.PictWChart().ScaleTop()}));
 }
 
 TEST(Removal, WidthZeroPointCanStillBeRemoved)
@@ -345,20 +346,20 @@ TEST(Transforms, ZoomAndPan)
     Trelvoctl& c = f.c();
     for (double m : {0.0, -2.0, 1.0, std::nan("")})
         c.Zoom(m);
-    EXPECT_EQ(c.geometry().m_zoom, 1);
+    EXPECT_EQ(Internals::geometry(c).m_zoom, 1);
     c.Zoom(2);
     c.Zoom(0.25);
-    EXPECT_EQ(c.geometry().m_zoom, 0.5);
+    EXPECT_EQ(Internals::geometry(c).m_zoom, 0.5);
     // A product too small for a double would leave a zoom of 0, which no later zoom could undo.
     c.Zoom(1e-200);
     EXPECT_THROW(c.Zoom(1e-200), Error);
     c.Zoom(1e200);
-    EXPECT_DOUBLE_EQ(c.geometry().m_zoom, 0.5);
+    EXPECT_DOUBLE_EQ(Internals::geometry(c).m_zoom, 0.5);
     c.showVector(0, 0);
     c.showVector(1.5, -2);
     c.showVector(1.5, -2);
-    EXPECT_EQ(c.geometry().m_panX, 3);
-    EXPECT_EQ(c.geometry().m_panY, -4);
+    EXPECT_EQ(Internals::geometry(c).m_panX, 3);
+    EXPECT_EQ(Internals::geometry(c).m_panY, -4);
     // None of them draws.
     f.rec().calls.clear();
     c.vector(1, 1, 1);

@@ -1,6 +1,7 @@
 // The figure alone, with no control and no drawing: its rules and the
 // notices it gives when elements are stored, change slots or go away.
 #include "trelvo/figure/Figure.h"
+#include "trelvo/figure/FigureEraser.h"
 #include "trelvo/platform/basics/Error.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include <string>
 
 using namespace trelvo;
+using trelvo::testing::Internals;
 
 namespace {
 
@@ -125,12 +126,12 @@ struct MeddledChart {
         ASSERT_LE(t.lineCount(), Figure::kCapacity) << where;
         for (int i = 1; i <= t.lineCount(); ++i)
             EXPECT_TRUE(t.lineIsWhole(i)) << where << ": segment " << i << " names no stored point";
-        EXPECT_TRUE(c().marks().m_markedPoint == 0 || t.hasPoint(c().marks().m_markedPoint)) << where;
-        EXPECT_TRUE(c().marks().m_markedLine == 0 || t.hasLine(c().marks().m_markedLine)) << where;
-        EXPECT_TRUE(c().drag().m_connectFrom == 0 || t.hasPoint(c().drag().m_connectFrom)) << where;
+        EXPECT_TRUE(Internals::marks(c()).m_markedPoint == 0 || t.hasPoint(Internals::marks(c()).m_markedPoint)) << where;
+        EXPECT_TRUE(Internals::marks(c()).m_markedLine == 0 || t.hasLine(Internals::marks(c()).m_markedLine)) << where;
+        EXPECT_TRUE(Internals::drag(c()).m_connectFrom == 0 || t.hasPoint(Internals::drag(c()).m_connectFrom)) << where;
         EXPECT_FALSE(t.pointsPinned() || t.linesPinned()) << where << ": a table is still pinned";
         const Surface& chart = c().PictWChart();
-        if (c().drag().m_connecting == 0) {
+        if (Internals::drag(c()).m_connecting == 0) {
             EXPECT_EQ(chart.DrawMode(), kCopyPen) << where;
             EXPECT_EQ(chart.DrawWidth(), 1) << where;
         }
@@ -154,39 +155,39 @@ std::vector<HandlerStep> script()
     auto empty = [](MeddledChart& t) { return t.at(0); };
     return {
         {"hover over point 5", [](MeddledChart& t) { t.move(t.at(5), 0); },
-         [](MeddledChart& t) { return t.c().marks().m_markedPoint == 5; }},
+         [](MeddledChart& t) { return Internals::marks(t.c()).m_markedPoint == 5; }},
         {"press on point 5", [](MeddledChart& t) { t.press(t.at(5)); },
-         [](MeddledChart& t) { return t.c().drag().m_connecting != 0; }},
+         [](MeddledChart& t) { return Internals::drag(t.c()).m_connecting != 0; }},
         {"drag to point 2", [](MeddledChart& t) { t.move(t.at(2), 1); },
-         [](MeddledChart& t) { return t.c().marks().m_markedPoint == 2; }},
+         [](MeddledChart& t) { return Internals::marks(t.c()).m_markedPoint == 2; }},
         {"drag into empty space", [=](MeddledChart& t) { t.move(empty(t), 1); },
-         [](MeddledChart& t) { return t.c().marks().m_markedPoint == 0; }},
+         [](MeddledChart& t) { return Internals::marks(t.c()).m_markedPoint == 0; }},
         {"drag back to point 2", [](MeddledChart& t) { t.move(t.at(2), 1); }, nullptr},
         {"release on point 2", [](MeddledChart& t) { t.release(t.at(2)); },
-         [](MeddledChart& t) { return t.c().figure().lineCount() == 4 && t.c().drag().m_connecting == 0; }},
+         [](MeddledChart& t) { return t.c().figure().lineCount() == 4 && Internals::drag(t.c()).m_connecting == 0; }},
         {"hover over segment 1", [](MeddledChart& t) { t.move(t.middleOf(1), 0); },
-         [](MeddledChart& t) { return t.c().marks().m_markedLine == 1; }},
+         [](MeddledChart& t) { return Internals::marks(t.c()).m_markedLine == 1; }},
         {"press and hold", [=](MeddledChart& t) { t.press(empty(t)); t.f.host.advance(300); }, nullptr},
         {"start the preview", [=](MeddledChart& t) { t.move(empty(t), 1); },
-         [](MeddledChart& t) { return t.c().rotation().m_rotating != 0; }},
+         [](MeddledChart& t) { return Internals::rotation(t.c()).m_rotating != 0; }},
         {"turn left", [=](MeddledChart& t) { t.move({empty(t).x - 5, empty(t).y}, 1); }, nullptr},
         {"turn up", [=](MeddledChart& t) { t.move({empty(t).x - 5, empty(t).y + 5}, 1); }, nullptr},
         {"release the rotation", [=](MeddledChart& t) { t.release(empty(t)); },
-         [](MeddledChart& t) { return t.c().rotation().m_buttonHeld == 0; }},
+         [](MeddledChart& t) { return Internals::rotation(t.c()).m_buttonHeld == 0; }},
         {"hover over point 3", [](MeddledChart& t) { t.move(t.at(3), 0); }, nullptr},
         {"hover over segment 2", [](MeddledChart& t) { t.move(t.middleOf(2), 0); },
-         [](MeddledChart& t) { return t.c().marks().m_markedLine == 2; }},
+         [](MeddledChart& t) { return Internals::marks(t.c()).m_markedLine == 2; }},
         {"Delete", [](MeddledChart& t) { t.key(46); },
-         [](MeddledChart& t) { return t.c().removal().m_lineTickOwed; }},
+         [](MeddledChart& t) { return Internals::removal(t.c()).m_lineTickOwed; }},
         {"Left arrow", [](MeddledChart& t) { t.key(37); }, nullptr},
         {"Page Down", [](MeddledChart& t) { t.key(34); }, nullptr},
         {"the compaction ticks", [](MeddledChart& t) { t.f.host.advance(5); },
          [](MeddledChart& t) { return t.c().figure().lineCount() == 3; }},
         {"segments no longer marked", [](MeddledChart& t) { t.c().setSelectLineByMouse(kFalse); }, nullptr},
         {"hover over point 1", [](MeddledChart& t) { t.move(t.at(1), 0); },
-         [](MeddledChart& t) { return t.c().marks().m_markedPoint == 1; }},
+         [](MeddledChart& t) { return Internals::marks(t.c()).m_markedPoint == 1; }},
         {"Delete again", [](MeddledChart& t) { t.key(46); },
-         [](MeddledChart& t) { return t.c().removal().m_pointTickOwed; }},
+         [](MeddledChart& t) { return Internals::removal(t.c()).m_pointTickOwed; }},
         {"the ticks again", [](MeddledChart& t) { t.f.host.advance(5); },
          [](MeddledChart& t) { return t.c().figure().pointCount() == 4; }},
     };
@@ -224,7 +225,7 @@ TEST(HostileHandlers, FigureChangesDuringADragARotationAndTheKeysLeaveEverything
          }},
         {"remove the marked point",
          [](MeddledChart& t) {
-             const std::int16_t m = t.c().marks().m_markedPoint;
+             const std::int16_t m = Internals::marks(t.c()).m_markedPoint;
              if (t.c().figure().hasPoint(m)) {
                  const Point3D p = t.c().figure().point(m);
                  t.c().RemovePoint3D(p.x, p.y, p.z, kFalse);

@@ -11,6 +11,7 @@
 
 using namespace trelvo;
 using trelvo::testing::ShownControl;
+using trelvo::testing::Internals;
 
 namespace {
 
@@ -53,14 +54,14 @@ TEST(HostileInput, PointerPositionsThatAreNotFiniteLeaveNoPhaseStuck)
              p.at(1);
              const ScreenPoint s = p.c.screen(1);
              p.press(static_cast<float>(s.x), static_cast<float>(s.y));
-             ASSERT_NE(p.c.drag().m_connecting, 0);
+             ASSERT_NE(Internals::drag(p.c).m_connecting, 0);
          }},
         {"rotating",
          [](ShownControl& f, Pointer& p) {
              p.press(0, 0);
              f.host.advance(300);
              p.move(0, 0, 1);
-             ASSERT_NE(p.c.rotation().m_rotating, 0);
+             ASSERT_NE(Internals::rotation(p.c).m_rotating, 0);
          }},
     };
     for (const Phase& phase : phases)
@@ -82,17 +83,17 @@ TEST(HostileInput, PointerPositionsThatAreNotFiniteLeaveNoPhaseStuck)
             } catch (const Error&) {
                 // An error of the release reaches the caller; what matters is where it leaves the control.
             }
-            EXPECT_EQ(c.drag().m_connecting, 0);
+            EXPECT_EQ(Internals::drag(c).m_connecting, 0);
             EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen);
             // A release at a sane place ends whatever the press began.
             p.release(0, 0);
-            EXPECT_EQ(c.rotation().m_buttonHeld, 0);
-            EXPECT_EQ(c.drag().m_connecting, 0);
+            EXPECT_EQ(Internals::rotation(c).m_buttonHeld, 0);
+            EXPECT_EQ(Internals::drag(c).m_connecting, 0);
             EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen);
             EXPECT_EQ(c.PictWChart().FillStyle(), 1);
             // And the pointer marks points again.
             p.at(2);
-            EXPECT_EQ(c.marks().m_markedPoint, 2);
+            EXPECT_EQ(Internals::marks(c).m_markedPoint, 2);
         }
 }
 
@@ -106,15 +107,15 @@ TEST(HostileInput, ZoomKeysPressedUntilTheZoomGivesOut)
     // some 3900 presses, and that press fails without changing the zoom.
     bool overflowed = false;
     for (int i = 0; i < 5000 && !overflowed; ++i) {
-        const double before = c.geometry().m_zoom;
+        const double before = Internals::geometry(c).m_zoom;
         try {
             p.key(34);
         } catch (const Error& e) {
             EXPECT_EQ(e.category(), ErrorCategory::Overflow) << e.what();
-            EXPECT_EQ(c.geometry().m_zoom, before);
+            EXPECT_EQ(Internals::geometry(c).m_zoom, before);
             overflowed = true;
         }
-        ASSERT_TRUE(std::isfinite(c.geometry().m_zoom)) << "after " << i + 1 << " presses";
+        ASSERT_TRUE(std::isfinite(Internals::geometry(c).m_zoom)) << "after " << i + 1 << " presses";
         if (i % 500 == 0)
             f.rec().calls.clear();
     }
@@ -124,20 +125,20 @@ TEST(HostileInput, ZoomKeysPressedUntilTheZoomGivesOut)
     // small to hold the figure: the presses draw what they can and never fail.
     for (int i = 0; i < 9000; ++i) {
         ASSERT_NO_THROW(p.key(33)) << "press " << i + 1;
-        ASSERT_TRUE(std::isfinite(c.geometry().m_zoom) && c.geometry().m_zoom >= 0);
+        ASSERT_TRUE(std::isfinite(Internals::geometry(c).m_zoom) && Internals::geometry(c).m_zoom >= 0);
         if (i % 500 == 0)
             f.rec().calls.clear();
     }
-    EXPECT_LT(c.geometry().m_zoom, 1e-300);
+    EXPECT_LT(Internals::geometry(c).m_zoom, 1e-300);
     // And Page Down brings the figure back.
-    for (int i = 0; i < 9000 && c.geometry().m_zoom < 1; ++i) {
+    for (int i = 0; i < 9000 && Internals::geometry(c).m_zoom < 1; ++i) {
         ASSERT_NO_THROW(p.key(34));
         if (i % 500 == 0)
             f.rec().calls.clear();
     }
-    ASSERT_GE(c.geometry().m_zoom, 1);
+    ASSERT_GE(Internals::geometry(c).m_zoom, 1);
     p.at(1);
-    EXPECT_EQ(c.marks().m_markedPoint, 1);
+    EXPECT_EQ(Internals::marks(c).m_markedPoint, 1);
 }
 
 TEST(HostileInput, DistanceKeysDriveTheEyeThroughTheFigureAndPastNumbers)
@@ -222,8 +223,8 @@ TEST(HostileInput, TheInputStillWorksOnAControlWithNoSizeOrADegenerateView)
         for (int k : {37, 38, 33, 34, int{'A'}, int{'Z'}, int{'O'}, int{'P'}, int{'U'}, 46})
             attempt([&] { p.key(static_cast<std::int16_t>(k)); });
         f.host.advance(10);
-        EXPECT_EQ(c.drag().m_connecting, 0);
-        EXPECT_EQ(c.rotation().m_buttonHeld, 0);
+        EXPECT_EQ(Internals::drag(c).m_connecting, 0);
+        EXPECT_EQ(Internals::rotation(c).m_buttonHeld, 0);
         EXPECT_EQ(c.PictWChart().DrawMode(), kCopyPen);
         EXPECT_EQ(c.PictWChart().FillStyle(), 1);
         for (int i = 1; i <= c.figure().lineCount(); ++i)

@@ -403,7 +403,7 @@ TEST(HoverSelection, WithPointSelectionOffAnEarlierPointMarkStays)
     EXPECT_TRUE(t.rec().calls.empty());
     EXPECT_TRUE(t.log.heard.empty());
     t.press(0, 0);
-    EXPECT_EQ(t.c().drag().m_connecting, kTrue); // still where a connect drag starts
+    EXPECT_EQ(Internals::drag(t.c()).m_connecting, kTrue); // still where a connect drag starts
 }
 
 TEST(HoverSelection, WithBothSwitchesOffThePassOnlySavesAndRestoresThePen)

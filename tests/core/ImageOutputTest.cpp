@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace trelvo;
+using trelvo::testing::Internals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -125,8 +126,8 @@ TEST_F(ImageOutput, TimersTickDuringTheYields)
     ASSERT_EQ(c().AddPoint3D(1, 1, 1, 3, 255), kTrue);
     ASSERT_EQ(c().AddPoint3D(2, 2, 2, 3, 255), kTrue);
     ASSERT_EQ(c().RemovePoint3D(1, 1, 1, kFalse), kTrue);
-    ASSERT_TRUE(c().removal().pointCompactionPending());
+    ASSERT_TRUE(Internals::removal(c()).pointCompactionPending());
     c().SaveImage(path("chart.bmp"));
-    EXPECT_FALSE(c().removal().pointCompactionPending());
+    EXPECT_FALSE(Internals::removal(c()).pointCompactionPending());
     EXPECT_EQ(c().figure().pointCount(), 1);
 }

@@ -83,7 +83,7 @@ struct InteractionChart : ShownControl {
         control->AddPoint3D(figure().pointCount() + 1, 0, 0, 1, color);
         place(figure().pointCount(), x, y);
     }
-    void place(int i, double x, double y) { TrelvoctlInternals::screen(*control).set(i, {x, y}); }
+    void place(int i, double x, double y) { Internals::screen(*control).set(i, {x, y}); }
     void join(std::int16_t p1, std::int16_t p2, Color32 color = 0) { control->AddLine3DbyPoints(p1, p2, 1, color); }
 
     void press(float x, float y, std::int16_t button = 1) { trelvo::testing::pointerDown(*control, x, y, button); }
@@ -91,9 +91,9 @@ struct InteractionChart : ShownControl {
     void release(float x, float y, std::int16_t button = 1) { trelvo::testing::pointerUp(*control, x, y, button); }
     void key(std::int16_t code, std::int16_t shift = 0) { control->PictWChart_KeyDown(code, shift); }
 
-    Timer& gate() { return TrelvoctlInternals::Timer3DMouseMoved(*control); }
-    Flag16 held() { return control->rotation().m_buttonHeld; }
-    Flag16 rotating() { return control->rotation().m_rotating; }
+    Timer& gate() { return Internals::Timer3DMouseMoved(*control); }
+    Flag16 held() { return Internals::rotation(*control).m_buttonHeld; }
+    Flag16 rotating() { return Internals::rotation(*control).m_rotating; }
 };
 
 } // namespace trelvo::testing

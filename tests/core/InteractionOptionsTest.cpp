@@ -55,7 +55,7 @@ TEST(InteractionOptions, APickToleranceFindsThePointInItsWiderBoxOverTheSegments
     EXPECT_LE(side, 12);
     // A press there starts a connect drag, and a release on point 2 joins them.
     t.press(2.5f, 0);
-    EXPECT_EQ(t.c().drag().m_connecting, kTrue);
+    EXPECT_EQ(Internals::drag(t.c()).m_connecting, kTrue);
     t.move(39, 1, 1);
     t.release(39, 1);
     ASSERT_EQ(t.figure().lineCount(), 2);

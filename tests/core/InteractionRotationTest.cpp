@@ -96,7 +96,7 @@ TEST_P(RotationTransitions, FollowTheStateTable)
     const bool stepped = row.from == Phase::Previewing && row.input == Input::Move;
     EXPECT_EQ(t.c().angle1() != angle1 || t.c().angle2() != angle2, stepped);
     if (row.input == Input::Press) {
-        EXPECT_EQ(t.c().rotation().m_lastMouse, (ScreenPoint{4, -3}));
+        EXPECT_EQ(Internals::rotation(t.c()).m_lastMouse, (ScreenPoint{4, -3}));
     }
 }
 
@@ -130,7 +130,7 @@ TEST(MouseRotation, PressThatMeetsTheConnectTestLeavesTheRotationStateAlone)
         t.press(30.5f, 29.5f, 2);
 
         EXPECT_EQ(phaseOf(t), name(from));
-        EXPECT_EQ(t.c().drag().m_connecting, kTrue);
+        EXPECT_EQ(Internals::drag(t.c()).m_connecting, kTrue);
         EXPECT_EQ(t.log.heard, (Heard{"MouseDown"}));
     }
 }
@@ -202,12 +202,12 @@ TEST_P(RotateByMouse, TurnsOneAngleByThreeDegrees)
 
     EXPECT_DOUBLE_EQ(t.c().angle1() - a1, s.dAngle1);
     EXPECT_DOUBLE_EQ(t.c().angle2() - a2, s.dAngle2);
-    EXPECT_EQ(t.c().rotation().m_lastMouse, (ScreenPoint{10 + s.dx, 10 + s.dy}));
+    EXPECT_EQ(Internals::rotation(t.c()).m_lastMouse, (ScreenPoint{10 + s.dx, 10 + s.dy}));
     // The view coefficients follow the angles at once.
     ViewGeometry expected;
     expected.setProjection3D(t.c().distanceO(), t.c().angle1(), t.c().angle2());
-    EXPECT_EQ(t.c().geometry().m_e21, expected.m_e21);
-    EXPECT_EQ(t.c().geometry().m_e33, expected.m_e33);
+    EXPECT_EQ(Internals::geometry(t.c()).m_e21, expected.m_e21);
+    EXPECT_EQ(Internals::geometry(t.c()).m_e33, expected.m_e33);
 }
 
 INSTANTIATE_TEST_SUITE_P(MouseRotation, RotateByMouse,
@@ -301,7 +301,7 @@ TEST(MouseRotation, APressAwayFromTheMarkedPointArmsTheGateAndKeepsTheMark)
         t.press(x, y);
 
         EXPECT_EQ(phaseOf(t), "Holding");
-        EXPECT_EQ(t.c().drag().m_connecting, kFalse);
+        EXPECT_EQ(Internals::drag(t.c()).m_connecting, kFalse);
         EXPECT_EQ(t.marks().m_markedPoint, 1);
     }
 }
@@ -317,7 +317,7 @@ TEST(MouseRotation, APressOnAStaleMarkArmsTheGate)
     t.press(0, 0);
 
     EXPECT_EQ(phaseOf(t), "Holding");
-    EXPECT_EQ(t.c().drag().m_connecting, kFalse);
+    EXPECT_EQ(Internals::drag(t.c()).m_connecting, kFalse);
     EXPECT_EQ(t.log.heard, (Heard{"MouseDown"}));
 }
 
@@ -345,7 +345,7 @@ TEST(MouseRotation, TheHostsChangesToTheArgumentsHaveNoEffect)
     std::int16_t button = 1, shift = 0;
     t.c().PictWChart_MouseDown(button, shift, x, y);
     EXPECT_EQ(x, 500); // the host wrote into the handler's own variables...
-    EXPECT_EQ(t.c().rotation().m_lastMouse, (ScreenPoint{3, 4})); // ...after the control had used them
+    EXPECT_EQ(Internals::rotation(t.c()).m_lastMouse, (ScreenPoint{3, 4})); // ...after the control had used them
 }
 
 TEST(MouseRotation, EveryMoveBringsTheFocusToTheChart)
@@ -370,7 +370,7 @@ TEST(MouseRotation, EveryMoveBringsTheFocusToTheChart)
 
     t.move(50, 50);
     t.press(50, 50);
-    ASSERT_EQ(t.c().drag().m_connecting, kTrue);
+    ASSERT_EQ(Internals::drag(t.c()).m_connecting, kTrue);
     loseFocus();
     t.move(40, 40, 1); // connect drag
     EXPECT_EQ(t.c().hasFocus(), kTrue);

@@ -30,11 +30,11 @@ double aboutX(Trelvoctl& c) { return degrees(pointZ(c), pointY(c)); } // Y towar
 double aboutY(Trelvoctl& c) { return degrees(pointX(c), pointZ(c)); } // Z towards X
 double distanceP(Trelvoctl& c) { return c.distanceP(); }
 double distanceO(Trelvoctl& c) { return c.distanceO(); }
-double panX(Trelvoctl& c) { return c.geometry().m_panX; }
-double panY(Trelvoctl& c) { return c.geometry().m_panY; }
+double panX(Trelvoctl& c) { return Internals::geometry(c).m_panX; }
+double panY(Trelvoctl& c) { return Internals::geometry(c).m_panY; }
 double angle1(Trelvoctl& c) { return c.angle1(); }
 double angle2(Trelvoctl& c) { return c.angle2(); }
-double logZoom(Trelvoctl& c) { return std::log(c.geometry().m_zoom); }
+double logZoom(Trelvoctl& c) { return std::log(Internals::geometry(c).m_zoom); }
 
 struct KeyRow {
     const char* what;
@@ -99,7 +99,7 @@ TEST_P(UnhandledKeys, OnlyRaiseKeyDown)
     InteractionChart t;
     t.c().AddPoint3D(1, 2, 3, 1, 0);
     const Point3D point = t.figure().point(1);
-    const double a1 = t.c().angle1(), a2 = t.c().angle2(), zoom = t.c().geometry().m_zoom;
+    const double a1 = t.c().angle1(), a2 = t.c().angle2(), zoom = Internals::geometry(t.c()).m_zoom;
     t.forgetCalls();
 
     t.key(GetParam(), kShift);
@@ -109,7 +109,7 @@ TEST_P(UnhandledKeys, OnlyRaiseKeyDown)
     EXPECT_EQ(t.figure().point(1), point);
     EXPECT_EQ(t.c().angle1(), a1);
     EXPECT_EQ(t.c().angle2(), a2);
-    EXPECT_EQ(t.c().geometry().m_zoom, zoom);
+    EXPECT_EQ(Internals::geometry(t.c()).m_zoom, zoom);
 }
 
 // Pad 1 reports 97, the code of "a": the letters match upper case only.
@@ -120,10 +120,10 @@ TEST(Keyboard, TheOKeyRecomputesTheViewAndThePKeyOnlyStoresTheDistance)
 {
     InteractionChart t;
     t.key('O', kShift);
-    EXPECT_EQ(t.c().geometry().m_viewDistance, 121);
+    EXPECT_EQ(Internals::geometry(t.c()).m_viewDistance, 121);
     t.key('P', kShift);
     EXPECT_EQ(t.c().distanceP(), 101);
-    EXPECT_EQ(t.c().geometry().m_viewDistance, 121);
+    EXPECT_EQ(Internals::geometry(t.c()).m_viewDistance, 121);
 }
 
 TEST(Keyboard, ZoomKeysMultiplyAndDivideByOnePointTwo)
@@ -131,9 +131,9 @@ TEST(Keyboard, ZoomKeysMultiplyAndDivideByOnePointTwo)
     InteractionChart t;
     t.key(34);
     t.key(34);
-    EXPECT_DOUBLE_EQ(t.c().geometry().m_zoom, 1.44);
+    EXPECT_DOUBLE_EQ(Internals::geometry(t.c()).m_zoom, 1.44);
     t.key(33);
-    EXPECT_DOUBLE_EQ(t.c().geometry().m_zoom, 1.2);
+    EXPECT_DOUBLE_EQ(Internals::geometry(t.c()).m_zoom, 1.2);
 }
 
 TEST(Keyboard, AZoomThatOverflowsIsAnErrorOfTheHandler)
@@ -146,7 +146,7 @@ TEST(Keyboard, AZoomThatOverflowsIsAnErrorOfTheHandler)
     } catch (const Error& e) {
         EXPECT_EQ(e.category(), ErrorCategory::Overflow);
     }
-    EXPECT_EQ(t.c().geometry().m_zoom, 1.7e308);
+    EXPECT_EQ(Internals::geometry(t.c()).m_zoom, 1.7e308);
     EXPECT_TRUE(t.log.heard.empty());
 }
 

@@ -1,6 +1,8 @@
 #include "trelvo/control/Trelvoctl.h"
 #include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/platform/host/ScreenMetrics.h"
 #include "trelvo/platform/raster/RecordingDevice.h"
+#include "trelvo/testing/TrelvoctlInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <utility>
 
 using namespace trelvo;
+using Internals = trelvo::whitebox::TrelvoctlInternals;
 
 namespace {
 
@@ -36,7 +39,7 @@ TEST(Lifecycle, InitializeSetsWorkingDefaultsAndNotifiesEightTimes)
     EXPECT_EQ(c.angle2(), 65);
     EXPECT_EQ(c.distanceO(), 120);
     EXPECT_EQ(c.distanceP(), 100);
-    EXPECT_EQ(c.geometry().m_zoom, 1);
+    EXPECT_EQ(Internals::geometry(c).m_zoom, 1);
     EXPECT_EQ(c.show3Daxes(), kFalse);
     EXPECT_EQ(c.show3DplaneXY(), kTrue);
     EXPECT_EQ(c.show3Dboundaries(), kTrue);
@@ -46,7 +49,7 @@ TEST(Lifecycle, InitializeSetsWorkingDefaultsAndNotifiesEightTimes)
     EXPECT_FALSE(c.Timer3DMouseMoved().enabled());
     EXPECT_EQ(g_twipsPerPixelX.load(), 15);
     // The view is computed but nothing is drawn: every fit failed with zoom 0.
-    EXPECT_EQ(c.geometry().m_viewDistance, 0);
+    EXPECT_EQ(Internals::geometry(c).m_viewDistance, 0);
     EXPECT_EQ(countOps(c, RecordingDevice::Op::Line), 0);
     EXPECT_EQ(countOps(c, RecordingDevice::Op::Clear), 6);
 }
@@ -87,9 +90,9 @@ TEST(Lifecycle, ViewDistanceWaitsForShow)
     Trelvoctl c(host);
     c.InitProperties();
     c.Resize();
-    EXPECT_EQ(c.geometry().m_viewDistance, 0);
+    EXPECT_EQ(Internals::geometry(c).m_viewDistance, 0);
     c.Show();
-    EXPECT_EQ(c.geometry().m_viewDistance, 120);
+    EXPECT_EQ(Internals::geometry(c).m_viewDistance, 120);
 }
 
 TEST(Lifecycle, ParkedPositionIsMeasuredOnce)
@@ -98,7 +101,7 @@ TEST(Lifecycle, ParkedPositionIsMeasuredOnce)
     Trelvoctl c(host);
     const ScreenPoint parked = c.screen(0);
     EXPECT_EQ(parked, (ScreenPoint{-10, 0}));
-    EXPECT_EQ(c.marks().m_markedPointAt, parked);
+    EXPECT_EQ(Internals::marks(c).m_markedPointAt, parked);
     c.InitProperties();
     c.Show();
     c.Resize();

@@ -4,6 +4,7 @@
 #include "trelvo/platform/basics/Error.h"
 #include "trelvo/platform/host/ChangeListener.h"
 #include "trelvo/platform/host/HeadlessHost.h"
+#include "trelvo/testing/TrelvoctlInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace trelvo;
+using Internals = trelvo::whitebox::TrelvoctlInternals;
 
 namespace {
 
@@ -206,8 +208,8 @@ TEST_F(MemberTable, ResettingTheViewGivesBackANewInstancesAnglesDistancesZoomAnd
     EXPECT_EQ(c->distanceO(), 120);
     EXPECT_EQ(c->distanceP(), 100);
     EXPECT_DOUBLE_EQ(c->zoom(), 1);
-    EXPECT_DOUBLE_EQ(c->geometry().m_panX, 0);
-    EXPECT_DOUBLE_EQ(c->geometry().m_panY, 0);
+    EXPECT_DOUBLE_EQ(Internals::geometry(*c).m_panX, 0);
+    EXPECT_DOUBLE_EQ(Internals::geometry(*c).m_panY, 0);
     EXPECT_EQ(c->Xmin(), -4);
     // Through the sets: what changed is notified, what did not is not.
     EXPECT_EQ(host.notifications, (std::vector<std::string>{"angle1", "distanceO"}));

@@ -7,6 +7,7 @@
 
 using namespace trelvo;
 using trelvo::testing::ShownControl;
+using trelvo::testing::Internals;
 using Op = RecordingDevice::Op;
 
 namespace {
@@ -68,9 +69,9 @@ TEST(Properties, ValuesReadBackAndViewValuesTakeEffect)
     Trelvoctl& c = f.c();
     c.setShow3Daxes(1);
     EXPECT_EQ(c.show3Daxes(), 1);
-    const double e11 = c.geometry().m_e11;
+    const double e11 = Internals::geometry(c).m_e11;
     c.setAngle1(0);
-    EXPECT_NE(c.geometry().m_e11, e11); // recomputed, though not redrawn
+    EXPECT_NE(Internals::geometry(c).m_e11, e11); // recomputed, though not redrawn
     // distanceO reaches the projection before the redraw: the set draws what a repaint draws.
     c.setIsPerspective(kTrue);
     const auto lines = [&] {
@@ -83,7 +84,7 @@ TEST(Properties, ValuesReadBackAndViewValuesTakeEffect)
     };
     lines();
     c.setDistanceO(200);
-    EXPECT_EQ(c.geometry().m_viewDistance, 200);
+    EXPECT_EQ(Internals::geometry(c).m_viewDistance, 200);
     const auto drawnBySet = lines();
     c.Paint();
     const auto drawnByPaint = lines();

@@ -69,7 +69,7 @@ TEST(Redraw, FramePenStateAndColourAreRestored)
         }
     }
     EXPECT_EQ(s.DrawMode(), kCopyPen);
-    EXPECT_EQ(f.c().renderer().m_frameColor, 3);
+    EXPECT_EQ(Internals::renderer(f.c()).m_frameColor, 3);
 
     f.c().setShow3DplaneXY(kFalse);
     f.c().setShow3Dboundaries(kFalse);
@@ -115,7 +115,7 @@ TEST(Redraw, PerspectiveDepthZeroDrawsAtTheCentre)
     ShownControl f;
     Trelvoctl& c = f.c();
     c.setIsPerspective(kTrue);
-    const ViewGeometry& g = c.geometry();
+    const ViewGeometry& g = Internals::geometry(c);
     const Coord3D eye{-120 * g.m_e31, -120 * g.m_e32, -120 * g.m_e33};
     c.AddPoint3D(eye.x, eye.y, eye.z, 2, 0);
     EXPECT_EQ(c.screen(1), (ScreenPoint{0, 0}));

@@ -61,7 +61,7 @@ TEST(Robustness, HostileRangesAnglesAndZoomDrawNothingOrSomething)
         EXPECT_NO_THROW(f.c().Show3D(kTrue)) << k.what;
         EXPECT_EQ(f.c().PictWChart().DrawWidth(), 1) << k.what;
         EXPECT_EQ(f.c().PictWChart().DrawMode(), kCopyPen) << k.what;
-        EXPECT_EQ(f.c().renderer().m_frameColor, 0) << k.what;
+        EXPECT_EQ(Internals::renderer(f.c()).m_frameColor, 0) << k.what;
     }
 }
 
@@ -85,7 +85,7 @@ TEST(Robustness, ARangeWhoseCentreIsNoNumberFailsItsSetAndKeepsTheFrame)
         SCOPED_TRACE(k.what);
         ShownControl f;
         k.before(f.c());
-        const ViewGeometry frame = f.c().geometry();
+        const ViewGeometry frame = Internals::geometry(f.c());
         f.host.notifications.clear();
         const int clears = f.count(RecordingDevice::Op::Clear);
         try {
@@ -99,11 +99,11 @@ TEST(Robustness, ARangeWhoseCentreIsNoNumberFailsItsSetAndKeepsTheFrame)
         EXPECT_TRUE(stored == k.value || (std::isnan(stored) && std::isnan(k.value)));
         EXPECT_TRUE(f.host.notifications.empty());
         EXPECT_EQ(f.count(RecordingDevice::Op::Clear), clears);
-        EXPECT_EQ(f.c().geometry().m_centre, frame.m_centre);
-        EXPECT_EQ(f.c().geometry().m_box, frame.m_box);
-        EXPECT_EQ(f.c().geometry().m_planeXY, frame.m_planeXY);
-        EXPECT_EQ(f.c().geometry().m_axisEndX, frame.m_axisEndX);
-        for (const Coord3D& p : f.c().geometry().m_box)
+        EXPECT_EQ(Internals::geometry(f.c()).m_centre, frame.m_centre);
+        EXPECT_EQ(Internals::geometry(f.c()).m_box, frame.m_box);
+        EXPECT_EQ(Internals::geometry(f.c()).m_planeXY, frame.m_planeXY);
+        EXPECT_EQ(Internals::geometry(f.c()).m_axisEndX, frame.m_axisEndX);
+        for (const Coord3D& p : Internals::geometry(f.c()).m_box)
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
 }
@@ -173,9 +173,9 @@ TEST(Robustness, RemovingTheDragStartOrTheMarkedSegmentsPointForgetsThem)
     f.marks().m_markedLine = 3; // (2, 3)
     Internals::drag(c).m_connectFrom = 1;
     c.RemovePoint3D(0, 0, 0, kFalse); // takes segment 1; segment 3 moves into slot 1
-    EXPECT_EQ(c.drag().m_connectFrom, 0);
-    ASSERT_EQ(c.marks().m_markedLine, 1);
+    EXPECT_EQ(Internals::drag(c).m_connectFrom, 0);
+    ASSERT_EQ(Internals::marks(c).m_markedLine, 1);
     EXPECT_EQ(c.figure().line(1).color, 30);
     c.RemovePoint3D(2, 0, 0, kFalse); // point 3 goes with segment (2, 3)
-    EXPECT_EQ(c.marks().m_markedLine, 0);
+    EXPECT_EQ(Internals::marks(c).m_markedLine, 0);
 }

@@ -734,11 +734,11 @@ TEST_F(ViewerInput, KeysAndDragsTurnTheViewAndThePanelFollows)
     expectColours(chartOnScreen(), "after-rotation", {{kBoxGrey, 300}, {kHouseWalls, 100}});
 
     action("zoomIn")->trigger();
-    EXPECT_NEAR(control().geometry().m_zoom, 1 / 1.2, 1e-12);
+    EXPECT_NEAR(control().zoom(), 1 / 1.2, 1e-12);
     action("resetView")->trigger();
     EXPECT_EQ(chart().angle1(), -35);
     EXPECT_EQ(angle1->value(), -35);
-    EXPECT_NEAR(control().geometry().m_zoom, 1, 1e-12);
+    EXPECT_NEAR(control().zoom(), 1, 1e-12);
     EXPECT_FALSE(window->isWindowModified()) << "turning the view is no figure edit";
 
     // Moving the figure by key is an edit that undo takes back.
@@ -788,7 +788,7 @@ TEST_F(ViewerInput, UndoRecordsWhatTheControlReportsNotWhatAnInputHappensToFind)
     open("pyramid.txt");
     ASSERT_FALSE(window->history().canUndo());
     // A change the control never reports: no input after it makes a step of it.
-    trelvo::testing::TrelvoctlInternals::point(control(), 1).x += 1;
+    trelvo::whitebox::TrelvoctlInternals::point(control(), 1).x += 1;
     hover(QPoint(5, 5));
     hover(QPoint(9, 7));
     QTest::keyClick(&chartWindow(), Qt::Key_F1);
@@ -942,11 +942,11 @@ TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
         QApplication::sendEvent(&chartWindow(), &e);
     };
     wheel(120);
-    EXPECT_NEAR(control().geometry().m_zoom, 1 / 1.2, 1e-12);
-    EXPECT_EQ(control().geometry().m_panX, 0);
+    EXPECT_NEAR(control().zoom(), 1 / 1.2, 1e-12);
+    EXPECT_EQ(control().panX(), 0);
     wheel(60);
     wheel(-60 - 240);
-    EXPECT_NEAR(control().geometry().m_zoom, 1.2, 1e-12) << "half notches add up";
+    EXPECT_NEAR(control().zoom(), 1.2, 1e-12) << "half notches add up";
     EXPECT_GT(compareImages(chartOnScreen(), start).differing, 100) << "the picture did not follow the zoom";
     wheel(120);
 
@@ -959,14 +959,14 @@ TEST_F(ViewerInput, WheelZoomsCtrlDragPansAndFitFramesTheFigure)
         QTest::mouseMove(&chartWindow(), middle + QPoint(10 * k, 5 * k));
     QTest::mouseRelease(&chartWindow(), Qt::LeftButton, Qt::ControlModifier, middle + QPoint(40, 20));
     settle();
-    EXPECT_NEAR(control().geometry().m_panX, 40 * unitsPerPixelX, 1e-6);
-    EXPECT_NEAR(control().geometry().m_panY, -20 * unitsPerPixelY, 1e-6);
+    EXPECT_NEAR(control().panX(), 40 * unitsPerPixelX, 1e-6);
+    EXPECT_NEAR(control().panY(), -20 * unitsPerPixelY, 1e-6);
     EXPECT_EQ(takeSnapshot(control()), before) << "panning changed the figure";
 
     // The house spans x -6..6, y -4..4, z 0..10 (with its roof).
     action("fitToFigure")->trigger();
-    EXPECT_EQ(control().geometry().m_panX, 0);
-    EXPECT_EQ(control().geometry().m_zoom, 1);
+    EXPECT_EQ(control().panX(), 0);
+    EXPECT_EQ(control().zoom(), 1);
     EXPECT_DOUBLE_EQ(chart().Xmin(), -7.2);
     EXPECT_DOUBLE_EQ(chart().Xmax(), 7.2);
     EXPECT_DOUBLE_EQ(chart().Ymin(), -5.2);
@@ -1255,7 +1255,7 @@ TEST_F(ViewerInput, TurnByDistanceGenerousAimAndAFocusThatStaysPut)
     hover(near9);
     EXPECT_TRUE(hoverText().startsWith(QLatin1String("Point 9"))) << hoverText().toStdString();
     press(near9);
-    EXPECT_NE(control().drag().m_connecting, 0);
+    EXPECT_TRUE(control().connecting());
     const QPoint to = pixelOf(10) + QPoint(-3, 4);
     for (int k = 1; k <= 8; ++k)
         hover(near9 + (to - near9) * k / 8);

@@ -13,6 +13,7 @@
 
 using namespace trelvo;
 using trelvo::test::countColor;
+using trelvo::testing::Internals;
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST(InteractionPixels, APointMarkIsARedSquareThatTheNotXorPenTakesAwayExactly)
     const QImage before = t.image();
 
     t.move(t.at(4));
-    ASSERT_EQ(t.c().marks().m_markedPoint, 4);
+    ASSERT_EQ(t.c().markedPoint(), 4);
     const QImage marked = t.image();
 
     // The square's half-size is two pixels and its pen three wide: 7 x 7 pixels around the point.
@@ -94,7 +95,7 @@ TEST(InteractionPixels, APointMarkIsARedSquareThatTheNotXorPenTakesAwayExactly)
     EXPECT_EQ(marked.pixel(centre + QPoint(-3, 3)) & 0xFFFFFF, kRed);
 
     t.move(t.empty());
-    EXPECT_EQ(t.c().marks().m_markedPoint, 0);
+    EXPECT_EQ(t.c().markedPoint(), 0);
     EXPECT_TRUE(samePixels("point-mark-removed", t.image(), before));
 }
 
@@ -104,7 +105,7 @@ TEST(InteractionPixels, ASegmentMarkIsTakenAwayExactly)
     const QImage before = t.image();
 
     t.move(t.between(1, 2));
-    ASSERT_EQ(t.c().marks().m_markedLine, 1);
+    ASSERT_EQ(t.c().markedLine(), 1);
     EXPECT_GT(countColor(t.image(), kRed), countColor(before, kRed));
 
     t.move(t.empty());
@@ -117,8 +118,8 @@ TEST(InteractionPixels, OnAPointAtTheEndOfASegmentOnlyTheSegmentMarkIsLeft)
     const QImage before = t.image();
 
     t.move(t.at(3));
-    ASSERT_EQ(t.c().marks().m_markedPoint, 0);
-    ASSERT_EQ(t.c().marks().m_markedLine, 2);
+    ASSERT_EQ(t.c().markedPoint(), 0);
+    ASSERT_EQ(t.c().markedLine(), 2);
 
     // Taking the segment mark away leaves nothing: no point mark was left behind.
     t.move(t.empty());
@@ -132,11 +133,11 @@ TEST(InteractionPixels, TheRubberBandAndTheTargetMarksLeaveNoTrace)
 
     t.move(t.at(4));
     t.press(t.at(4));
-    ASSERT_EQ(t.c().drag().m_connecting, kTrue);
+    ASSERT_EQ(Internals::drag(t.c()).m_connecting, kTrue);
     t.move(t.between(4, 1), 1);
     EXPECT_GT(countColor(t.image(), kMagenta), 0);
     t.move(t.at(1), 1);
-    EXPECT_EQ(t.c().marks().m_markedPoint, 1);
+    EXPECT_EQ(t.c().markedPoint(), 1);
     t.move(t.at(2), 1);
     t.move(t.empty(), 1);
     t.move(t.at(4), 1); // back over the start point

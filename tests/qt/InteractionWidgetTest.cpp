@@ -4,6 +4,7 @@
 
 #include "trelvo-qt/ChartWindow.h"
 #include "trelvo-qt/TrelvoWidget.h"
+#include "trelvo/testing/TrelvoctlInternals.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace trelvo;
+using Internals = trelvo::whitebox::TrelvoctlInternals;
 
 namespace {
 
@@ -66,7 +68,7 @@ TEST_F(InteractionWidget, HoldingPastTheGateAndDraggingTurnsTheView)
 
     EXPECT_DOUBLE_EQ(widget->angle1(), start + 3);
     EXPECT_GE(angleChanged.count(), 1);
-    EXPECT_EQ(c().rotation().m_buttonHeld, kFalse);
+    EXPECT_EQ(Internals::rotation(c()).m_buttonHeld, kFalse);
 }
 
 TEST_F(InteractionWidget, HoveringAPointReportsIt)
@@ -81,7 +83,7 @@ TEST_F(InteractionWidget, HoveringAPointReportsIt)
 
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0], (std::array<double, 3>{1, 2, 3}));
-    EXPECT_EQ(c().marks().m_markedPoint, 1);
+    EXPECT_EQ(c().markedPoint(), 1);
 }
 
 TEST_F(InteractionWidget, DraggingFromOnePointToAnotherAddsASegment)
@@ -93,7 +95,7 @@ TEST_F(InteractionWidget, DraggingFromOnePointToAnotherAddsASegment)
 
     const QPoint from = pixelOfPoint(1), to = pixelOfPoint(2);
     hover(from);
-    ASSERT_EQ(c().marks().m_markedPoint, 1);
+    ASSERT_EQ(c().markedPoint(), 1);
     press(from);
     drag((from + to) / 2);
     drag(to);
@@ -120,7 +122,7 @@ TEST_F(InteractionWidget, DeleteRemovesTheMarkedPointWithItsSegments)
     QSignalSpy keys(widget.get(), &TrelvoWidget::KeyDown);
 
     hover(pixelOfPoint(1));
-    ASSERT_EQ(c().marks().m_markedPoint, 1);
+    ASSERT_EQ(c().markedPoint(), 1);
     QTest::keyClick(&chart(), Qt::Key_Delete);
     EXPECT_EQ(c().figure().lineCount(), 1); // at once
     // The point goes at the compaction tick.

@@ -378,7 +378,7 @@ TEST_F(TrelvoWidgetTest, ViewValuesChangedWithoutANotificationReachTheNotifySign
 
     // Nothing polls: a value written behind the control's back reaches no
     // signal, whatever input and calls follow...
-    trelvo::testing::TrelvoctlInternals::settings(widget->control()).m_angle2 = 10;
+    trelvo::whitebox::TrelvoctlInternals::settings(widget->control()).m_angle2 = 10;
     QTest::mouseMove(&chart(), QPoint(100, 100));
     QTest::mouseMove(&chart(), QPoint(120, 90));
     EXPECT_EQ(widget->AddPoint3D(1, 2, 3, 3, 255), kTrue);

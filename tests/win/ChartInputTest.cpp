@@ -8,6 +8,7 @@
 
 #include "trelvo-win/ChartWindow.h"
 #include "trelvo-win/WinHost.h"
+#include "trelvo/testing/TrelvoctlInternals.h"
 
 #include <windows.h>
 
@@ -169,22 +170,22 @@ WIN_TEST(TheComfortsWorkByForwardingAndAreOffByDefault)
     options.wheelZoom = true;
     options.zoomAboutPointer = true;
     const Surface& s = c.PictWChart();
-    const double beforeX = s.inputX(60) - c.geometry().m_panX, beforeY = s.inputY(50) - c.geometry().m_panY;
+    const double beforeX = s.inputX(60) - c.panX(), beforeY = s.inputY(50) - c.panY();
     wheel(60, 50, 120);
     CHECK(std::fabs(c.zoom() - 1 / 1.2) < 1e-12);
-    CHECK(std::fabs(s.inputX(60) - c.geometry().m_panX - beforeX) < 1e-9);
-    CHECK(std::fabs(s.inputY(50) - c.geometry().m_panY - beforeY) < 1e-9);
+    CHECK(std::fabs(s.inputX(60) - c.panX() - beforeX) < 1e-9);
+    CHECK(std::fabs(s.inputY(50) - c.panY() - beforeY) < 1e-9);
 
     // A Ctrl drag pans by the pixels dragged.
     options.ctrlDragPans = true;
-    const double panX = c.geometry().m_panX, panY = c.geometry().m_panY;
+    const double panX = c.panX(), panY = c.panY();
     const double unitsPerPixelX = s.ScaleWidth() / s.innerWidthPixels();
     const double unitsPerPixelY = -s.ScaleHeight() / s.innerHeightPixels();
     w.send({Action::Press, 100, 100, 0, InputButton::Left, InputModifier::Ctrl});
     w.send({Action::Move, 130, 110, 0, 0, InputModifier::Ctrl});
     w.send({Action::Release, 130, 110, 0, InputButton::Left, 0});
-    CHECK(std::fabs(c.geometry().m_panX - panX - 30 * unitsPerPixelX) < 1e-9);
-    CHECK(std::fabs(c.geometry().m_panY - panY + 10 * unitsPerPixelY) < 1e-9);
+    CHECK(std::fabs(c.panX() - panX - 30 * unitsPerPixelX) < 1e-9);
+    CHECK(std::fabs(c.panY() - panY + 10 * unitsPerPixelY) < 1e-9);
     CHECK(!c.Timer3DMouseMoved().enabled());
 
     // Chords left to the host.
@@ -199,7 +200,7 @@ WIN_TEST(TheComfortsWorkByForwardingAndAreOffByDefault)
     w.send({Action::Move, 190, 150});
     CHECK_EQ(c.angle1(), angle1 + 3);
     w.send({Action::Release, 190, 150, 0, InputButton::Left});
-    CHECK_EQ(c.rotation().m_buttonHeld, kFalse);
+    CHECK_EQ(whitebox::TrelvoctlInternals::rotation(c).m_buttonHeld, kFalse);
 }
 
 WIN_TEST(APressGivesTheChartTheFocusWhenThePointerDoesNot)

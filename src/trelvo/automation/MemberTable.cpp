@@ -1,6 +1,7 @@
 #include "trelvo/automation/MemberTable.h"
 
 #include "trelvo/control/Trelvoctl.h"
+#include "trelvo/control/TrelvoctlPrivate.h"
 #include "trelvo/platform/host/ChangeListener.h"
 
 #include <algorithm>
@@ -73,7 +74,8 @@ struct As<VT::String> {
 };
 
 // The bindings of a property: its get and its set are the control's own
-// functions; the store writes the field a path of members leads to.
+// functions; the store writes the field a path of members leads to, from the
+// control's private implementation.
 template <ValueType T, auto Getter>
 Variant getVia(const Trelvoctl& c)
 {
@@ -91,7 +93,7 @@ void storeVia(Trelvoctl& c, const Variant& v)
 {
     // Converted first: a value that does not convert stores nothing.
     auto value = As<T>::from(v);
-    (c .* ... .* Field) = std::move(value);
+    (TrelvoctlPrivate::get(c) .* ... .* Field) = std::move(value);
 }
 
 /// What a read-write property has besides its name, id and bindings.
@@ -174,10 +176,10 @@ constexpr const char* kBorderStyleHelp = "Returns/sets the border style for an o
 
 } // namespace
 
-// A friend of the control: the stores write its fields.
 std::span<const MemberEntry> trelvoctlMembers()
 {
     using C = Trelvoctl;
+    using P = TrelvoctlPrivate;
     using S = ViewSettings;
     constexpr unsigned kRanges = ViewValue::Ranges;
     constexpr unsigned kAngles = ViewValue::Angles;
@@ -193,17 +195,17 @@ std::span<const MemberEntry> trelvoctlMembers()
         method("PrintImage", 0x104, {}, VT::Void, [](C& c, Args) { c.PrintImage(); return Variant(); }),
         readOnly<VT::Int32, &C::hwnd>("hwnd", 0x105),
         readOnly<VT::Int32, &C::hDC>("hDC", 0x106),
-        property<VT::Double, &C::Xmin, &C::setXmin, &C::m_settings, &S::m_Xmin>(
+        property<VT::Double, &C::Xmin, &C::setXmin, &P::m_settings, &S::m_Xmin>(
             "Xmin", 0x107, {.persistOrder = 1, .defaultValue = int16Default(-10), .notices = kRanges}),
-        property<VT::Double, &C::Xmax, &C::setXmax, &C::m_settings, &S::m_Xmax>(
+        property<VT::Double, &C::Xmax, &C::setXmax, &P::m_settings, &S::m_Xmax>(
             "Xmax", 0x108, {.persistOrder = 2, .defaultValue = int16Default(10), .notices = kRanges}),
-        property<VT::Double, &C::Ymin, &C::setYmin, &C::m_settings, &S::m_Ymin>(
+        property<VT::Double, &C::Ymin, &C::setYmin, &P::m_settings, &S::m_Ymin>(
             "Ymin", 0x109, {.persistOrder = 3, .defaultValue = int16Default(-10), .notices = kRanges}),
-        property<VT::Double, &C::Ymax, &C::setYmax, &C::m_settings, &S::m_Ymax>(
+        property<VT::Double, &C::Ymax, &C::setYmax, &P::m_settings, &S::m_Ymax>(
             "Ymax", 0x10A, {.persistOrder = 4, .defaultValue = int16Default(10), .notices = kRanges}),
-        property<VT::Double, &C::Zmin, &C::setZmin, &C::m_settings, &S::m_Zmin>(
+        property<VT::Double, &C::Zmin, &C::setZmin, &P::m_settings, &S::m_Zmin>(
             "Zmin", 0x10B, {.persistOrder = 5, .defaultValue = int16Default(-10), .notices = kRanges}),
-        property<VT::Double, &C::Zmax, &C::setZmax, &C::m_settings, &S::m_Zmax>(
+        property<VT::Double, &C::Zmax, &C::setZmax, &P::m_settings, &S::m_Zmax>(
             "Zmax", 0x10C, {.persistOrder = 6, .defaultValue = int16Default(10), .notices = kRanges}),
         method("draw3Dsystem", 0x10D, {}, VT::Void, [](C& c, Args) { c.draw3Dsystem(); return Variant(); }),
         method("vector", 0x10E, kVector, VT::Void,
@@ -218,12 +220,12 @@ std::span<const MemberEntry> trelvoctlMembers()
                [](C& c, Args a) { c.rotateByXaxe(dbl(a[0])); return Variant(); }),
         method("rotateByYaxe", 0x114, kAngle, VT::Void,
                [](C& c, Args a) { c.rotateByYaxe(dbl(a[0])); return Variant(); }),
-        property<VT::Flag16, &C::show3DplaneXY, &C::setShow3DplaneXY, &C::m_settings, &S::m_show3DplaneXY>(
+        property<VT::Flag16, &C::show3DplaneXY, &C::setShow3DplaneXY, &P::m_settings, &S::m_show3DplaneXY>(
             "show3DplaneXY", 0x115, {.persistOrder = 7, .defaultValue = flagDefault(kTrue)}),
-        property<VT::Double, &C::angle1, &C::setAngle1, &C::m_settings, &S::m_angle1>(
+        property<VT::Double, &C::angle1, &C::setAngle1, &P::m_settings, &S::m_angle1>(
             "angle1", 0x116,
             {.persistOrder = 11, .defaultValue = int16Default(-35), .notices = kAngles, .flags = kFuncFlagNonBrowsable}),
-        property<VT::Double, &C::angle2, &C::setAngle2, &C::m_settings, &S::m_angle2>(
+        property<VT::Double, &C::angle2, &C::setAngle2, &P::m_settings, &S::m_angle2>(
             "angle2", 0x117,
             {.persistOrder = 12, .defaultValue = int16Default(65), .notices = kAngles, .flags = kFuncFlagNonBrowsable}),
         method("AddPoint3D", 0x118, kAddPoint, VT::Flag16,
@@ -242,38 +244,38 @@ std::span<const MemberEntry> trelvoctlMembers()
                    return flag(c.RemoveLine3D(dbl(a[0]), dbl(a[1]), dbl(a[2]), dbl(a[3]), dbl(a[4]), dbl(a[5]),
                                               f16(a[6])));
                }),
-        property<VT::Flag16, &C::drawXYZproportional2Ranges, &C::setDrawXYZproportional2Ranges, &C::m_settings,
+        property<VT::Flag16, &C::drawXYZproportional2Ranges, &C::setDrawXYZproportional2Ranges, &P::m_settings,
                  &S::m_drawXYZproportional2Ranges>("drawXYZproportional2Ranges", 0x11D,
                                                    {.persistOrder = 8, .defaultValue = flagDefault(kTrue)}),
-        property<VT::Flag16, &C::show3Dboundaries, &C::setShow3Dboundaries, &C::m_settings, &S::m_show3Dboundaries>(
+        property<VT::Flag16, &C::show3Dboundaries, &C::setShow3Dboundaries, &P::m_settings, &S::m_show3Dboundaries>(
             "show3Dboundaries", 0x11E, {.persistOrder = 9, .defaultValue = flagDefault(kTrue)}),
-        property<VT::Flag16, &C::show3Daxes, &C::setShow3Daxes, &C::m_settings, &S::m_show3Daxes>(
+        property<VT::Flag16, &C::show3Daxes, &C::setShow3Daxes, &P::m_settings, &S::m_show3Daxes>(
             "show3Daxes", 0x11F, {.persistOrder = 10, .defaultValue = flagDefault(kTrue)}),
         method("ClearAll3Dsegments", 0x120, {}, VT::Void, [](C& c, Args) { c.ClearAll3Dsegments(); return Variant(); }),
         method("ClearAll3D", 0x121, {}, VT::Void, [](C& c, Args) { c.ClearAll3D(); return Variant(); }),
-        property<VT::Flag16, &C::isPerspective, &C::setIsPerspective, &C::m_settings, &S::m_isPerspective>(
+        property<VT::Flag16, &C::isPerspective, &C::setIsPerspective, &P::m_settings, &S::m_isPerspective>(
             "isPerspective", 0x122,
             {.persistOrder = 13, .defaultValue = flagDefault(kFalse), .notices = ViewValue::Projection}),
-        property<VT::Int32, &C::LineColor, &C::setLineColor, &C::m_LineColor>(
+        property<VT::Int32, &C::LineColor, &C::setLineColor, &P::m_LineColor>(
             "LineColor", 0x123, {.persistOrder = 14, .defaultValue = int16Default(0), .role = ValueRole::Colour}),
-        property<VT::Int32, &C::BackColor, &C::setBackColor, &C::m_BackColor>(
+        property<VT::Int32, &C::BackColor, &C::setBackColor, &P::m_BackColor>(
             "BackColor", 0x124,
             {.persistOrder = 15, .defaultValue = int32Default(0xFFFFFF), .role = ValueRole::Colour, .help = kBackColorHelp}),
-        property<VT::String, &C::PictureFileName, &C::setPictureFileName, &C::m_PictureFileName>(
+        property<VT::String, &C::PictureFileName, &C::setPictureFileName, &P::m_PictureFileName>(
             "PictureFileName", 0x125, {.persistOrder = 16, .defaultValue = kEmptyString, .role = ValueRole::FileName}),
-        property<VT::Double, &C::distanceP, &C::setDistanceP, &C::m_settings, &S::m_distanceP>(
+        property<VT::Double, &C::distanceP, &C::setDistanceP, &P::m_settings, &S::m_distanceP>(
             "distanceP", 0x126, {.persistOrder = 17, .defaultValue = int16Default(100), .notices = kDistances}),
-        property<VT::Double, &C::distanceO, &C::setDistanceO, &C::m_settings, &S::m_distanceO>(
+        property<VT::Double, &C::distanceO, &C::setDistanceO, &P::m_settings, &S::m_distanceO>(
             "distanceO", 0x127, {.persistOrder = 18, .defaultValue = int16Default(120), .notices = kDistances}),
         // A new instance takes its border through the set, so the chart gets it at once.
-        property<VT::Int16, &C::BorderStyle, &C::setBorderStyle, &C::m_BorderStyle>(
+        property<VT::Int16, &C::BorderStyle, &C::setBorderStyle, &P::m_BorderStyle>(
             "BorderStyle", 0x128,
             {.persistOrder = 19, .defaultValue = int16Default(1), .initBy = InitBy::Setter, .help = kBorderStyleHelp}),
-        property<VT::Flag16, &C::show3DaxesNames, &C::setShow3DaxesNames, &C::m_settings, &S::m_show3DaxesNames>(
+        property<VT::Flag16, &C::show3DaxesNames, &C::setShow3DaxesNames, &P::m_settings, &S::m_show3DaxesNames>(
             "show3DaxesNames", 0x129, {.persistOrder = 20, .defaultValue = flagDefault(kFalse)}),
-        property<VT::Flag16, &C::SelectLineByMouse, &C::setSelectLineByMouse, &C::m_SelectLineByMouse>(
+        property<VT::Flag16, &C::SelectLineByMouse, &C::setSelectLineByMouse, &P::m_SelectLineByMouse>(
             "SelectLineByMouse", 0x12A, {.persistOrder = 21, .defaultValue = flagDefault(kTrue)}),
-        property<VT::Flag16, &C::SelectPointByMouse, &C::setSelectPointByMouse, &C::m_SelectPointByMouse>(
+        property<VT::Flag16, &C::SelectPointByMouse, &C::setSelectPointByMouse, &P::m_SelectPointByMouse>(
             "SelectPointByMouse", 0x12B, {.persistOrder = 22, .defaultValue = flagDefault(kTrue)}),
     };
     return kMembers;

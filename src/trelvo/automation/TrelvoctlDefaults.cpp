@@ -1,6 +1,7 @@
 #include "trelvo/control/Trelvoctl.h"
 
 #include "trelvo/automation/MemberTable.h"
+#include "trelvo/control/TrelvoctlPrivate.h"
 
 // A new instance's values are the member table's defaults.
 namespace trelvo {
@@ -13,14 +14,14 @@ void Trelvoctl::InitProperties()
         for (const MemberEntry& m : trelvoctlMembers())
             if (m.hasDefault() && m.initBy == by)
                 (by == InitBy::Field ? m.store : m.put)(*this, m.defaultValue.toVariant());
-    if (m_listener)
-        m_listener->propertiesReplaced();
+    if (ChangeListener* listener = changeListener())
+        listener->propertiesReplaced();
 }
 
 void Trelvoctl::resetView()
 {
-    showVector(-m_geometry.m_panX, -m_geometry.m_panY);
-    resetZoom();
+    showVector(-panX(), -panY());
+    d->resetZoom();
     for (const MemberEntry& m : trelvoctlMembers())
         if (m.hasDefault() && (m.notices & (ViewValue::Angles | ViewValue::Distances)) != 0)
             m.put(*this, m.defaultValue.toVariant());

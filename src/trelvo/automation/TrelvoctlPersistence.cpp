@@ -25,8 +25,8 @@ void Trelvoctl::ReadProperties(PropertyBag& PropBag)
             throw Error(e.category(), std::string("ReadProperties: ") + p->name + ": " + e.what());
         }
     }
-    if (m_listener)
-        m_listener->propertiesReplaced();
+    if (ChangeListener* listener = changeListener())
+        listener->propertiesReplaced();
 }
 
 } // namespace trelvo

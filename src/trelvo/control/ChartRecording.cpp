@@ -38,8 +38,8 @@ ChartRecording recordChart(Trelvoctl& source)
         const Segment3D& s = t.line(i);
         copy.AddLine3DbyPoints(s.p1, s.p2, s.width, s.color);
     }
-    copy.Zoom(source.geometry().m_zoom);
-    copy.showVector(source.geometry().m_panX, source.geometry().m_panY);
+    copy.Zoom(source.zoom());
+    copy.showVector(source.panX(), source.panY());
     device->calls.clear();
     copy.Show3D(kTrue);
 

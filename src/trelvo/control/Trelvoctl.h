@@ -1,28 +1,21 @@
 #pragma once
 #include "trelvo/figure/Figure.h"
-#include "trelvo/interaction/ChartInteraction.h"
+#include "trelvo/figure/Geometry.h"
+#include "trelvo/platform/basics/Types.h"
 #include "trelvo/platform/host/ChangeListener.h"
 #include "trelvo/platform/host/EventSink.h"
 #include "trelvo/platform/host/Host.h"
+#include "trelvo/platform/host/InteractionOptions.h"
 #include "trelvo/platform/host/PropertyBag.h"
-#include "trelvo/platform/host/ScreenMetrics.h"
 #include "trelvo/platform/host/Surface.h"
-#include "trelvo/view/Renderer.h"
-#include "trelvo/view/ViewGeometry.h"
-#include "trelvo/view/ViewSettings.h"
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 
 namespace trelvo {
 
-namespace testing {
-class TrelvoctlInternals;
-}
-struct MemberEntry;
-class ChartInput;
+class TrelvoctlPrivate;
 
 /// The 3D wireframe control: a figure of up to 16 points and 16 segments in a
 /// reference frame, drawn on its chart surface, turned, panned and zoomed by
@@ -37,6 +30,10 @@ class ChartInput;
 /// interaction, the chart surface) and the members of its automation
 /// interface. It pushes change notices to the listener its host registers,
 /// so a host never has to poll its properties or its figure.
+///
+/// Its parts and state live behind a private implementation: the class
+/// holds one pointer, so a change inside the control changes neither this
+/// header nor the size of the object a host holds.
 class Trelvoctl {
 public:
     explicit Trelvoctl(Host& host);
@@ -45,12 +42,12 @@ public:
     Trelvoctl& operator=(const Trelvoctl&) = delete;
 
     /// Where the control's events go (none by default). The sink must outlive the control or be reset.
-    void setEventSink(EventSink* sink) { m_events = sink; }
-    EventSink* eventSink() const { return m_events; }
+    void setEventSink(EventSink* sink);
+    EventSink* eventSink() const;
     /// Where the control's change notices go (none by default): view values,
     /// replaced properties, the figure. The listener must outlive the control or be reset.
-    void setChangeListener(ChangeListener* listener) { m_listener = listener; }
-    ChangeListener* changeListener() const { return m_listener; }
+    void setChangeListener(ChangeListener* listener);
+    ChangeListener* changeListener() const;
 
     // Lifecycle handlers, called by the host.
     void InitProperties();
@@ -74,49 +71,49 @@ public:
     // Properties.
     std::int32_t hwnd() const;
     std::int32_t hDC() const;
-    double Xmin() const { return m_settings.m_Xmin; }
+    double Xmin() const;
     void setXmin(double New_Xmin);
-    double Xmax() const { return m_settings.m_Xmax; }
+    double Xmax() const;
     void setXmax(double New_Xmax);
-    double Ymin() const { return m_settings.m_Ymin; }
+    double Ymin() const;
     void setYmin(double New_Ymin);
-    double Ymax() const { return m_settings.m_Ymax; }
+    double Ymax() const;
     void setYmax(double New_Ymax);
-    double Zmin() const { return m_settings.m_Zmin; }
+    double Zmin() const;
     void setZmin(double New_Zmin);
-    double Zmax() const { return m_settings.m_Zmax; }
+    double Zmax() const;
     void setZmax(double New_Zmax);
-    Flag16 show3DplaneXY() const { return m_settings.m_show3DplaneXY; }
+    Flag16 show3DplaneXY() const;
     void setShow3DplaneXY(Flag16 New_show3DplaneXY);
-    double angle1() const { return m_settings.m_angle1; }
+    double angle1() const;
     void setAngle1(double New_angle1);
-    double angle2() const { return m_settings.m_angle2; }
+    double angle2() const;
     void setAngle2(double New_angle2);
-    Flag16 drawXYZproportional2Ranges() const { return m_settings.m_drawXYZproportional2Ranges; }
+    Flag16 drawXYZproportional2Ranges() const;
     void setDrawXYZproportional2Ranges(Flag16 New_drawXYZproportional2Ranges);
-    Flag16 show3Dboundaries() const { return m_settings.m_show3Dboundaries; }
+    Flag16 show3Dboundaries() const;
     void setShow3Dboundaries(Flag16 New_show3Dboundaries);
-    Flag16 show3Daxes() const { return m_settings.m_show3Daxes; }
+    Flag16 show3Daxes() const;
     void setShow3Daxes(Flag16 New_show3Daxes);
-    Flag16 isPerspective() const { return m_settings.m_isPerspective; }
+    Flag16 isPerspective() const;
     void setIsPerspective(Flag16 New_isPerspective);
-    Color32 LineColor() const { return m_LineColor; }
+    Color32 LineColor() const;
     void setLineColor(Color32 New_LineColor);
-    Color32 BackColor() const { return m_BackColor; }
+    Color32 BackColor() const;
     void setBackColor(Color32 New_BackColor);
-    std::string PictureFileName() const { return m_PictureFileName; }
+    std::string PictureFileName() const;
     void setPictureFileName(const std::string& New_PictureFileName);
-    double distanceP() const { return m_settings.m_distanceP; }
+    double distanceP() const;
     void setDistanceP(double New_distanceP);
-    double distanceO() const { return m_settings.m_distanceO; }
+    double distanceO() const;
     void setDistanceO(double New_distanceO);
-    std::int16_t BorderStyle() const { return m_BorderStyle; }
+    std::int16_t BorderStyle() const;
     void setBorderStyle(std::int16_t New_BorderStyle);
-    Flag16 show3DaxesNames() const { return m_settings.m_show3DaxesNames; }
+    Flag16 show3DaxesNames() const;
     void setShow3DaxesNames(Flag16 New_show3DaxesNames);
-    Flag16 SelectLineByMouse() const { return m_SelectLineByMouse; }
+    Flag16 SelectLineByMouse() const;
     void setSelectLineByMouse(Flag16 New_SelectLineByMouse);
-    Flag16 SelectPointByMouse() const { return m_SelectPointByMouse; }
+    Flag16 SelectPointByMouse() const;
     void setSelectPointByMouse(Flag16 New_SelectPointByMouse);
 
     // Drawing.
@@ -170,119 +167,52 @@ public:
     /// takes the point count as its offset).
     void completePendingCompactions();
     /// True when index i names a stored point (not one whose removal awaits its tick).
-    bool namesStoredPoint(int i) const { return m_figure.namesStoredPoint(i); }
+    bool namesStoredPoint(int i) const;
 
     /// The chart surface and the picture holder: constituent controls, whose windows the host shows.
-    Surface& PictWChart() { return *m_chart; }
-    const Surface& PictWChart() const { return *m_chart; }
-    Surface& PicToPrint() { return *m_printHolder; }
-    const Surface& PicToPrint() const { return *m_printHolder; }
+    Surface& PictWChart();
+    const Surface& PictWChart() const;
+    Surface& PicToPrint();
+    const Surface& PicToPrint() const;
 
-    // Read-only views of the state, for hosts, tools and tests. The project's
-    // own tests get write access through trelvo/testing/TrelvoctlInternals.h.
+    // What a host reads of the control's state. The project's own tests
+    // reach the parts themselves through a white-box header of their own.
     /// The figure's tables as they stand (a duplicate that awaits its compaction included).
-    const Figure& figure() const { return m_figure; }
-    const RemovalState& removal() const { return m_figure.removal(); }
+    const Figure& figure() const;
     /// Slot i of `m_screen`: where point i was last drawn, in canvas units; slot 0 is the parked position.
-    const ScreenPoint& screen(int i) const { return m_renderer.screen().at(i); }
+    const ScreenPoint& screen(int i) const;
     /// The upper bound of `m_screen`, always that of the figure's points.
-    int screenCount() const { return m_renderer.screen().count(); }
-    const ViewSettings& settings() const { return m_settings; }
-    const ViewGeometry& geometry() const { return m_geometry; }
-    const Renderer& renderer() const { return m_renderer; }
-    const Marks& marks() const { return m_interaction.marks(); }
-    const ConnectDragState& drag() const { return m_interaction.drag(); }
-    const RotationState& rotation() const { return m_interaction.rotation(); }
-    const Timer& TimerRedim3Dpoints() const { return *m_timerPoints; }
-    const Timer& TimerRedim3Dlines() const { return *m_timerLines; }
-    const Timer& Timer3DMouseMoved() const { return *m_timerMouse; }
-    Flag16 hasFocus() const { return m_interaction.hasFocus(); }
+    int screenCount() const;
+    const Timer& TimerRedim3Dpoints() const;
+    const Timer& TimerRedim3Dlines() const;
+    const Timer& Timer3DMouseMoved() const;
+    Flag16 hasFocus() const;
     /// The host's comforts of the chart's input (none by default). The chart's
     /// window sends its raw input to PictWChart().input(), which applies them.
-    InteractionOptions& interactionOptions() { return m_interaction.options(); }
-    const InteractionOptions& interactionOptions() const { return m_interaction.options(); }
+    InteractionOptions& interactionOptions();
+    const InteractionOptions& interactionOptions() const;
     /// The width of the last segment stored; a connect drag gives its segment this width.
-    std::int16_t lineWidth() const { return m_figure.lineWidth(); }
+    std::int16_t lineWidth() const;
     /// The point and the segment the hover marks name; 0 for none.
-    std::int16_t markedPoint() const { return marks().m_markedPoint; }
-    std::int16_t markedLine() const { return marks().m_markedLine; }
+    std::int16_t markedPoint() const;
+    std::int16_t markedLine() const;
+    /// True from a press on a marked point until its release: a connect drag runs.
+    bool connecting() const;
     /// True while a removal's compaction is still to come (the last slot of
     /// its table then repeats the element moved into the freed slot).
-    bool compactionPending() const { return m_figure.compactionPending(); }
+    bool compactionPending() const;
     /// The figure's points and segments, without a duplicate that awaits its compaction.
-    int pointCount() const { return m_figure.pointCount() - (removal().pointCompactionPending() ? 1 : 0); }
-    int segmentCount() const { return m_figure.lineCount() - (removal().lineCompactionPending() ? 1 : 0); }
+    int pointCount() const;
+    int segmentCount() const;
     /// The zoom factor: a larger value shows the figure smaller.
-    double zoom() const { return m_geometry.m_zoom; }
+    double zoom() const;
+    /// The pan offset added to every projected position, in canvas units (showVector).
+    double panX() const;
+    double panY() const;
 
 private:
-    friend class testing::TrelvoctlInternals;
-    // The member table's stores write the persisted fields.
-    friend std::span<const MemberEntry> trelvoctlMembers();
-    class ChartEvents;
-    friend class ChartEvents;
-    /// The control as the interaction sees it (TrelvoctlInteraction.cpp).
-    class Actions;
-    static std::unique_ptr<ChartActions> makeActions(Trelvoctl& control);
-    /// Passes the figure's notices on: slots to the screen positions and the interaction, changes to the host.
-    class FigureEvents;
-
-    void Initialize();
-    /// The zoom back to a new instance's 1, for the reset and the fit.
-    void resetZoom();
-    void setProjection3D();
-    void setRanges3D();
-    void notify(const char* name) { m_host.notifyChanged(name); }
-    void viewChanged(unsigned values)
-    {
-        if (m_listener)
-            m_listener->viewChanged(values);
-    }
-    void setViewRange(double& field, double value, const char* name, unsigned values);
-    void setSwitch(Flag16& field, Flag16 value, const char* name, unsigned values = 0);
-    /// Draws a segment just stored in slot n and takes its width; False when none was stored.
-    Flag16 drawStoredSegment(std::int16_t n, std::int16_t width);
-
-    // Relays of the chart's simple events.
-    void PictWChart_Click();
-    void PictWChart_DblClick();
-    void PictWChart_Change();
-    void PictWChart_Resize();
-    void PictWChart_Paint();
-    void PictWChart_KeyPress(std::int16_t& KeyAscii);
-    void PictWChart_KeyUp(std::int16_t& KeyCode, std::int16_t& Shift);
-    void PictWChart_GotFocus();
-    void PictWChart_LostFocus();
-
-    Host& m_host;
-    EventSink* m_events = nullptr;
-    ChangeListener* m_listener = nullptr;
-
-    // Constituent controls.
-    std::unique_ptr<ChartEvents> m_chartEvents;
-    std::unique_ptr<Surface> m_chart;
-    std::unique_ptr<Surface> m_printHolder;
-    std::unique_ptr<Timer> m_timerPoints;
-    std::unique_ptr<Timer> m_timerLines;
-    std::unique_ptr<Timer> m_timerMouse;
-
-    // Property values.
-    ViewSettings m_settings;
-    Flag16 m_SelectPointByMouse = kFalse;
-    Flag16 m_SelectLineByMouse = kFalse;
-    std::int16_t m_BorderStyle = 0;
-    Color32 m_BackColor = 0;
-    Color32 m_LineColor = 0;
-    std::string m_PictureFileName;
-
-    // The parts.
-    Figure m_figure;
-    ViewGeometry m_geometry;
-    Renderer m_renderer;
-    std::unique_ptr<ChartActions> m_actions;
-    ChartInteraction m_interaction;
-    std::unique_ptr<ChartInput> m_input;
-    std::unique_ptr<FigureEvents> m_figureEvents;
+    friend class TrelvoctlPrivate;
+    std::unique_ptr<TrelvoctlPrivate> d;
 };
 
 } // namespace trelvo

@@ -1,5 +1,6 @@
 #include "trelvo/control/Trelvoctl.h"
 
+#include "trelvo/control/TrelvoctlPrivate.h"
 #include "trelvo/platform/basics/Checked.h"
 #include "trelvo/platform/basics/Error.h"
 
@@ -9,17 +10,17 @@ namespace trelvo {
 Flag16 Trelvoctl::AddPoint3D(double x1, double y1, double z1, std::int16_t width, Color32 color)
 {
     try {
-        const std::int16_t n = m_figure.storePoint({x1, y1, z1, width, color});
+        const std::int16_t n = d->m_figure.storePoint({x1, y1, z1, width, color});
         if (n == 0)
             return kFalse;
-        m_renderer.drawPoint3D(n);
+        d->m_renderer.drawPoint3D(n);
         return kTrue;
     } catch (const Error&) {
         return kFalse;
     }
 }
 
-Flag16 Trelvoctl::drawStoredSegment(std::int16_t n, std::int16_t width)
+Flag16 TrelvoctlPrivate::drawStoredSegment(std::int16_t n, std::int16_t width)
 {
     if (n == 0)
         return kFalse;
@@ -32,7 +33,7 @@ Flag16 Trelvoctl::AddLine3DbyPoints(std::int16_t PointIndex1, std::int16_t Point
                                     Color32 color)
 {
     try {
-        return drawStoredSegment(m_figure.storeSegment({PointIndex1, PointIndex2, width, color}), width);
+        return d->drawStoredSegment(d->m_figure.storeSegment({PointIndex1, PointIndex2, width, color}), width);
     } catch (const Error&) {
         return kFalse;
     }
@@ -42,7 +43,7 @@ Flag16 Trelvoctl::AddLine3D(double x1, double y1, double z1, double x2, double y
                             Color32 color)
 {
     try {
-        Figure::Ends ends = m_figure.endsFor({x1, y1, z1}, {x2, y2, z2});
+        Figure::Ends ends = d->m_figure.endsFor({x1, y1, z1}, {x2, y2, z2});
         if (!ends.fit)
             return kFalse;
         // A new end is the point just stored; one that could not be stored
@@ -50,16 +51,16 @@ Flag16 Trelvoctl::AddLine3D(double x1, double y1, double z1, double x2, double y
         const auto addEnd = [&](int& end, double x, double y, double z) {
             if (end != -1)
                 return true;
-            const std::int16_t before = m_figure.pointCount();
+            const std::int16_t before = d->m_figure.pointCount();
             AddPoint3D(x, y, z, 1, color);
-            end = m_figure.pointCount();
+            end = d->m_figure.pointCount();
             return end != before;
         };
         if (!addEnd(ends.end1, x1, y1, z1) || !addEnd(ends.end2, x2, y2, z2))
             return kFalse;
         const Segment3D segment{static_cast<std::int16_t>(ends.end1), static_cast<std::int16_t>(ends.end2), width,
                                 color};
-        return drawStoredSegment(m_figure.storeSegment(segment), width);
+        return d->drawStoredSegment(d->m_figure.storeSegment(segment), width);
     } catch (const Error&) {
         return kFalse;
     }
@@ -67,13 +68,13 @@ Flag16 Trelvoctl::AddLine3D(double x1, double y1, double z1, double x2, double y
 
 void Trelvoctl::ClearAll3D()
 {
-    m_figure.clear();
+    d->m_figure.clear();
     Show3D(kTrue);
 }
 
 void Trelvoctl::ClearAll3Dsegments()
 {
-    m_figure.clearSegments();
+    d->m_figure.clearSegments();
     Show3D(kTrue);
 }
 
@@ -82,9 +83,9 @@ void Trelvoctl::ClearAll3Dsegments()
 Flag16 Trelvoctl::RemovePoint3D(double x1, double y1, double z1, Flag16 updateGraphArea)
 {
     try {
-        if (m_figure.removePoint({x1, y1, z1}, updateGraphArea, m_renderer) == 0)
+        if (d->m_figure.removePoint({x1, y1, z1}, updateGraphArea, d->m_renderer) == 0)
             return kFalse;
-        m_timerPoints->setEnabled(true);
+        d->m_timerPoints->setEnabled(true);
         return kTrue;
     } catch (const Error&) {
         return kFalse;
@@ -95,9 +96,9 @@ Flag16 Trelvoctl::RemoveLine3D(double x1, double y1, double z1, double x2, doubl
                                Flag16 updateGraphArea)
 {
     try {
-        if (m_figure.removeSegment({x1, y1, z1}, {x2, y2, z2}, updateGraphArea, m_renderer) == 0)
+        if (d->m_figure.removeSegment({x1, y1, z1}, {x2, y2, z2}, updateGraphArea, d->m_renderer) == 0)
             return kFalse;
-        m_timerLines->setEnabled(true);
+        d->m_timerLines->setEnabled(true);
         return kTrue;
     } catch (const Error&) {
         return kFalse;
@@ -106,70 +107,71 @@ Flag16 Trelvoctl::RemoveLine3D(double x1, double y1, double z1, double x2, doubl
 
 void Trelvoctl::completePendingCompactions()
 {
-    m_figure.completePendingCompactions();
+    d->m_figure.completePendingCompactions();
 }
 
 void Trelvoctl::TimerRedim3Dpoints_Timer()
 {
-    m_timerPoints->setEnabled(false);
-    if (m_figure.pointsPinned()) {
+    d->m_timerPoints->setEnabled(false);
+    if (d->m_figure.pointsPinned()) {
         // An event holds a reference into the table: come back when it has returned.
-        m_timerPoints->setEnabled(true);
+        d->m_timerPoints->setEnabled(true);
         return;
     }
-    if (m_figure.pointTick())
+    if (d->m_figure.pointTick())
         Show3D(kTrue);
 }
 
 void Trelvoctl::TimerRedim3Dlines_Timer()
 {
-    m_timerLines->setEnabled(false);
-    if (m_figure.linesPinned()) {
-        m_timerLines->setEnabled(true);
+    d->m_timerLines->setEnabled(false);
+    if (d->m_figure.linesPinned()) {
+        d->m_timerLines->setEnabled(true);
         return;
     }
-    if (m_figure.lineTick())
+    if (d->m_figure.lineTick())
         Show3D(kTrue);
 }
 
 void Trelvoctl::vector(double a1, double a2, double a3)
 {
-    m_figure.vector(a1, a2, a3);
+    d->m_figure.vector(a1, a2, a3);
 }
 
 void Trelvoctl::rotateByXaxe(double angleDegrees)
 {
-    m_figure.rotate(Axis::X, angleDegrees, "rotateByXaxe");
+    d->m_figure.rotate(Axis::X, angleDegrees, "rotateByXaxe");
 }
 
 void Trelvoctl::rotateByYaxe(double angleDegrees)
 {
-    m_figure.rotate(Axis::Y, angleDegrees, "rotateByYaxe");
+    d->m_figure.rotate(Axis::Y, angleDegrees, "rotateByYaxe");
 }
 
 void Trelvoctl::rotateByZaxe(double angleDegrees)
 {
-    m_figure.rotate(Axis::Z, angleDegrees, "rotateByZaxe");
+    d->m_figure.rotate(Axis::Z, angleDegrees, "rotateByZaxe");
 }
 
 void Trelvoctl::Zoom(double mult)
 {
     if (!(mult > 0))
         return;
-    const double before = m_geometry.m_zoom;
-    const double zoom = checkedValue(m_geometry.m_zoom * mult, "Zoom");
+    double& field = d->m_geometry.m_zoom;
+    const double before = field;
+    const double zoom = checkedValue(field * mult, "Zoom");
     // A zoom that underflows to 0 could never be scaled back.
     if (zoom == 0 && before != 0)
         throw Error(ErrorCategory::Overflow, "Zoom: the zoom would become 0");
-    m_geometry.m_zoom = zoom;
-    if (m_geometry.m_zoom != before)
-        viewChanged(ViewValue::Zoom);
+    field = zoom;
+    if (field != before)
+        d->viewChanged(ViewValue::Zoom);
 }
 
 void Trelvoctl::showVector(double x, double y)
 {
-    if (m_geometry.pan(x, y, "showVector"))
-        viewChanged(ViewValue::Pan);
+    if (d->m_geometry.pan(x, y, "showVector"))
+        d->viewChanged(ViewValue::Pan);
 }
 
 } // namespace trelvo

@@ -1,5 +1,6 @@
 #include "trelvo/control/Trelvoctl.h"
 
+#include "trelvo/control/TrelvoctlPrivate.h"
 #include "trelvo/io/FigureFile.h"
 #include "trelvo/io/WindowCapture.h"
 #include "trelvo/platform/basics/Error.h"
@@ -17,14 +18,15 @@ namespace trelvo {
 
 void Trelvoctl::SaveFigure(const std::string& filename)
 {
+    const ViewSettings& s = d->m_settings;
+    const Figure& figure = d->m_figure;
     FigureFileData data;
-    data.ranges = {m_settings.m_Xmin, m_settings.m_Xmax, m_settings.m_Ymin,
-                   m_settings.m_Ymax, m_settings.m_Zmin, m_settings.m_Zmax};
+    data.ranges = {s.m_Xmin, s.m_Xmax, s.m_Ymin, s.m_Ymax, s.m_Zmin, s.m_Zmax};
     // The tables as they stand, a pending compaction's duplicate included.
-    for (int i = 1; i <= m_figure.pointCount(); ++i)
-        data.points.push_back(m_figure.point(i));
-    for (int i = 1; i <= m_figure.lineCount(); ++i)
-        data.segments.push_back(m_figure.line(i));
+    for (int i = 1; i <= figure.pointCount(); ++i)
+        data.points.push_back(figure.point(i));
+    for (int i = 1; i <= figure.lineCount(); ++i)
+        data.segments.push_back(figure.line(i));
     std::string text;
     try {
         text = writeFigureFile(data);
@@ -45,7 +47,7 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
     // everything taken before it.
     class Loader : public FigureFileSink {
     public:
-        Loader(Trelvoctl& control, std::int16_t offset, bool takeRanges)
+        Loader(TrelvoctlPrivate& control, std::int16_t offset, bool takeRanges)
             : m_control(control), m_offset(offset), m_takeRanges(takeRanges)
         {
         }
@@ -65,7 +67,7 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
             if (!m_takeRanges)
                 return;
             m_control.setRanges3D();
-            m_control.Show3D(kTrue);
+            m_control.q.Show3D(kTrue);
         }
 
         void pointCount(std::int16_t count) override
@@ -78,7 +80,7 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
         {
             // A refused point is simply not added; the table tells whether it was.
             const std::int16_t before = m_control.m_figure.pointCount();
-            m_control.AddPoint3D(p.x, p.y, p.z, p.width, p.color);
+            m_control.q.AddPoint3D(p.x, p.y, p.z, p.width, p.color);
             m_stored[number] = m_control.m_figure.pointCount() == before + 1;
         }
 
@@ -90,7 +92,7 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
             // A segment must join points of this load, never a point that does not exist.
             if (!loaded(s.p1) || !loaded(s.p2))
                 return;
-            m_control.AddLine3DbyPoints(p1, p2, s.width, s.color);
+            m_control.q.AddLine3DbyPoints(p1, p2, s.width, s.color);
         }
 
     private:
@@ -105,7 +107,7 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
 
         bool loaded(std::int16_t p) const { return p >= 1 && p <= m_count && m_stored[p]; }
 
-        Trelvoctl& m_control;
+        TrelvoctlPrivate& m_control;
         const std::int16_t m_offset;
         const bool m_takeRanges;
         std::int16_t m_count = 0;
@@ -115,10 +117,10 @@ std::string Trelvoctl::loadFigureReport(const std::string& filename, Flag16 chan
     try {
         // The offset must count the points as they will be after any pending compaction.
         completePendingCompactions();
-        const std::int16_t offset = m_figure.pointCount();
+        const std::int16_t offset = d->m_figure.pointCount();
         // Only a regular file: a FIFO or a device could hold the load for ever.
         InputFile in(filename, ErrorCategory::FileNotFound, "");
-        Loader loader(*this, offset, changeXYZranges != 0);
+        Loader loader(*d, offset, changeXYZranges != 0);
         readFigureFile(in.stream(), loader);
         return {};
     } catch (const std::exception& e) {
@@ -149,22 +151,24 @@ std::shared_ptr<const Picture> heldPicture(Surface& holder, const char* operatio
 
 void Trelvoctl::SaveImage(const std::string& filename)
 {
-    m_host.yield();
-    captureInto(m_host, *m_chart, *m_printHolder);
-    m_host.yield();
-    m_host.savePicture(*heldPicture(*m_printHolder, "SaveImage"), filename);
-    m_host.yield();
+    Host& host = d->m_host;
+    host.yield();
+    captureInto(host, *d->m_chart, *d->m_printHolder);
+    host.yield();
+    host.savePicture(*heldPicture(*d->m_printHolder, "SaveImage"), filename);
+    host.yield();
 }
 
 void Trelvoctl::PrintImage()
 {
-    m_host.yield();
-    captureInto(m_host, *m_chart, *m_printHolder);
-    m_host.yield();
-    m_host.defaultPrinter().paintPicture(*heldPicture(*m_printHolder, "PrintImage"), 0, 0);
-    m_host.yield();
-    m_host.defaultPrinter().endDoc();
-    m_host.yield();
+    Host& host = d->m_host;
+    host.yield();
+    captureInto(host, *d->m_chart, *d->m_printHolder);
+    host.yield();
+    host.defaultPrinter().paintPicture(*heldPicture(*d->m_printHolder, "PrintImage"), 0, 0);
+    host.yield();
+    host.defaultPrinter().endDoc();
+    host.yield();
 }
 
 } // namespace trelvo

@@ -1,5 +1,6 @@
 #include "trelvo/control/Trelvoctl.h"
 
+#include "trelvo/control/TrelvoctlPrivate.h"
 #include "trelvo/interaction/ChartActions.h"
 #include "trelvo/platform/basics/Checked.h"
 #include "trelvo/view/FigureFit.h"
@@ -9,14 +10,16 @@
 
 namespace trelvo {
 
+namespace {
+
 /// What the interaction asks of the control.
-class Trelvoctl::Actions final : public ChartActions {
+class Actions final : public ChartActions {
 public:
-    explicit Actions(Trelvoctl& control) : m_c(control) {}
+    explicit Actions(TrelvoctlPrivate& control) : m_d(control), m_c(control.q) {}
 
     void Show3D() override { m_c.Show3D(kTrue); }
     void draw3Dsystem() override { m_c.draw3Dsystem(); }
-    void setProjection3D() override { m_c.setProjection3D(); }
+    void setProjection3D() override { m_d.setProjection3D(); }
     void Zoom(double mult) override { m_c.Zoom(mult); }
     void showVector(double x, double y) override { m_c.showVector(x, y); }
     Flag16 AddLine3DbyPoints(std::int16_t PointIndex1, std::int16_t PointIndex2, std::int16_t width,
@@ -40,26 +43,21 @@ public:
     void stepView(ViewStep value, double amount, const char* what) override;
     void setZoomFactor(double zoom, const char* what) override
     {
-        m_c.m_geometry.m_zoom = checkedValue(zoom, what);
-        m_c.viewChanged(ViewValue::Zoom);
+        m_d.m_geometry.m_zoom = checkedValue(zoom, what);
+        m_d.viewChanged(ViewValue::Zoom);
     }
-    void setMousePointer(std::int16_t pointer) override { m_c.m_host.setMousePointer(pointer); }
-    EventSink* events() override { return m_c.m_events; }
-    void viewChanged(unsigned values) override { m_c.viewChanged(values); }
-    void viewAdjusted() override
-    {
-        if (m_c.m_listener)
-            m_c.m_listener->viewAdjusted();
-    }
-    Flag16 SelectPointByMouse() const override { return m_c.m_SelectPointByMouse; }
-    Flag16 SelectLineByMouse() const override { return m_c.m_SelectLineByMouse; }
-    Color32 LineColor() const override { return m_c.m_LineColor; }
+    void setMousePointer(std::int16_t pointer) override { m_d.m_host.setMousePointer(pointer); }
+    EventSink* events() override { return m_d.m_events; }
+    void viewChanged(unsigned values) override { m_d.viewChanged(values); }
+    void viewAdjusted() override { m_d.viewAdjusted(); }
+    Flag16 SelectPointByMouse() const override { return m_d.m_SelectPointByMouse; }
+    Flag16 SelectLineByMouse() const override { return m_d.m_SelectLineByMouse; }
+    Color32 LineColor() const override { return m_d.m_LineColor; }
 
 private:
+    TrelvoctlPrivate& m_d;
     Trelvoctl& m_c;
 };
-
-namespace {
 
 double& fieldOf(ViewSettings& s, ViewStep value)
 {
@@ -72,57 +70,57 @@ double& fieldOf(ViewSettings& s, ViewStep value)
     return s.m_distanceO;
 }
 
-} // namespace
-
 // Keys and the mouse write the view values straight into the fields: no
 // setter, no property notice, only the host's view notice.
-void Trelvoctl::Actions::stepView(ViewStep value, double amount, const char* what)
+void Actions::stepView(ViewStep value, double amount, const char* what)
 {
-    double& field = fieldOf(m_c.m_settings, value);
+    double& field = fieldOf(m_d.m_settings, value);
     field = checkedValue(field + amount, what);
     const bool angle = value == ViewStep::Angle1 || value == ViewStep::Angle2;
-    m_c.viewChanged(angle ? ViewValue::Angles : ViewValue::Distances);
+    m_d.viewChanged(angle ? ViewValue::Angles : ViewValue::Distances);
     // distanceP enters the projection of each point, not its coefficients.
     if (value != ViewStep::DistanceP)
-        m_c.setProjection3D();
+        m_d.setProjection3D();
 }
 
-std::unique_ptr<ChartActions> Trelvoctl::makeActions(Trelvoctl& control)
+} // namespace
+
+std::unique_ptr<ChartActions> makeChartActions(TrelvoctlPrivate& control)
 {
     return std::make_unique<Actions>(control);
 }
 
 void Trelvoctl::PictWChart_MouseDown(std::int16_t& Button, std::int16_t& Shift, float& x, float& y)
 {
-    m_interaction.mouseDown(Button, Shift, x, y);
+    d->m_interaction.mouseDown(Button, Shift, x, y);
 }
 
 void Trelvoctl::PictWChart_MouseMove(std::int16_t& Button, std::int16_t& Shift, float& x, float& y)
 {
-    m_interaction.mouseMove(Button, Shift, x, y);
+    d->m_interaction.mouseMove(Button, Shift, x, y);
 }
 
 void Trelvoctl::PictWChart_MouseUp(std::int16_t& Button, std::int16_t& Shift, float& x, float& y)
 {
-    m_interaction.mouseUp(Button, Shift, x, y);
+    d->m_interaction.mouseUp(Button, Shift, x, y);
 }
 
 void Trelvoctl::PictWChart_KeyDown(std::int16_t& KeyCode, std::int16_t& Shift)
 {
-    m_interaction.keyDown(KeyCode, Shift);
+    d->m_interaction.keyDown(KeyCode, Shift);
 }
 
 void Trelvoctl::Timer3DMouseMoved_Timer()
 {
-    m_interaction.holdGateTick();
+    d->m_interaction.holdGateTick();
 }
 
 void Trelvoctl::deleteMarked()
 {
-    m_interaction.deleteMarked();
+    d->m_interaction.deleteMarked();
 }
 
-void Trelvoctl::resetZoom()
+void TrelvoctlPrivate::resetZoom()
 {
     // Set, not scaled by its reciprocal: a product with it need not be 1.
     if (m_geometry.m_zoom != 1)
@@ -131,11 +129,11 @@ void Trelvoctl::resetZoom()
 
 void Trelvoctl::fitToFigure()
 {
-    const std::optional<Ranges> fit = rangesToFit(m_figure);
+    const std::optional<Ranges> fit = rangesToFit(d->m_figure);
     if (!fit)
         return;
-    showVector(-m_geometry.m_panX, -m_geometry.m_panY);
-    resetZoom();
+    showVector(-d->m_geometry.m_panX, -d->m_geometry.m_panY);
+    d->resetZoom();
     // Widened before narrowed, so no step leaves a minimum above its maximum.
     setXmin(std::min(fit->Xmin, Xmin()));
     setXmax(fit->Xmax);
@@ -147,8 +145,7 @@ void Trelvoctl::fitToFigure()
     setZmax(fit->Zmax);
     setZmin(fit->Zmin);
     Show3D(kTrue);
-    if (m_listener)
-        m_listener->viewAdjusted();
+    d->viewAdjusted();
 }
 
 } // namespace trelvo

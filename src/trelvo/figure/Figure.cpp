@@ -1,5 +1,6 @@
 #include "trelvo/figure/Figure.h"
 
+#include "trelvo/figure/FigureEraser.h"
 #include "trelvo/platform/basics/Checked.h"
 #include "trelvo/platform/basics/Error.h"
 #include "trelvo/platform/basics/Numbers.h"

@@ -1,5 +1,4 @@
 #pragma once
-#include "trelvo/figure/FigureEraser.h"
 #include "trelvo/figure/FigureObserver.h"
 #include "trelvo/figure/FigureTables.h"
 #include "trelvo/figure/RemovalState.h"
@@ -9,9 +8,7 @@
 
 namespace trelvo {
 
-namespace testing {
-class TrelvoctlInternals;
-}
+class FigureEraser;
 
 /// A model axis, for the rotations of the figure.
 enum class Axis : std::uint8_t { X, Y, Z };
@@ -130,8 +127,6 @@ public:
     void lendSegment(int i, Use&& use);
 
 private:
-    friend class testing::TrelvoctlInternals;
-
     std::int16_t pointToRemove(const Coord3D& at);
     std::int16_t segmentToRemove(const Coord3D& a, const Coord3D& b);
     void deleteSegmentsUsing(int j);

@@ -10,7 +10,7 @@
 
 namespace trelvo {
 
-namespace testing {
+namespace whitebox {
 class TrelvoctlInternals;
 }
 
@@ -54,7 +54,7 @@ public:
     std::int32_t m_frameColor = 0;
 
 private:
-    friend class testing::TrelvoctlInternals;
+    friend class whitebox::TrelvoctlInternals;
 
     Surface& m_chart;
     const ViewSettings& m_settings;
