@@ -60,6 +60,9 @@ private:
     bool isDoubleClick(const PointerEvent& event) const;
     bool leftToHost(unsigned modifiers) const;
     void panTo(double x, double y);
+    /// Zoom about the pointer: pans so that the canvas under the window
+    /// position (x, y) is again what was at (beforeX, beforeY).
+    void panAfterZoom(double x, double y, double beforeX, double beforeY);
 
     struct Press {
         bool valid = false;
@@ -79,7 +82,7 @@ private:
     bool m_panning = false;
     double m_panFromX = 0, m_panFromY = 0;
     /// Parts of a wheel notch not yet zoomed by.
-    int m_wheelRest = 0;
+    std::int64_t m_wheelRest = 0;
     Presence m_alive = std::make_shared<bool>(true);
 };
 
