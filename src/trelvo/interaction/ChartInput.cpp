@@ -222,31 +222,28 @@ bool ChartInput::leftToHost(unsigned modifiers) const
            && (modifiers & (InputModifier::Ctrl | InputModifier::Alt | InputModifier::Meta)) != 0;
 }
 
-bool ChartInput::keyPressed(const KeyEvent& event)
+bool ChartInput::key(const KeyEvent& event, void (SurfaceEvents::*handler)(std::int16_t&, std::int16_t&))
 {
     if (event.keyCode == 0 || leftToHost(event.modifiers))
         return false;
     const Presence presence = m_alive;
-    SurfaceEvents* events = m_chart.chart().events();
     std::int16_t code = event.keyCode, shift = shiftOf(event.modifiers);
-    if (events)
-        deliver(presence, [&] { events->KeyDown(code, shift); });
+    if (SurfaceEvents* events = m_chart.chart().events())
+        deliver(presence, [&] { (events->*handler)(code, shift); });
     return true;
+}
+
+bool ChartInput::keyPressed(const KeyEvent& event)
+{
+    return key(event, &SurfaceEvents::KeyDown);
 }
 
 bool ChartInput::keyReleased(const KeyEvent& event)
 {
-    if (event.keyCode == 0 || leftToHost(event.modifiers))
-        return false;
     // A key held down repeats its press; only the last release is the key's.
-    if (event.autoRepeat)
+    if (event.autoRepeat && event.keyCode != 0 && !leftToHost(event.modifiers))
         return true;
-    const Presence presence = m_alive;
-    SurfaceEvents* events = m_chart.chart().events();
-    std::int16_t code = event.keyCode, shift = shiftOf(event.modifiers);
-    if (events)
-        deliver(presence, [&] { events->KeyUp(code, shift); });
-    return true;
+    return key(event, &SurfaceEvents::KeyUp);
 }
 
 TypedText ChartInput::textTyped(char32_t character, unsigned modifiers)

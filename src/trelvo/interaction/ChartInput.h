@@ -59,6 +59,8 @@ private:
     bool deliver(const Presence& alive, F&& work);
     bool isDoubleClick(const PointerEvent& event) const;
     bool leftToHost(unsigned modifiers) const;
+    /// A key going down or up: to `handler` of the surface's events, unless it is the host's.
+    bool key(const KeyEvent& event, void (SurfaceEvents::*handler)(std::int16_t&, std::int16_t&));
     void panTo(double x, double y);
     /// Zoom about the pointer: pans so that the canvas under the window
     /// position (x, y) is again what was at (beforeX, beforeY).
