@@ -99,6 +99,8 @@ TEST_F(RawInput, PositionsAreTheCentreOfThePixelUnderThePointerInsideTheBorder)
 TEST_F(RawInput, TheModifiersAreTheShiftArgumentWithoutMeta)
 {
     using namespace InputModifier;
+    host.moveFocus(&chart());
+    log.lines.clear();
     in().pointerPressed({5, 5, InputButton::Right, InputButton::Right, Shift | Ctrl | Alt | Meta, 0});
     in().pointerMoved({6, 5, 0, InputButton::Right | InputButton::Middle, Meta, 1});
     in().pointerReleased({6, 5, InputButton::Right, InputButton::Middle, Ctrl, 2});
@@ -253,6 +255,24 @@ TEST_F(RawInput, TheFocusIsReportedOnceEachWay)
     in().focusLost();
     in().focusGained();
     EXPECT_EQ(log.lines, (Lines{"gotfocus", "lostfocus", "gotfocus"}));
+}
+
+TEST_F(RawInput, APressGivesTheWindowTheFocusBeforeTheControlHearsOfIt)
+{
+    // As a window that takes the focus does, whatever the press then is: a
+    // platform whose window system leaves the focus alone gets it here too.
+    control->interactionOptions().ctrlDragPans = true;
+    for (unsigned modifiers : {0u, InputModifier::Ctrl}) {
+        control->PicToPrint().SetFocus();
+        log.lines.clear();
+        in().pointerPressed({30, 40, InputButton::Left, InputButton::Left, modifiers, 0});
+        in().pointerReleased({30, 40, InputButton::Left, 0, modifiers, 1});
+        in().pointerPressed({30, 40, InputButton::Left, InputButton::Left, modifiers, 2000});
+        const Lines plain{"gotfocus", "down 1 0" + at(30, 40), "up 1 0" + at(30, 40), "click", "down 1 0" + at(30, 40)};
+        EXPECT_EQ(log.lines, modifiers ? Lines{"gotfocus"} : plain) << "modifiers " << modifiers;
+        EXPECT_EQ(host.focusWindow(), &chart().window());
+        in().pointerReleased({30, 40, InputButton::Left, 0, modifiers, 2001});
+    }
 }
 
 TEST_F(RawInput, AFailingHandlerIsReportedAndTheNextEventStillComes)

@@ -77,6 +77,11 @@ void ChartInput::pointerPressed(const PointerEvent& event)
     if (!isButton(event.button))
         return;
     const Presence presence = m_alive;
+    // A press takes the keyboard focus for the chart before anything else, as
+    // a window that takes the focus does on every window system, whether or
+    // not that window system gives it to the window itself.
+    if (!m_focusReported && !deliver(presence, [&] { m_chart.chart().SetFocus(); }))
+        return;
     const InteractionOptions& options = m_chart.options();
     if (m_panning)
         return;

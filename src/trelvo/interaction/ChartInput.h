@@ -9,7 +9,8 @@
 namespace trelvo {
 
 /// The chart window's raw input turned into the chart surface's events, in
-/// one place for every platform. A press becomes MouseDown, or DblClick
+/// one place for every platform. A press gives the chart the keyboard focus
+/// (when its window does not have it) and becomes MouseDown, or DblClick
 /// alone when it is the second press of a double click (the host's rule:
 /// the same button again soon enough and near enough, after a press that
 /// was no double click itself); a move becomes MouseMove with the buttons
