@@ -90,6 +90,8 @@ private:
 struct HeadlessControl {
     HeadlessHost host;
     std::unique_ptr<Trelvoctl> control;
+    /// The time of the last raw input sent to the chart's window, in milliseconds.
+    std::int64_t inputTime = 0;
 
     HeadlessControl()
     {

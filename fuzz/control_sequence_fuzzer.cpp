@@ -1,7 +1,9 @@
 // libFuzzer harness: random sequences of public calls on a headless control.
 //
-// Figure edits, transforms, property sets, mouse and key input, timer ticks,
-// resizes and file round trips, in any order and with any values. A call may
+// Figure edits, transforms, property sets, mouse and key input (as canvas
+// positions to the handlers, and raw to the chart window's input with the
+// comforts switched on and off), timer ticks, resizes and file round trips,
+// in any order and with any values. A call may
 // fail with the library's error where its rules say so; nothing else may
 // escape, and after every call the tables keep their rules.
 #include "FuzzSupport.h"
@@ -72,6 +74,53 @@ void setProperty(FuzzInput& in, Trelvoctl& c)
         c.setBorderStyle(static_cast<std::int16_t>(in.below(4) - 1));
     else
         c.setPictureFileName(in.flip() ? std::string() : scratchFile(in));
+}
+
+// Raw input as a window system gives it, now and then at a point's pixel,
+// with times that mostly go forward; or the comforts switched.
+void windowInput(FuzzInput& in, Trelvoctl& c, std::int64_t& time)
+{
+    WindowInput* input = c.PictWChart().input();
+    if (!input)
+        return;
+    const Surface& chart = c.PictWChart();
+    double x = in.number(), y = in.number();
+    if (c.figure().pointCount() > 0 && in.flip()) {
+        const ScreenPoint& s = c.screen(1 + in.below(c.figure().pointCount()));
+        try {
+            x = chart.windowPixelX(s.x) + in.below(5) - 2;
+            y = chart.windowPixelY(s.y) + in.below(5) - 2;
+        } catch (const Error&) {
+        }
+    }
+    static const std::int16_t kButtons[] = {1, 2, 4, 0, 3, 8};
+    const std::int16_t button = kButtons[in.below(6)];
+    const auto buttons = static_cast<std::int16_t>(in.below(8));
+    const unsigned modifiers = static_cast<unsigned>(in.below(16));
+    time = in.below(8) == 0 ? static_cast<std::int64_t>(in.int32()) : time + in.below(700);
+    const PointerEvent pointer{x, y, button, buttons, modifiers, time};
+    switch (in.below(10)) {
+    case 0: input->pointerPressed(pointer); break;
+    case 1: input->pointerMoved(pointer); break;
+    case 2: input->pointerReleased(pointer); break;
+    case 3: input->wheelTurned({x, y, in.flip() ? in.int32() : (in.below(5) - 2) * 60, modifiers, time}); break;
+    case 4: input->keyPressed({in.flip() ? in.int16() : static_cast<std::int16_t>(in.below(128)), modifiers, in.flip()}); break;
+    case 5: input->keyReleased({in.int16(), modifiers, in.flip()}); break;
+    case 6: input->textTyped(static_cast<char32_t>(in.int32()), modifiers); break;
+    case 7: in.flip() ? input->focusGained() : input->focusLost(); break;
+    default: {
+        InteractionOptions& o = c.interactionOptions();
+        o.wheelZoom = in.flip();
+        o.zoomAboutPointer = in.flip();
+        o.ctrlDragPans = in.flip();
+        o.liveTurning = in.flip();
+        o.modifiedKeysToHost = in.flip();
+        o.focusFollowsPointer = in.flip();
+        o.pickTolerance = in.flip() ? 0 : in.below(20);
+        o.turnDegreesPerPixel = in.flip() ? 0 : in.below(4) / 2.0;
+        break;
+    }
+    }
 }
 
 void step(FuzzInput& in, HeadlessControl& f, std::string& what)
@@ -185,7 +234,10 @@ void step(FuzzInput& in, HeadlessControl& f, std::string& what)
             c.Paint();
         break;
     default:
-        c.GotFocus();
+        if (in.flip())
+            windowInput(in, c, f.inputTime);
+        else
+            c.GotFocus();
         break;
     }
 }

@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QShowEvent>
-#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -355,17 +354,16 @@ void TrelvoWidget::setLiveTurning(bool on)
     setOption(&InteractionOptions::liveTurning, on, "liveTurning");
 }
 
+// The property reads back what takes effect.
 void TrelvoWidget::setPickTolerance(double pixels)
 {
-    // Not a number, negative or absurdly large: the control's own box.
-    setOption(&InteractionOptions::pickTolerance, std::isfinite(pixels) && pixels > 0 ? std::min(pixels, 1000.0) : 0,
-              "pickTolerance");
+    setOption(&InteractionOptions::pickTolerance, InteractionOptions::effectivePickTolerance(pixels), "pickTolerance");
 }
 
 void TrelvoWidget::setTurnDegreesPerPixel(double degrees)
 {
-    setOption(&InteractionOptions::turnDegreesPerPixel,
-              std::isfinite(degrees) && degrees > 0 ? std::min(degrees, 360.0) : 0, "turnDegreesPerPixel");
+    setOption(&InteractionOptions::turnDegreesPerPixel, InteractionOptions::effectiveTurnDegreesPerPixel(degrees),
+              "turnDegreesPerPixel");
 }
 
 void TrelvoWidget::setFocusFollowsPointer(bool on)

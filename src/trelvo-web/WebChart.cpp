@@ -340,12 +340,9 @@ bool WebChart::text(int codePoint, int modifiers)
 
 void WebChart::focus(bool gained)
 {
-    input([&] {
-        if (gained)
-            chartInput().focusGained();
-        else
-            chartInput().focusLost();
-    });
+    // Through the host's windows, so that they know where the focus is: a
+    // chart that lost it to the page takes it back when asked to.
+    input([&] { m_host.moveFocus(gained ? &m_control.PictWChart() : nullptr); });
 }
 
 bool WebChart::hasFocus() const

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,8 @@ TEST_F(RawInput, PositionsAreTheCentreOfThePixelUnderThePointerInsideTheBorder)
 TEST_F(RawInput, TheModifiersAreTheShiftArgumentWithoutMeta)
 {
     using namespace InputModifier;
+    host.moveFocus(&chart());
+    log.lines.clear();
     in().pointerPressed({5, 5, InputButton::Right, InputButton::Right, Shift | Ctrl | Alt | Meta, 0});
     in().pointerMoved({6, 5, 0, InputButton::Right | InputButton::Middle, Meta, 1});
     in().pointerReleased({6, 5, InputButton::Right, InputButton::Middle, Ctrl, 2});
@@ -253,6 +257,24 @@ TEST_F(RawInput, TheFocusIsReportedOnceEachWay)
     EXPECT_EQ(log.lines, (Lines{"gotfocus", "lostfocus", "gotfocus"}));
 }
 
+TEST_F(RawInput, APressGivesTheWindowTheFocusBeforeTheControlHearsOfIt)
+{
+    // As a window that takes the focus does, whatever the press then is: a
+    // platform whose window system leaves the focus alone gets it here too.
+    control->interactionOptions().ctrlDragPans = true;
+    for (unsigned modifiers : {0u, InputModifier::Ctrl}) {
+        control->PicToPrint().SetFocus();
+        log.lines.clear();
+        in().pointerPressed({30, 40, InputButton::Left, InputButton::Left, modifiers, 0});
+        in().pointerReleased({30, 40, InputButton::Left, 0, modifiers, 1});
+        in().pointerPressed({30, 40, InputButton::Left, InputButton::Left, modifiers, 2000});
+        const Lines plain{"gotfocus", "down 1 0" + at(30, 40), "up 1 0" + at(30, 40), "click", "down 1 0" + at(30, 40)};
+        EXPECT_EQ(log.lines, modifiers ? Lines{"gotfocus"} : plain) << "modifiers " << modifiers;
+        EXPECT_EQ(host.focusWindow(), &chart().window());
+        in().pointerReleased({30, 40, InputButton::Left, 0, modifiers, 2001});
+    }
+}
+
 TEST_F(RawInput, AFailingHandlerIsReportedAndTheNextEventStillComes)
 {
     log.hook = [](const std::string& l) {
@@ -304,4 +326,39 @@ TEST_F(RawInput, AWindowWithNoOwnerDropsItsInput)
     EXPECT_NO_THROW(host.click(holder, 3, 3));
     EXPECT_FALSE(host.keyDown(holder, 65));
     EXPECT_FALSE(host.wheel(holder, 3, 3, 120));
+}
+
+TEST_F(RawInput, PositionsTimesAndWheelsNoWindowSystemSendsAreTakenInStride)
+{
+    // The control's own handlers this time, every comfort on, so that each meets the values too.
+    recreate();
+    InteractionOptions& options = control->interactionOptions();
+    options.wheelZoom = options.zoomAboutPointer = options.ctrlDragPans = options.liveTurning = true;
+    control->AddPoint3D(1, 2, 3, 3, 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::int64_t late = std::numeric_limits<std::int64_t>::max(), early = std::numeric_limits<std::int64_t>::min();
+    for (double v : {nan, inf, -inf, 1e300, -1e300}) {
+        WindowInput& input = in();
+        input.pointerPressed({v, 10, InputButton::Left, InputButton::Left, 0, early});
+        input.pointerMoved({10, v, 0, InputButton::Left, 0, late});
+        input.pointerReleased({v, v, InputButton::Left, 0, 0, late});
+        input.pointerPressed({10, 10, InputButton::Left, InputButton::Left, InputModifier::Ctrl, early});
+        input.pointerMoved({v, 12, 0, InputButton::Left, InputModifier::Ctrl, 0});
+        input.pointerReleased({v, 12, InputButton::Left, 0, 0, late});
+        for (int delta : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 120, -120})
+            input.wheelTurned({v, v, delta, 0, 0});
+    }
+    EXPECT_TRUE(std::isfinite(control->zoom()) && control->zoom() > 0);
+    EXPECT_TRUE(std::isfinite(control->panX()) && std::isfinite(control->panY()));
+    EXPECT_FALSE(rotation().m_turningLive) << "every turn ended with its release";
+
+    // Still a chart that answers: back to the plain view, a hover over the point finds it.
+    EventLog heard;
+    control->setEventSink(&heard);
+    control->resetView();
+    const ScreenPoint p = control->screen(1);
+    in().pointerMoved({static_cast<double>(chart().windowPixelX(p.x)), static_cast<double>(chart().windowPixelY(p.y)), 0,
+                       0, 0, 0});
+    EXPECT_EQ(heard.heard, (Heard{"PointSelected"}));
+    control->setEventSink(nullptr);
 }

@@ -241,6 +241,20 @@ TEST_F(Comforts, FitFramesTheFigureAndLeavesTheAngles)
     EXPECT_EQ(notices.adjusted, 1);
 }
 
+TEST_F(Comforts, ResetAndFitPutTheZoomBackToExactlyOne)
+{
+    // Two Page Down keys make 1.44, which times its reciprocal is not 1.
+    for (void (Trelvoctl::*reset)() : {&Trelvoctl::resetView, &Trelvoctl::fitToFigure}) {
+        host.typeKey(chart(), 34);
+        host.typeKey(chart(), 34);
+        ASSERT_EQ(geometry().m_zoom, 1.2 * 1.2);
+        notices.values = 0;
+        (control.get()->*reset)();
+        EXPECT_EQ(geometry().m_zoom, 1);
+        EXPECT_NE(notices.values & ViewValue::Zoom, 0u) << "the host hears of the zoom";
+    }
+}
+
 TEST_F(Comforts, DeleteMarkedIsTheDeleteKeysCommandWithNoKeyEvent)
 {
     control->setSelectLineByMouse(kFalse);

@@ -53,6 +53,24 @@ TEST(FigureFileFormat, ExampleFileReadsAndWritesBackByteForByte)
     EXPECT_EQ(writeFigureFile(data), bytes);
 }
 
+TEST(FigureFileFormat, TheReadmeShowsTheExampleFileAsItIsWritten)
+{
+    const std::string readme = readBytes(std::filesystem::path(TRELVO_TEST_DATA) / "../../README.md");
+    const std::string fence = "```text\n";
+    const auto section = readme.find("## The figure file");
+    ASSERT_NE(section, std::string::npos);
+    const auto from = readme.find(fence, section);
+    ASSERT_NE(from, std::string::npos) << "no example file in the README's figure file section";
+    const auto start = from + fence.size();
+    std::string shown;
+    for (char c : readme.substr(start, readme.find("```", start) - start)) {
+        if (c == '\n')
+            shown += '\r';
+        shown += c;
+    }
+    EXPECT_EQ(shown, readBytes(kFigures / "three-points-two-segments.txt"));
+}
+
 TEST(FigureFileFormat, EmptyFigureIsRangesThenTwoZeroCounts)
 {
     EXPECT_EQ(writeFigureFile(FigureFileData{}), "-10,10,-10,10,-10,10\r\n0\r\n0\r\n");

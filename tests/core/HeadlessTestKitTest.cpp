@@ -83,6 +83,28 @@ TEST_F(Kit, MouseInputArrivesAsAWindowSendsIt)
     EXPECT_EQ(host.focusWindow(), &chart().window()) << "a press gives the window the focus";
 }
 
+TEST_F(Kit, TheWindowSystemMovesTheFocusAndThePointerOrAClickBringsItBack)
+{
+    // The focus goes to something that is no window of this host (another
+    // program, another part of the page), then back to the chart.
+    host.moveFocus(nullptr);
+    EXPECT_EQ(host.focusWindow(), nullptr);
+    EXPECT_EQ(control->hasFocus(), kFalse);
+    host.moveFocus(&chart());
+    EXPECT_EQ(control->hasFocus(), kTrue);
+    host.moveFocus(nullptr);
+    host.move(chart(), 30, 40);
+    EXPECT_EQ(control->hasFocus(), kTrue) << "the pointer over the chart";
+    EXPECT_EQ(host.focusWindow(), &chart().window());
+
+    control->interactionOptions().focusFollowsPointer = false;
+    host.moveFocus(nullptr);
+    host.move(chart(), 31, 40);
+    EXPECT_EQ(control->hasFocus(), kFalse);
+    host.click(chart(), 31, 40);
+    EXPECT_EQ(control->hasFocus(), kTrue) << "a click on the chart";
+}
+
 TEST_F(Kit, KeysArriveWithTheirShiftState)
 {
     record();

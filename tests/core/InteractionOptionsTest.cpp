@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace trelvo;
 using namespace trelvo::testing;
 
@@ -97,4 +99,34 @@ TEST(InteractionOptions, WithoutFocusFollowingThePointerMovesLeaveTheFocusWhereI
     t.options().focusFollowsPointer = true;
     t.move(60, 60);
     EXPECT_EQ(t.c().hasFocus(), kTrue);
+}
+
+TEST(InteractionOptions, ABoxOrRateThatIsNoSizeLeavesTheControlsOwnAndAnAbsurdOneIsBounded)
+{
+    // However a host sets them (a widget's property, an element's attribute,
+    // the field itself), they take effect alike.
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double tolerance : {inf, -inf, nan, -6.0, 0.0}) {
+        OptionsChart t;
+        t.options().pickTolerance = tolerance;
+        t.move(2.5f, 0);
+        EXPECT_EQ(t.log.heard, (Heard{"LineSelected"})) << "pick tolerance " << tolerance;
+        EXPECT_EQ(InteractionOptions::effectivePickTolerance(tolerance), 0) << tolerance;
+    }
+    EXPECT_EQ(InteractionOptions::effectivePickTolerance(6), 6);
+    EXPECT_EQ(InteractionOptions::effectivePickTolerance(1e300), InteractionOptions::kMaxPickTolerance);
+
+    for (const double rate : {inf, nan, -1.0, 1e308}) {
+        OptionsChart t;
+        t.options().turnDegreesPerPixel = rate;
+        const double angle1 = t.c().angle1();
+        t.press(0, 0);
+        t.host.advance(300);
+        t.move(0, 0, 1); // starts the preview
+        t.move(-20, 0, 1);
+        const double pixels = 20 * t.chart().innerWidthPixels() / t.chart().ScaleWidth();
+        t.release(-20, 0);
+        const double turned = rate == 1e308 ? InteractionOptions::kMaxTurnDegreesPerPixel * pixels : 3;
+        EXPECT_NEAR(t.c().angle1(), angle1 + turned, 1e-6) << "turn rate " << rate;
+    }
 }

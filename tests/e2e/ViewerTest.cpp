@@ -569,6 +569,22 @@ TEST_F(ViewerPicture, TheEditorAndASmoothChartAsTheReadmeShowsThem)
     }
 }
 
+// The README's first picture: the viewer as it starts, smooth lines and all, a point under the pointer.
+TEST_F(ViewerPicture, TheViewerWithAPointUnderThePointerAsTheReadmeShowsIt)
+{
+    open("house.txt");
+    action("smoothLines")->trigger();
+    const QImage unmarked = chartOnScreen();
+    hover(pixelOf(9));
+    ASSERT_EQ(hoverText(), QStringLiteral("Point 9: (-6, 0, 8), width 4, colour #FF0000"));
+    EXPECT_GT(compareImages(chartOnScreen(), unmarked).differing, 8) << "no mark";
+    settle();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    EXPECT_EQ(shot.size(), window->size());
+    if (qEnvironmentVariableIsSet("TRELVO_UPDATE_DOC_SCREENSHOTS"))
+        ASSERT_TRUE(shot.save(QStringLiteral(TRELVO_SOURCE_DIR "/docs/viewer.png")));
+}
+
 TEST_F(ViewerPicture, SaveImageDialogStartsInTheFiguresFolder)
 {
     open("house.txt");

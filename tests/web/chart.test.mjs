@@ -353,6 +353,36 @@ describe('input', () => {
     assert.deepEqual(down.slice(0, 4), [37, 39, 38, 40]);
     assert.ok(await page.evaluate(() => window.seen.some(([n, d]) => n === 'KeyPress' && d.KeyAscii === 97)));
   });
+
+  test('the focus the page took comes back: with the pointer over the chart, and with keep-focus by a click', async () => {
+    for (const attributes of ['', 'keep-focus']) {
+      const { p1 } = await twoPoints(attributes);
+      await page.evaluate(() => {
+        const field = document.createElement('input');
+        field.id = 'field';
+        document.body.append(field);
+      });
+      const chartHasFocus = () => page.evaluate(() => document.activeElement === window.chart
+        && window.chart.shadowRoot.activeElement !== null);
+      const angle1 = () => page.evaluate(() => window.chart.angle1);
+      const x = p1.x + 40, y = p1.y + 40; // over the chart, on nothing
+      for (let round = 0; round < 2; ++round) {
+        await page.focus('#field'); // the page's focus goes elsewhere
+        assert.equal(await chartHasFocus(), false);
+        await page.mouse.move(x + round, y);
+        if (attributes) {
+          assert.equal(await chartHasFocus(), false, 'keep-focus: the pointer leaves the focus where it is');
+          await page.mouse.down();
+          await page.mouse.up();
+        }
+        await until(page, () => document.activeElement === window.chart && window.chart.shadowRoot.activeElement !== null);
+        const before = await angle1();
+        await page.keyboard.press('ArrowLeft');
+        assert.equal(await angle1(), before + 5, `${attributes || 'default'}, round ${round}: the key reaches the chart`);
+        assert.equal(await page.evaluate(() => document.getElementById('field').value), '');
+      }
+    }
+  });
 });
 
 describe('comforts', () => {

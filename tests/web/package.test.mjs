@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { browser, root, serve, until } from './harness.mjs';
@@ -95,4 +95,36 @@ test('a page that installed the package shows the chart and runs its members', a
   assert.equal(state.angle1, -50);
   assert.ok(state.green > 10, 'the segment is not on the canvas');
   assert.deepEqual(state.size, [320, 240]);
+});
+
+test('the README\'s page runs as it stands: the figure of src, the segment added once it is shown, the error caught', async () => {
+  const readme = readFileSync(join(root, 'README.md'), 'utf8');
+  const example = readme.match(/\n```html\n([\s\S]*?)```\n/);
+  assert.ok(example, 'no HTML example in the README');
+  writeFileSync(join(scratch, 'readme.html'), `<!doctype html>\n<meta charset="utf-8">\n<link rel="icon" href="data:,">\n${example[1]}`);
+  const src = example[1].match(/src="(figures\/[^"]+)"/);
+  assert.ok(src, 'the example shows no figure file of its own folder');
+  mkdirSync(join(scratch, 'figures'), { recursive: true });
+  copyFileSync(join(root, 'samples/house.txt'), join(scratch, src[1]));
+
+  const page = await chromium.context.newPage();
+  const logged = [];
+  const failures = [];
+  page.on('console', (m) => (m.type() === 'log' ? logged : failures).push(m.text()));
+  page.on('pageerror', (e) => failures.push(e.message));
+  await page.goto(`${server.url}/readme.html`);
+  await page.evaluate(async () => {
+    window.FS = (await import('./node_modules/trelvo-chart/trelvo-chart.js')).FS;
+  });
+  const figure = () => {
+    document.getElementById('chart').SaveFigure('/readme.txt');
+    return new TextDecoder().decode(window.FS.readFile('/readme.txt')).split('\r\n');
+  };
+  // The house's 10 points and 15 segments, then the segment's two ends and the segment.
+  await until(page, `(${figure})()[1] === '12'`).catch((e) => assert.fail(`${e.message}; the page: ${failures.join('; ')}`));
+  const lines = await page.evaluate(figure);
+  assert.deepEqual([lines[1], lines[12], lines[13], lines[14], lines[30]], ['12', '0,0,0,1,255', '5,5,5,1,255', '16', '11,12,2,255']);
+  assert.equal(failures.join('\n'), '');
+  assert.equal(logged.length, 1);
+  assert.match(logged[0], /^76 SaveFigure: .*\/no\/such\/folder\/f\.txt.* Trelvo\.Trelvoctl$/);
 });

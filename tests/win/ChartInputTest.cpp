@@ -203,6 +203,24 @@ WIN_TEST(TheComfortsWorkByForwardingAndAreOffByDefault)
     CHECK_EQ(whitebox::TrelvoctlInternals::rotation(c).m_buttonHeld, kFalse);
 }
 
+WIN_TEST(APressGivesTheChartTheFocusWhenThePointerDoesNot)
+{
+    WinChart w;
+    Trelvoctl& c = *w.control;
+    c.interactionOptions().focusFollowsPointer = false;
+    // The focus on the control's own window, outside its chart.
+    SetFocus(w.host.window());
+    w.pump();
+    CHECK(GetFocus() == w.host.window());
+    w.send({Action::Move, 60, 60});
+    CHECK(GetFocus() == w.host.window());
+    CHECK_EQ(c.hasFocus(), kFalse);
+    w.send({Action::Press, 60, 60, 0, InputButton::Left});
+    w.send({Action::Release, 60, 60, 0, InputButton::Left});
+    CHECK(GetFocus() == w.chart());
+    CHECK_EQ(c.hasFocus(), kTrue);
+}
+
 int main()
 {
     return trelvo::wintest::runAll();

@@ -1,6 +1,7 @@
 #include "trelvo/control/Trelvoctl.h"
 
 #include "trelvo/automation/MemberTable.h"
+#include "trelvo/control/TrelvoctlPrivate.h"
 
 // A new instance's values are the member table's defaults.
 namespace trelvo {
@@ -20,8 +21,7 @@ void Trelvoctl::InitProperties()
 void Trelvoctl::resetView()
 {
     showVector(-panX(), -panY());
-    if (zoom() > 0)
-        Zoom(1 / zoom());
+    d->resetZoom();
     for (const MemberEntry& m : trelvoctlMembers())
         if (m.hasDefault() && (m.notices & (ViewValue::Angles | ViewValue::Distances)) != 0)
             m.put(*this, m.defaultValue.toVariant());

@@ -120,14 +120,20 @@ void Trelvoctl::deleteMarked()
     d->m_interaction.deleteMarked();
 }
 
+void TrelvoctlPrivate::resetZoom()
+{
+    // Set, not scaled by its reciprocal: a product with it need not be 1.
+    if (m_geometry.m_zoom != 1)
+        m_actions->setZoomFactor(1, "Zoom");
+}
+
 void Trelvoctl::fitToFigure()
 {
     const std::optional<Ranges> fit = rangesToFit(d->m_figure);
     if (!fit)
         return;
     showVector(-d->m_geometry.m_panX, -d->m_geometry.m_panY);
-    if (d->m_geometry.m_zoom > 0)
-        Zoom(1 / d->m_geometry.m_zoom);
+    d->resetZoom();
     // Widened before narrowed, so no step leaves a minimum above its maximum.
     setXmin(std::min(fit->Xmin, Xmin()));
     setXmax(fit->Xmax);

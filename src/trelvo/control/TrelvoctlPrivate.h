@@ -39,6 +39,8 @@ public:
     static const TrelvoctlPrivate& get(const Trelvoctl& control) { return *control.d; }
 
     void Initialize();
+    /// The zoom back to a new instance's 1, for the reset and the fit.
+    void resetZoom();
     void setProjection3D();
     void setRanges3D();
     void notify(const char* name) { m_host.notifyChanged(name); }

@@ -1,5 +1,6 @@
 #include "trelvo/interaction/ChartInput.h"
 
+#include "trelvo/platform/basics/Error.h"
 #include "trelvo/platform/host/Surface.h"
 
 #include <cmath>
@@ -63,8 +64,11 @@ bool ChartInput::isDoubleClick(const PointerEvent& event) const
     if (!last.valid || last.doubleClick || last.button != event.button)
         return false;
     const DoubleClickRule rule = m_host.doubleClickRule();
-    const std::int64_t elapsed = event.time - last.time;
-    return elapsed >= 0 && elapsed < rule.milliseconds && std::fabs(event.x - last.x) <= rule.distance
+    // A clock that went back makes no double click; any two times have a difference in 64 bits unsigned.
+    if (event.time < last.time || rule.milliseconds <= 0)
+        return false;
+    const std::uint64_t elapsed = static_cast<std::uint64_t>(event.time) - static_cast<std::uint64_t>(last.time);
+    return elapsed < static_cast<std::uint64_t>(rule.milliseconds) && std::fabs(event.x - last.x) <= rule.distance
            && std::fabs(event.y - last.y) <= rule.distance;
 }
 
@@ -73,6 +77,11 @@ void ChartInput::pointerPressed(const PointerEvent& event)
     if (!isButton(event.button))
         return;
     const Presence presence = m_alive;
+    // A press takes the keyboard focus for the chart before anything else, as
+    // a window that takes the focus does on every window system, whether or
+    // not that window system gives it to the window itself.
+    if (!m_focusReported && !deliver(presence, [&] { m_chart.chart().SetFocus(); }))
+        return;
     const InteractionOptions& options = m_chart.options();
     if (m_panning)
         return;
@@ -168,35 +177,43 @@ bool ChartInput::wheelTurned(const WheelEvent& event)
     const Presence presence = m_alive;
     // Touchpads send parts of a notch; the zoom comes once a whole one has.
     m_wheelRest += event.delta;
-    const int notches = m_wheelRest / kWheelNotch;
+    const std::int64_t notches = m_wheelRest / kWheelNotch;
     if (notches == 0)
         return true;
     m_wheelRest -= notches * kWheelNotch;
     // Away from the user enlarges, as Page Up does.
-    const double mult = std::pow(kZoomStep, -notches);
+    const double mult = std::pow(kZoomStep, -static_cast<double>(notches));
     deliver(presence, [&] {
         ChartActions& actions = m_chart.actions();
-        const Surface& chart = m_chart.chart();
-        const bool aboutPointer = options.zoomAboutPointer;
-        const double beforeX = chart.inputX(event.x), beforeY = chart.inputY(event.y);
+        const double beforeX = m_chart.chart().inputX(event.x), beforeY = m_chart.chart().inputY(event.y);
         actions.Zoom(mult);
-        if (aboutPointer) {
-            // The canvas position of the pixel under the pointer at the new
-            // scale; the pan makes up the difference, so the picture's point
-            // there stays there.
-            const int w = chart.innerWidthPixels(), h = chart.innerHeightPixels();
-            if (w > 0 && h > 0) {
-                const CanvasScale s = m_chart.geometry().fittedScale(chart, m_chart.settings());
-                const double u = (std::floor(event.x) - chart.BorderStyle() + 0.5) / w;
-                const double v = (std::floor(event.y) - chart.BorderStyle() + 0.5) / h;
-                const double afterX = s.x1 + u * (s.x2 - s.x1), afterY = s.y1 + v * (s.y2 - s.y1);
-                actions.showVector(afterX - beforeX, afterY - beforeY);
-            }
-        }
+        if (options.zoomAboutPointer)
+            panAfterZoom(event.x, event.y, beforeX, beforeY);
         actions.Show3D();
         actions.viewAdjusted();
     });
     return true;
+}
+
+void ChartInput::panAfterZoom(double x, double y, double beforeX, double beforeY)
+{
+    // The canvas position of the pixel under the pointer at the new scale;
+    // the pan makes up the difference, so that the picture's point there stays there.
+    const Surface& chart = m_chart.chart();
+    const int w = chart.innerWidthPixels(), h = chart.innerHeightPixels();
+    if (w <= 0 || h <= 0)
+        return;
+    CanvasScale s;
+    try {
+        s = m_chart.geometry().fittedScale(chart, m_chart.settings());
+    } catch (const Error&) {
+        return; // a view that cannot be fitted is drawn as nothing, wherever the pan is
+    }
+    const double u = (std::floor(x) - chart.BorderStyle() + 0.5) / w;
+    const double v = (std::floor(y) - chart.BorderStyle() + 0.5) / h;
+    const double dx = s.x1 + u * (s.x2 - s.x1) - beforeX, dy = s.y1 + v * (s.y2 - s.y1) - beforeY;
+    if (std::isfinite(dx) && std::isfinite(dy))
+        m_chart.actions().showVector(dx, dy);
 }
 
 bool ChartInput::leftToHost(unsigned modifiers) const
@@ -205,31 +222,28 @@ bool ChartInput::leftToHost(unsigned modifiers) const
            && (modifiers & (InputModifier::Ctrl | InputModifier::Alt | InputModifier::Meta)) != 0;
 }
 
-bool ChartInput::keyPressed(const KeyEvent& event)
+bool ChartInput::key(const KeyEvent& event, void (SurfaceEvents::*handler)(std::int16_t&, std::int16_t&))
 {
     if (event.keyCode == 0 || leftToHost(event.modifiers))
         return false;
     const Presence presence = m_alive;
-    SurfaceEvents* events = m_chart.chart().events();
     std::int16_t code = event.keyCode, shift = shiftOf(event.modifiers);
-    if (events)
-        deliver(presence, [&] { events->KeyDown(code, shift); });
+    if (SurfaceEvents* events = m_chart.chart().events())
+        deliver(presence, [&] { (events->*handler)(code, shift); });
     return true;
+}
+
+bool ChartInput::keyPressed(const KeyEvent& event)
+{
+    return key(event, &SurfaceEvents::KeyDown);
 }
 
 bool ChartInput::keyReleased(const KeyEvent& event)
 {
-    if (event.keyCode == 0 || leftToHost(event.modifiers))
-        return false;
     // A key held down repeats its press; only the last release is the key's.
-    if (event.autoRepeat)
+    if (event.autoRepeat && event.keyCode != 0 && !leftToHost(event.modifiers))
         return true;
-    const Presence presence = m_alive;
-    SurfaceEvents* events = m_chart.chart().events();
-    std::int16_t code = event.keyCode, shift = shiftOf(event.modifiers);
-    if (events)
-        deliver(presence, [&] { events->KeyUp(code, shift); });
-    return true;
+    return key(event, &SurfaceEvents::KeyUp);
 }
 
 TypedText ChartInput::textTyped(char32_t character, unsigned modifiers)

@@ -9,7 +9,8 @@
 namespace trelvo {
 
 /// The chart window's raw input turned into the chart surface's events, in
-/// one place for every platform. A press becomes MouseDown, or DblClick
+/// one place for every platform. A press gives the chart the keyboard focus
+/// (when its window does not have it) and becomes MouseDown, or DblClick
 /// alone when it is the second press of a double click (the host's rule:
 /// the same button again soon enough and near enough, after a press that
 /// was no double click itself); a move becomes MouseMove with the buttons
@@ -58,7 +59,12 @@ private:
     bool deliver(const Presence& alive, F&& work);
     bool isDoubleClick(const PointerEvent& event) const;
     bool leftToHost(unsigned modifiers) const;
+    /// A key going down or up: to `handler` of the surface's events, unless it is the host's.
+    bool key(const KeyEvent& event, void (SurfaceEvents::*handler)(std::int16_t&, std::int16_t&));
     void panTo(double x, double y);
+    /// Zoom about the pointer: pans so that the canvas under the window
+    /// position (x, y) is again what was at (beforeX, beforeY).
+    void panAfterZoom(double x, double y, double beforeX, double beforeY);
 
     struct Press {
         bool valid = false;
@@ -78,7 +84,7 @@ private:
     bool m_panning = false;
     double m_panFromX = 0, m_panFromY = 0;
     /// Parts of a wheel notch not yet zoomed by.
-    int m_wheelRest = 0;
+    std::int64_t m_wheelRest = 0;
     Presence m_alive = std::make_shared<bool>(true);
 };
 

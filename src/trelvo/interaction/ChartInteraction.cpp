@@ -68,10 +68,10 @@ ScreenPoint ChartInteraction::parkedPosition() const
 TwoPixelBox ChartInteraction::measureBox() const
 {
     TwoPixelBox box = TwoPixelBox::measure(m_chart, g_twipsPerPixelX, g_twipsPerPixelY);
-    if (m_options.pickTolerance > 0) {
+    if (const double tolerance = InteractionOptions::effectivePickTolerance(m_options.pickTolerance)) {
         // The box is two pixels each way; the tolerance scales it.
-        box.tolX *= m_options.pickTolerance / 2;
-        box.tolY *= m_options.pickTolerance / 2;
+        box.tolX *= tolerance / 2;
+        box.tolY *= tolerance / 2;
     }
     return box;
 }

@@ -38,7 +38,7 @@ void HoverSelection::hoverPass(double x, double y)
     if (m_chart.actions().SelectLineByMouse() != 0) {
         // With a pick tolerance a point found keeps its mark over the segments it ends, so a
         // connect drag can start from it; a segment mark left over goes.
-        if (point && m_chart.options().pickTolerance > 0)
+        if (point && InteractionOptions::effectivePickTolerance(m_chart.options().pickTolerance) > 0)
             unmarkLine(0);
         else
             segmentPass(x, y);

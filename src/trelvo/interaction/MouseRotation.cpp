@@ -59,7 +59,7 @@ void MouseRotation::turn(float x, float y)
     ChartActions& actions = m_chart.actions();
     const ScreenPoint last = m_chart.rotation().m_lastMouse;
     // By distance, slow and fast drags turn alike: degrees for the pixels moved.
-    const double perPixel = m_chart.options().turnDegreesPerPixel;
+    const double perPixel = InteractionOptions::effectiveTurnDegreesPerPixel(m_chart.options().turnDegreesPerPixel);
     const Surface& chart = m_chart.chart();
     auto stepFor = [&](double canvasMove, double scaleExtent, int pixels) {
         if (perPixel <= 0)

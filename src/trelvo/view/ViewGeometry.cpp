@@ -90,32 +90,46 @@ void ViewGeometry::setRanges(const ViewSettings& s)
     }
 }
 
-void ViewGeometry::canvasFit(Surface& surface, const ViewSettings& s) const
-{
-    const CanvasScale c = fittedScale(surface, s);
-    surface.Scale(c.x1, c.y1, c.x2, c.y2);
-}
+namespace {
 
-CanvasScale ViewGeometry::fittedScale(const Surface& surface, const ViewSettings& s) const
+// The canvas fit's arithmetic, handing the scale's corners to `apply`.
+template <typename Apply>
+void fitScale(const Surface& surface, const ViewSettings& s, double zoom, Apply&& apply)
 {
     const char* what = "Canvas fit";
     const double dx = checkedValue(s.m_Xmax - s.m_Xmin, what);
     const double dy = checkedValue(s.m_Ymax - s.m_Ymin, what);
     const double dz = checkedValue(s.m_Zmax - s.m_Zmin, what);
-    const double a = checkedValue(m_zoom * std::sqrt(checkedValue(dx * dx + dy * dy, what)), what);
-    const double c = checkedValue(m_zoom * std::sqrt(checkedValue(dz * dz + a * a, what)), what);
+    const double a = checkedValue(zoom * std::sqrt(checkedValue(dx * dx + dy * dy, what)), what);
+    const double c = checkedValue(zoom * std::sqrt(checkedValue(dz * dz + a * a, what)), what);
     if (s.m_drawXYZproportional2Ranges == kTrue) {
         const double r = checkedDivide(a, c, what);
         const double g = checkedDivide(surface.Width(), surface.Height(), what);
         const double h = checkedDivide(r, g, what);
         if (r < g) {
             const double half = checkedDivide(a / 2, h, what);
-            return {-half, c / 2, half, -c / 2};
+            apply(-half, c / 2, half, -c / 2);
+        } else {
+            const double half = checkedValue((c / 2) * h, what);
+            apply(-a / 2, half, a / 2, -half);
         }
-        const double half = checkedValue((c / 2) * h, what);
-        return {-a / 2, half, a / 2, -half};
+    } else {
+        apply(-a / 2, c / 2, a / 2, -c / 2);
     }
-    return {-a / 2, c / 2, a / 2, -c / 2};
+}
+
+} // namespace
+
+void ViewGeometry::canvasFit(Surface& surface, const ViewSettings& s) const
+{
+    fitScale(surface, s, m_zoom, [&](double x1, double y1, double x2, double y2) { surface.Scale(x1, y1, x2, y2); });
+}
+
+CanvasScale ViewGeometry::fittedScale(const Surface& surface, const ViewSettings& s) const
+{
+    CanvasScale scale;
+    fitScale(surface, s, m_zoom, [&](double x1, double y1, double x2, double y2) { scale = {x1, y1, x2, y2}; });
+    return scale;
 }
 
 } // namespace trelvo

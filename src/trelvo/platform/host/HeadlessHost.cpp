@@ -244,6 +244,11 @@ SurfaceWindow* HeadlessHost::focusWindow() const
     return m_focus;
 }
 
+void HeadlessHost::moveFocus(Surface* surface)
+{
+    giveFocus(surface ? &windowOf(*surface) : nullptr);
+}
+
 } // namespace trelvo
 
 namespace trelvo {
@@ -290,8 +295,6 @@ Rgb HeadlessHost::shownColor(Surface& surface, int x, int y)
 
 void HeadlessHost::press(Surface& surface, int x, int y, std::int16_t button, std::int16_t shift)
 {
-    Window& w = windowOf(surface);
-    giveFocus(&w);
     m_buttons = static_cast<std::int16_t>(m_buttons | button);
     if (WindowInput* input = inputOf(surface))
         input->pointerPressed(pointerAt(x, y, button, shift));

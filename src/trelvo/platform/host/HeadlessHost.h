@@ -81,6 +81,11 @@ public:
 
     /// The window that holds the focus, if any.
     SurfaceWindow* focusWindow() const;
+    /// The window system moves the keyboard focus: to the surface's window,
+    /// or (nullptr) away from every window of this host, to something that
+    /// is none of them (another program, another part of a page). The
+    /// windows' inputs hear of it as from a real window.
+    void moveFocus(Surface* surface);
 
     // Input, as a user gives it to a surface's window, and as a window
     // system hands it to the surface's input (Surface::input()), which
@@ -90,9 +95,8 @@ public:
     // key codes are virtual key codes (37 left arrow, 46 Delete, ...). Each
     // event carries the manual clock's time: two presses of a button at the
     // same place with the clock standing are a double click, so advance it
-    // past the double-click time for two clicks. A press first gives the
-    // window the focus. A surface that is not this host's fails with an
-    // invalid-argument error.
+    // past the double-click time for two clicks. A surface that is not this
+    // host's fails with an invalid-argument error.
     void press(Surface& surface, int x, int y, std::int16_t button = 1, std::int16_t shift = 0);
     /// A move with the buttons that are held.
     void move(Surface& surface, int x, int y, std::int16_t shift = 0);

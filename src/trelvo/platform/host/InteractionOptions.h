@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 
 namespace trelvo {
 
@@ -30,6 +32,20 @@ struct InteractionOptions {
     /// Keys pressed with Ctrl, Alt or Meta held are left to the host (its
     /// shortcuts): the chart neither runs them nor reports them.
     bool modifiedKeysToHost = false;
+
+    static constexpr double kMaxPickTolerance = 1000;
+    static constexpr double kMaxTurnDegreesPerPixel = 360;
+    /// What a pick tolerance or a turn rate set to `value` does, whoever set
+    /// it: a value that is not a finite number above 0 leaves the control's
+    /// own rule (0), a larger one than the bound is the bound.
+    static double effectivePickTolerance(double value) { return bounded(value, kMaxPickTolerance); }
+    static double effectiveTurnDegreesPerPixel(double value) { return bounded(value, kMaxTurnDegreesPerPixel); }
+
+private:
+    static double bounded(double value, double most)
+    {
+        return std::isfinite(value) && value > 0 ? std::min(value, most) : 0;
+    }
 };
 
 } // namespace trelvo
