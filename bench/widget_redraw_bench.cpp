@@ -1,7 +1,8 @@
 // The redraw in the shown Qt widget: Show3D there (its paints between the
 // redraws, untimed), and the visible redraw: the redraw and the repaint that
 // puts it on the screen, also with the view turning, as a drag turns it;
-// under them the repaint of one tile. Offscreen unless QT_QPA_PLATFORM says
+// under them the repaint of one tile, and of a turning redraw's tiles with
+// nothing drawn again. Offscreen unless QT_QPA_PLATFORM says
 // otherwise (xcb under Xvfb for the X server's figures).
 #include "BenchSupport.h"
 
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace trelvo;
 using namespace trelvo::bench;
@@ -106,6 +108,55 @@ void BM_VisibleRedraw_Turning(benchmark::State& state)
         [] { QApplication::processEvents(); }, oneTile(widget->chartWindow(), counter));
 }
 
+/// The tiles each step of a turn damages, as regions of the chart window: a
+/// chart of the benchmark's size on the headless host turned as
+/// BM_VisibleRedraw_Turning turns it.
+std::vector<QRegion> turningDamage(int width, int height)
+{
+    Chart chart(width, height);
+    Trelvoctl& c = chart.c();
+    auto& device = static_cast<RasterDevice&>(c.PictWChart().device());
+    device.takeDamageTiles(); // the new image's whole window
+    Turn turn(c);
+    std::vector<QRegion> regions;
+    std::vector<PixelRect> rects;
+    for (int k = 0; k < Turn::kSteps; ++k) {
+        turn.next(c);
+        device.takeDamageTiles().rects(rects);
+        QRegion region;
+        for (const PixelRect& r : rects)
+            region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        regions.push_back(region);
+    }
+    return regions;
+}
+
+/// A turning redraw's tiles repainted with nothing drawn again: what Qt and
+/// the window system take to show them, the least a visible turning redraw
+/// costs on the platform whatever the drawing costs.
+void BM_RepaintTurningDamage(benchmark::State& state)
+{
+    const auto widget = shownWidget(state);
+    if (!widget)
+        return;
+    const std::vector<QRegion> regions =
+        turningDamage(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    PaintCounter counter(widget->chartWindow());
+    std::size_t at = 0;
+    double area = 0;
+    for (const QRegion& r : regions)
+        for (const QRect& rect : r)
+            area += static_cast<double>(rect.width()) * rect.height();
+    measureAgainstCls(
+        state, widget->control().PictWChart(),
+        [&] {
+            untilPainted(counter, [&] { widget->chartWindow().update(regions[at]); });
+            at = (at + 1) % regions.size();
+        },
+        [] { QApplication::processEvents(); }, oneTile(widget->chartWindow(), counter));
+    state.counters["tiled_share"] = area / regions.size() / (state.range(0) * state.range(1));
+}
+
 /// One tile's repaint alone, as the visible redraws' floor is timed.
 void BM_RepaintOneTile(benchmark::State& state)
 {
@@ -123,6 +174,7 @@ BENCHMARK(BM_FullShow3D_Widget)->Apply(chartSizes);
 BENCHMARK(BM_VisibleRedraw)->Apply(chartSizes);
 BENCHMARK(BM_VisibleRedraw_Turning)->Apply(chartSizes);
 BENCHMARK(BM_RepaintOneTile)->Apply(chartSizes);
+BENCHMARK(BM_RepaintTurningDamage)->Apply(chartSizes);
 
 int main(int argc, char** argv)
 {
