@@ -50,6 +50,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -263,6 +264,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    // A list that waited for a frame that never came is kept all the same.
+    m_firstFrameFirst = false;
+    writeHeldRecentFiles();
     // The chart widget is a child: it goes with ~QWidget, after this class's
     // members, and hiding the window on the way takes the focus from the
     // chart. Nothing it signals may reach members that have gone.
@@ -270,6 +274,26 @@ MainWindow::~MainWindow()
     disconnect(&m_widget->chartWindow(), nullptr, this, nullptr);
     disconnect(&m_widget->host(), nullptr, this, nullptr);
     disconnect(m_widget, nullptr, m_editor, nullptr);
+}
+
+void MainWindow::firstFrameFirst()
+{
+    m_firstFrameFirst = true;
+    for (QWidget* contents : {static_cast<QWidget*>(m_panel), static_cast<QWidget*>(m_editor)})
+        contents->setUpdatesEnabled(false);
+    // However the chart fares, nothing waits long.
+    QTimer::singleShot(3000, this, &MainWindow::afterFirstFrame);
+}
+
+void MainWindow::afterFirstFrame()
+{
+    if (!m_firstFrameFirst)
+        return;
+    m_firstFrameFirst = false;
+    for (QWidget* contents : {static_cast<QWidget*>(m_panel), static_cast<QWidget*>(m_editor)})
+        contents->setUpdatesEnabled(true);
+    writeHeldRecentFiles();
+    emit firstFrameShown();
 }
 
 QString MainWindow::propertiesFile()
@@ -606,7 +630,30 @@ void MainWindow::setCurrentFile(const QString& fileName)
 
 QStringList MainWindow::recentFiles() const
 {
+    if (m_heldRecentFiles)
+        return *m_heldRecentFiles;
     return QSettings().value(QLatin1String(kRecentKey)).toStringList();
+}
+
+void MainWindow::storeRecentFiles(const QStringList& files)
+{
+    if (m_firstFrameFirst) {
+        m_heldRecentFiles = files;
+        return;
+    }
+    if (files.isEmpty())
+        QSettings().remove(QLatin1String(kRecentKey));
+    else
+        QSettings().setValue(QLatin1String(kRecentKey), files);
+}
+
+void MainWindow::writeHeldRecentFiles()
+{
+    if (!m_heldRecentFiles)
+        return;
+    const QStringList files = std::move(*m_heldRecentFiles);
+    m_heldRecentFiles.reset();
+    storeRecentFiles(files);
 }
 
 void MainWindow::addRecentFile(const QString& fileName)
@@ -617,7 +664,7 @@ void MainWindow::addRecentFile(const QString& fileName)
     files.prepend(path);
     while (files.size() > kMaxRecentFiles)
         files.removeLast();
-    QSettings().setValue(QLatin1String(kRecentKey), files);
+    storeRecentFiles(files);
     refreshRecentMenu();
 }
 
@@ -625,7 +672,7 @@ void MainWindow::removeRecentFile(const QString& fileName)
 {
     QStringList files = recentFiles();
     files.removeAll(fileName);
-    QSettings().setValue(QLatin1String(kRecentKey), files);
+    storeRecentFiles(files);
     refreshRecentMenu();
 }
 
@@ -645,7 +692,7 @@ void MainWindow::refreshRecentMenu()
     if (!files.isEmpty())
         m_recentMenu->addSeparator();
     QAction* clear = m_recentMenu->addAction(tr("&Clear Menu"), this, [this] {
-        QSettings().remove(QLatin1String(kRecentKey));
+        storeRecentFiles({});
         refreshRecentMenu();
     });
     clear->setEnabled(!files.isEmpty());
@@ -1177,6 +1224,10 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The chart's first paint: its frame reaches the screen as this paint
+    // ends, and what waited for it follows.
+    if (m_firstFrameFirst && event->type() == QEvent::Paint && watched == &m_widget->chartWindow())
+        QMetaObject::invokeMethod(this, &MainWindow::afterFirstFrame, Qt::QueuedConnection);
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this)
         return QMainWindow::eventFilter(watched, event);

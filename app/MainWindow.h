@@ -81,10 +81,23 @@ public:
     /// Errors go to standard error instead of message boxes (batch use).
     void setQuiet(bool quiet) { m_quiet = quiet; }
 
+    /// The chart's first frame comes first: until the chart has been
+    /// painted once, what that frame does not need waits — the docks' own
+    /// paint, the recent files' write (the list itself is up to date). A
+    /// program's start asks for it before it shows the window.
+    void firstFrameFirst();
+    /// Whether something still waits for the chart's first frame.
+    bool waitingForFirstFrame() const { return m_firstFrameFirst; }
+
     /// Where the control's design-time properties are kept.
     static QString propertiesFile();
 
     void showHelp();
+
+signals:
+    /// The chart has been painted once since firstFrameFirst(), and what
+    /// waited for it has been done.
+    void firstFrameShown();
 
 protected:
     /// Keys typed while the pointer is over the chart go to the chart when the
@@ -110,6 +123,10 @@ private:
     void setCurrentFile(const QString& fileName);
     void addRecentFile(const QString& fileName);
     void removeRecentFile(const QString& fileName);
+    /// Keeps the list, written at once unless it waits for the first frame.
+    void storeRecentFiles(const QStringList& files);
+    void writeHeldRecentFiles();
+    void afterFirstFrame();
     void refreshRecentMenu();
     void refreshActions();
     void refreshViewStatus();
@@ -164,6 +181,8 @@ private:
     int m_dragTarget = 0;
     int m_dragLines = 0;
     bool m_quiet = false;
+    bool m_firstFrameFirst = false;
+    std::optional<QStringList> m_heldRecentFiles; // the recent files, not written yet
     bool m_chartClickedLast = false;
     bool m_redirectingKey = false;
 

@@ -84,7 +84,6 @@ int runViewer(QApplication& app)
     QCoreApplication::setApplicationName(QStringLiteral("trelvo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRELVO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("trelvo"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/trelvo/trelvo.svg")));
 
     QString screenshot;
     QStringList files;
@@ -112,6 +111,10 @@ int runViewer(QApplication& app)
     MainWindow window;
     const bool batch = !screenshot.isEmpty();
     window.setQuiet(batch);
+    // The chart on the screen first; the window's icon (an SVG drawn for it) once it is there.
+    QObject::connect(&window, &MainWindow::firstFrameShown, &app,
+                     [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/trelvo/trelvo.svg"))); });
+    window.firstFrameFirst();
     window.show();
     if (files.isEmpty()) {
         const QString sample = bundledSample();

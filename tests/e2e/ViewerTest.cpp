@@ -171,6 +171,28 @@ void answerMessageBox(QMessageBox::StandardButton button, QString* text)
     });
 }
 
+/// Calls `seen` whenever `watched` receives an event of the type, before it handles it.
+class EventWatch : public QObject {
+public:
+    EventWatch(QObject* watched, QEvent::Type type, std::function<void()> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
+
 class Viewer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -1581,6 +1603,43 @@ TEST_F(ViewerFiles, QuitAsksFirstWhenTheFigureHasUnsavedChanges)
     answerMessageBox(QMessageBox::Discard, nullptr);
     window->close();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ViewerFiles, AtTheStartTheChartsFrameComesFirstAndWhatWaitedFollowsIt)
+{
+    const auto written = [] { return QSettings().value(QStringLiteral("recentFiles")).toStringList(); };
+    const QString cube = QFileInfo(sample("cube.txt")).absoluteFilePath();
+    {
+        // A window that goes before its chart is ever painted keeps the list all the same.
+        MainWindow gone;
+        gone.firstFrameFirst();
+        ASSERT_TRUE(gone.openFile(sample("cube.txt")));
+        EXPECT_EQ(gone.recentFiles().value(0), cube) << "the list is up to date at once";
+        EXPECT_FALSE(written().contains(cube)) << "written before the chart's first frame";
+    }
+    EXPECT_EQ(written().value(0), cube);
+    QSettings().remove(QStringLiteral("recentFiles"));
+
+    MainWindow starting;
+    int chartPaints = 0, paintsWhenShown = -1;
+    EventWatch watch(&starting.chart().chartWindow(), QEvent::Paint, [&] { ++chartPaints; });
+    QObject::connect(&starting, &MainWindow::firstFrameShown, [&] { paintsWhenShown = chartPaints; });
+    starting.firstFrameFirst();
+    starting.show();
+    const QString house = QFileInfo(sample("house.txt")).absoluteFilePath();
+    ASSERT_TRUE(starting.openFile(sample("house.txt")));
+    EXPECT_EQ(starting.recentFiles().value(0), house);
+    auto* recent = starting.findChild<QMenu*>(QStringLiteral("recentMenu"));
+    ASSERT_TRUE(recent);
+    EXPECT_TRUE(recent->actions().value(0)->text().contains(QDir::toNativeSeparators(house)));
+    EXPECT_TRUE(written().isEmpty());
+    EXPECT_FALSE(starting.propertiesPanel().updatesEnabled()) << "the panel paints before the chart";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !starting.waitingForFirstFrame(); }, 10000));
+    EXPECT_GE(paintsWhenShown, 1) << "what waited went ahead of the chart's first frame";
+    EXPECT_TRUE(starting.propertiesPanel().updatesEnabled());
+    EXPECT_TRUE(starting.figureEditor().updatesEnabled());
+    EXPECT_EQ(written().value(0), house);
 }
 
 TEST_F(ViewerFiles, PreferencesAreRememberedBetweenRunsAndTheLastFiguresViewIsNot)

@@ -75,6 +75,12 @@ std::vector<Primitive> widePens()
         // Ends far beyond the image, within and beyond the reach of the band's whole-number walk.
         {-1000000, 35, 1000000, 45, 4, false}, {37, -3000000, 43, 3000000, 3, false},
         {-40000000, 20, 40000000, 60, 5, false}, {30, -40000000, 50, 40000000, 2, false},
+        // Either side of where the whole-number rule on doubled coordinates gives way to the general one.
+        {-1048576, 30, 1048576, 52, 3, false}, {-1048577, 30, 1048576, 52, 3, false},
+        {33, -1048576, 47, 1048576, 2, false}, {33, -1048576, 47, 1048577, 4, false},
+        {-20, 10, 100, 70, 256, false}, {-20, 10, 100, 70, 257, false}, {40, 40, 41, 41, 255, false},
+        // Level, upright and single-pixel steps, where the band's edges take no carry or one every row.
+        {5, 33, 74, 33, 4, false}, {5, 34, 74, 34, 5, false}, {47, 3, 47, 76, 3, false}, {10, 10, 70, 71, 2, false},
     };
     for (int width = 2; width <= 9; ++width)
         v.push_back({40, 40, 0, 0, width, true});

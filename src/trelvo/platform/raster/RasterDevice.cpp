@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 
 namespace trelvo {
 
@@ -38,18 +39,19 @@ inline int lastInside(double v)
     return (i < v ? i + 1 : i) - 1;
 }
 
-// A run of n >= 1 pixels of one value from p on. Short runs are two
-// overlapping stores (the length class is the same row after row of a line,
-// so the branch is predicted), long ones a plain fill.
+// A run of n >= 1 pixels of one value from p on, in as few stores as may
+// be (the stores, waiting on the cache, set the pace). Runs of 2 to 4
+// pixels are one class, two overlapping pairs: a thin wide pen's rows are
+// 2 or 3 pixels, then 3 or 4, by turns, and a branch between those lengths
+// would guess wrong as often as not.
 inline void fillRun(std::uint32_t* p, int n, std::uint32_t value)
 {
-    if (n <= 2) {
-        p[0] = value;
-        p[n - 1] = value;
-    } else if (n <= 4) {
+    if (static_cast<unsigned>(n - 2) <= 2) {
         const std::uint64_t two = (std::uint64_t{value} << 32) | value;
         std::memcpy(p, &two, 8);
         std::memcpy(p + n - 2, &two, 8);
+    } else if (n == 1) {
+        *p = value;
     } else if (n <= 8) {
         const std::uint32_t four[4] = {value, value, value, value};
         std::memcpy(p, four, 16);
@@ -72,6 +74,17 @@ inline std::int64_t ceilDiv(std::int64_t a, std::int64_t b)
     return q + ((a % b != 0) && (a > 0));
 }
 
+// The largest e >= 0 with e * e <= n, for 0 <= n < 2^62.
+inline std::int64_t floorSqrt(std::int64_t n)
+{
+    auto e = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
+    while (e * e > n)
+        --e;
+    while ((e + 1) * (e + 1) <= n)
+        ++e;
+    return e;
+}
+
 // n >= 1 pixels from p on in the pen.
 template <bool NotXor>
 inline void putRun(std::uint32_t* p, int n, std::uint32_t color)
@@ -87,6 +100,15 @@ inline void putRun(std::uint32_t* p, int n, std::uint32_t color)
 } // namespace
 
 RasterDevice::RasterDevice(PixelBufferFactory factory) : m_factory(std::move(factory)) {}
+
+void RasterDevice::SpanNotes::grow(std::size_t n)
+{
+    const std::size_t capacity = std::max({m_size + n, 2 * m_capacity, std::size_t{256}});
+    auto data = std::make_unique_for_overwrite<Span[]>(capacity);
+    std::copy_n(m_data.get(), m_size, data.get());
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
 
 void RasterDevice::setBorder(int width)
 {
@@ -413,6 +435,163 @@ void RasterDevice::capsule(double ax, double ay, double bx, double by, int width
 }
 
 template <bool NotXor>
+void RasterDevice::nearCapsule(int x1, int y1, int x2, int y2, int width, std::uint32_t color)
+{
+    // The pixels whose centres lie closer than width / 2 to the segment, in
+    // whole numbers on doubled coordinates: pixel (x, y) is (2x, 2y), an end
+    // (2x + o, 2y + o), o = 1 for an even width (centred half a pixel on).
+    // With e = (2x - ax, 2y - ay) from end a, a pixel is in when
+    //   e.e < w^2 (end a's disc), or the same from end b, or
+    //   0 <= e.d <= d.d and |e x d| < w |d| (the band between the ends).
+    const std::int64_t o = width % 2 == 0 ? 1 : 0, w = width, w2 = w * w;
+    std::int64_t ax = 2 * std::int64_t{x1} + o, ay = 2 * std::int64_t{y1} + o;
+    std::int64_t bx = 2 * std::int64_t{x2} + o, by = 2 * std::int64_t{y2} + o;
+    if (by < ay) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    const std::int64_t dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    const std::int64_t height = m_image.height, right = m_image.width - 1;
+    // The rows the discs reach: |2y - ay| < w above, |2y - by| < w below.
+    const std::int64_t first = std::max<std::int64_t>(floorDiv(ay - w, 2) + 1, 0);
+    const std::int64_t last = std::min<std::int64_t>(ceilDiv(by + w, 2) - 1, height - 1);
+    if (first > last)
+        return;
+    if (m_disc.width != width) {
+        m_disc.width = width;
+        m_disc.reach.assign(static_cast<std::size_t>(2 * width), -1);
+        for (std::int64_t ey = 1 - w; ey < w; ++ey)
+            m_disc.reach[static_cast<std::size_t>(ey + w)] = static_cast<int>(floorSqrt(w2 - ey * ey - 1));
+    }
+    const int* const reach = m_disc.reach.data() + width;
+    // |cross| < w |d| for a whole cross exactly when |cross| <= t; the band's
+    // edges on row y are ceil((k - t) / D) and floor((k + t) / D), with
+    // D = 2 dy and k = ax dy + (2y - ay) dx, which grows by 2 dx a row.
+    const std::int64_t t = len2 > 0 ? floorSqrt(w2 * len2 - 1) : -1;
+    const std::int64_t den = 2 * dy, rise = 2 * dx;
+    std::int64_t k = ax * dy + (2 * first - ay) * dx;
+    auto put = [&](std::int64_t y, std::int64_t lo, std::int64_t hi) {
+        lo = std::max<std::int64_t>(lo, 0);
+        hi = std::min(hi, right);
+        if (lo > hi)
+            return;
+        if (m_drawn.known)
+            note(static_cast<int>(y), static_cast<int>(lo), static_cast<int>(hi));
+        putRun<NotXor>(m_image.row(static_cast<int>(y)) + lo, static_cast<int>(hi - lo + 1), color);
+    };
+    // A row near an end: the discs, and the band cut by the ends' lines.
+    // `s0` and `s1` are the band's edges on the row (any, when it has no slope).
+    auto endRow = [&](std::int64_t y, std::int64_t s0, std::int64_t s1) {
+        std::int64_t lo = INT64_MAX, hi = INT64_MIN;
+        auto disc = [&](std::int64_t cx, std::int64_t ey) {
+            if (ey <= -w || ey >= w)
+                return;
+            const std::int64_t e = reach[ey];
+            lo = std::min(lo, (cx - e + 1) >> 1);
+            hi = std::max(hi, (cx + e) >> 1);
+        };
+        const std::int64_t ey = 2 * y - ay;
+        disc(ax, ey);
+        disc(bx, 2 * y - by);
+        if (len2 > 0) {
+            if (den == 0 && std::abs(ey * dx) > t)
+                s1 = s0 - 1;
+            // Between the ends' lines: 0 <= 2x dx - l <= d.d.
+            const std::int64_t l = ax * dx - ey * dy;
+            if (dx > 0) {
+                s0 = std::max(s0, ceilDiv(l, rise));
+                s1 = std::min(s1, floorDiv(l + len2, rise));
+            } else if (dx < 0) {
+                s0 = std::max(s0, ceilDiv(-(l + len2), -rise));
+                s1 = std::min(s1, floorDiv(-l, -rise));
+            } else if (l > 0 || l + len2 < 0) {
+                s1 = s0 - 1;
+            }
+            if (s0 <= s1) {
+                lo = std::min(lo, s0);
+                hi = std::max(hi, s1);
+            }
+        }
+        if (lo <= hi)
+            put(y, lo, hi);
+    };
+    if (den == 0) {
+        // Level, or a dot: no row lies far from both ends.
+        for (std::int64_t y = first; y <= last; ++y)
+            endRow(y, INT64_MIN / 4, INT64_MAX / 4);
+        return;
+    }
+    // The edges from row to row: a whole step and a carry each, no division.
+    std::int64_t e0 = ceilDiv(k - t, den), e1 = floorDiv(k + t, den);
+    std::int64_t r0 = e0 * den - (k - t), r1 = (k + t) - e1 * den; // in [0, D)
+    const std::int64_t whole = floorDiv(rise, den), part = rise - whole * den;
+    auto step = [&] {
+        // Which way a carry goes follows the slope's fraction row by row,
+        // which a branch predictor cannot learn.
+        e0 += whole;
+        r0 -= part;
+        const std::int64_t c0 = r0 < 0;
+        e0 += c0;
+        r0 += den & -c0;
+        e1 += whole;
+        r1 += part;
+        const std::int64_t c1 = r1 >= den;
+        e1 += c1;
+        r1 -= den & -c1;
+    };
+    // Rows at least w / 2 below a and above b cross neither disc nor the
+    // ends' lines: the band alone bounds them.
+    const std::int64_t inner0 = std::max(ceilDiv(ay + w, 2), first), inner1 = std::min(floorDiv(by - w, 2), last);
+    std::int64_t y = first;
+    for (; y < inner0 && y <= last; ++y, step())
+        endRow(y, e0, e1);
+    if (y <= inner1) {
+        // The pen's reach about the segment tells whether any row is cut by the image's sides.
+        const bool inside = std::min(x1, x2) - width >= 0 && std::max(x1, x2) + width <= right;
+        const int rows = static_cast<int>(inner1 - y);
+        const std::ptrdiff_t stride = m_image.stride;
+        auto walk = [&](auto clip, auto noting) {
+            constexpr bool kClip = decltype(clip)::value, kNoting = decltype(noting)::value;
+            const std::uint32_t ink = color;
+            std::uint32_t* row = m_image.row(static_cast<int>(y));
+            Span* notes = kNoting ? m_drawn.spans.room(static_cast<std::size_t>(rows + 1)) : nullptr;
+            Span* const firstNote = notes;
+            for (int ny = static_cast<int>(y), n = rows;; ++ny, --n) {
+                const std::int64_t lo = kClip ? std::max<std::int64_t>(e0, 0) : e0;
+                const std::int64_t hi = kClip ? std::min(e1, right) : e1;
+                if (!kClip || lo <= hi) {
+                    if constexpr (kNoting)
+                        *notes++ = {ny, static_cast<int>(lo), static_cast<int>(hi)};
+                    putRun<NotXor>(row + lo, static_cast<int>(hi - lo + 1), ink);
+                }
+                step();
+                if (n == 0)
+                    break;
+                row += stride;
+            }
+            if constexpr (kNoting) {
+                std::int64_t noted = 0;
+                for (const Span* s = firstNote; s != notes; ++s)
+                    noted += s->x1 - s->x0 + 1;
+                m_drawn.spans.done(notes);
+                m_drawn.budget -= noted;
+                if (m_drawn.budget < 0)
+                    forgetDrawn();
+            }
+        };
+        using Yes = std::true_type;
+        using No = std::false_type;
+        if (m_drawn.known)
+            inside ? walk(No{}, Yes{}) : walk(Yes{}, Yes{});
+        else
+            inside ? walk(No{}, No{}) : walk(Yes{}, No{});
+        y = inner1 + 1;
+    }
+    for (; y <= last; ++y, step())
+        endRow(y, e0, e1);
+}
+
+template <bool NotXor>
 void RasterDevice::bandRows(double ax, double ay, double bx, double by, int width, int first, int last,
                             std::uint32_t color)
 {
@@ -441,28 +620,41 @@ void RasterDevice::bandRows(double ax, double ay, double bx, double by, int widt
     std::int64_t in0 = bound - cross4(i0), in1 = cross4(i1) + bound;
     const std::int64_t whole = floorDiv(stepY, stepX), carry = stepY - whole * stepX;
     const std::int64_t w = m_image.width;
+    const std::ptrdiff_t stride = m_image.stride;
+    std::uint32_t* row = m_image.row(first);
+    // The rows' notes go straight in; the budget is charged once the rows are down.
+    Span* notes = m_drawn.known ? m_drawn.spans.room(static_cast<std::size_t>(last - first + 1)) : nullptr;
+    std::int64_t noted = 0;
     for (int y = first;; ) {
-        const int x0 = static_cast<int>(std::max<std::int64_t>(i0, 0));
-        const int x1 = static_cast<int>(std::min(i1, w - 1));
+        const std::int64_t x0 = std::max<std::int64_t>(i0, 0), x1 = std::min(i1, w - 1);
         if (x0 <= x1) {
-            if (m_drawn.known)
-                note(y, x0, x1);
-            putRun<NotXor>(m_image.row(y) + x0, x1 - x0 + 1, color);
+            if (notes) {
+                *notes++ = {y, static_cast<int>(x0), static_cast<int>(x1)};
+                noted += x1 - x0 + 1;
+            }
+            putRun<NotXor>(row + x0, static_cast<int>(x1 - x0 + 1), color);
         }
         if (++y > last)
             break;
+        row += stride;
+        // The carries without a branch: which way they go follows the slope's
+        // fraction row by row, which a predictor cannot learn.
         i0 += whole;
         in0 -= carry;
-        if (in0 <= 0) {
-            in0 += stepX;
-            ++i0;
-        }
+        const std::int64_t c0 = in0 <= 0;
+        i0 += c0;
+        in0 += stepX & -c0;
         i1 += whole;
         in1 += carry;
-        if (in1 > stepX) {
-            in1 -= stepX;
-            ++i1;
-        }
+        const std::int64_t c1 = in1 > stepX;
+        i1 += c1;
+        in1 -= stepX & -c1;
+    }
+    if (notes) {
+        m_drawn.spans.done(notes);
+        m_drawn.budget -= noted;
+        if (m_drawn.budget < 0)
+            forgetDrawn();
     }
 }
 
@@ -503,7 +695,18 @@ void RasterDevice::line(int x1, int y1, int x2, int y2, int width, Rgb color, Pe
     touched(std::int64_t{std::min(x1, x2)} - width, std::int64_t{std::min(y1, y2)} - width,
             std::int64_t{std::max(x1, x2)} + width, std::int64_t{std::max(y1, y2)} + width);
     if (width > 1) {
-        capsule(x1, y1, x2, y2, width, color, mode);
+        // Ends this near and pens this narrow keep every product of the
+        // exact rule within 64 bits.
+        constexpr int kNear = 1 << 20;
+        auto near = [](int v) { return v >= -kNear && v <= kNear; };
+        if (width <= 256 && near(x1) && near(y1) && near(x2) && near(y2)) {
+            if (mode == PenMode::Copy)
+                nearCapsule<false>(x1, y1, x2, y2, width, color);
+            else
+                nearCapsule<true>(x1, y1, x2, y2, width, color);
+        } else {
+            capsule(x1, y1, x2, y2, width, color, mode);
+        }
         return;
     }
     if (mode == PenMode::Copy)

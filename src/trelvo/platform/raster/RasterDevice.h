@@ -97,6 +97,8 @@ private:
     template <bool NotXor>
     void capsule(double ax, double ay, double bx, double by, int width, std::uint32_t color);
     template <bool NotXor>
+    void nearCapsule(int x1, int y1, int x2, int y2, int width, std::uint32_t color);
+    template <bool NotXor>
     void bandRows(double ax, double ay, double bx, double by, int width, int first, int last, std::uint32_t color);
     template <bool NotXor>
     void bresenham(int x1, int y1, int x2, int y2, std::uint32_t color);
@@ -108,8 +110,41 @@ private:
         std::vector<std::pair<int, int>> rows;
     };
 
+    /// How far a wide pen's end disc reaches to either side of its centre,
+    /// row by row, in doubled coordinates: reach[ey + width] for |ey| < width.
+    struct DiscReach {
+        int width = 0;
+        std::vector<int> reach;
+    };
+
     struct Span {
         int y, x0, x1;
+    };
+    /// The spans noted since the last whole clear. A primitive writes its
+    /// rows' notes straight in (room for them first, then where they end),
+    /// so the loops that lay the rows down keep the end in a register.
+    class SpanNotes {
+    public:
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        const Span& operator[](std::size_t i) const { return m_data[i]; }
+        const Span* begin() const { return m_data.get(); }
+        const Span* end() const { return m_data.get() + m_size; }
+        void clear() { m_size = 0; }
+        void push_back(const Span& s) { *room(1) = s; ++m_size; }
+        /// Room for `n` more spans, written from the pointer on and kept by done().
+        Span* room(std::size_t n)
+        {
+            if (m_capacity - m_size < n)
+                grow(n);
+            return m_data.get() + m_size;
+        }
+        void done(const Span* end) { m_size = static_cast<std::size_t>(end - m_data.get()); }
+
+    private:
+        void grow(std::size_t n);
+        std::unique_ptr<Span[]> m_data;
+        std::size_t m_size = 0, m_capacity = 0;
     };
     struct ThinLine {
         int x1, y1, x2, y2;
@@ -122,7 +157,7 @@ private:
         std::int64_t budget = 0; // pixels that may still be noted
         Rect bounds;             // of where it was drawn, in the image
 
-        std::vector<Span> spans;
+        SpanNotes spans;
         std::vector<ThinLine> lines;
     };
 
@@ -148,6 +183,7 @@ private:
     int m_border = 0;
     int m_nextBorder = 0;
     DotShape m_dot;
+    DiscReach m_disc;
 };
 
 } // namespace trelvo
