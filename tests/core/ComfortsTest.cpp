@@ -153,6 +153,27 @@ TEST_F(Comforts, ACtrlDragPansByTheDistanceDraggedAndTheControlHearsNothing)
     EXPECT_EQ(log.heard, (Heard{"PointSelected", "LineSelected"}));
 }
 
+TEST_F(Comforts, APanStartsOnlyWithTheFirstButtonSoEveryPressTheControlHeardIsReleasedToIt)
+{
+    options().ctrlDragPans = true;
+    // A held button, then Ctrl with another: the control heard the first
+    // press, so the second is its too, and so are both releases.
+    host.press(chart(), 100, 100, 1);
+    host.press(chart(), 110, 100, 2, 2);
+    host.release(chart(), 110, 100, 1, 2);
+    host.release(chart(), 110, 100, 2, 2);
+    EXPECT_EQ(log.heard, (Heard{"MouseDown", "MouseDown"}));
+    EXPECT_EQ(Internals::rotation(*control).m_buttonHeld, kFalse) << "the rotation ended with the buttons";
+    EXPECT_EQ(geometry().m_panX, 0);
+    // Later moves with no button held are hovers again, however long after.
+    host.advance(400);
+    log.heard.clear();
+    host.move(chart(), 150, 20);
+    host.move(chart(), 151, 20);
+    EXPECT_TRUE(log.heard.empty()) << "no rotation preview and no MouseMove";
+    EXPECT_FALSE(control->Timer3DMouseMoved().enabled());
+}
+
 TEST_F(Comforts, ChordsLeftToTheHostNeverReachTheChart)
 {
     options().modifiedKeysToHost = true;

@@ -581,8 +581,9 @@ TEST_F(ViewerPicture, TheViewerWithAPointUnderThePointerAsTheReadmeShowsIt)
     settle();
     const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
     EXPECT_EQ(shot.size(), window->size());
-    if (qEnvironmentVariableIsSet("TRELVO_UPDATE_DOC_SCREENSHOTS"))
+    if (qEnvironmentVariableIsSet("TRELVO_UPDATE_DOC_SCREENSHOTS")) {
         ASSERT_TRUE(shot.save(QStringLiteral(TRELVO_SOURCE_DIR "/docs/viewer.png")));
+    }
 }
 
 TEST_F(ViewerPicture, SaveImageDialogStartsInTheFiguresFolder)

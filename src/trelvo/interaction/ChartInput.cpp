@@ -85,7 +85,9 @@ void ChartInput::pointerPressed(const PointerEvent& event)
     const InteractionOptions& options = m_chart.options();
     if (m_panning)
         return;
-    if (options.ctrlDragPans && (event.modifiers & InputModifier::Ctrl)) {
+    // Only a first button starts a pan: a press the control heard of must reach it with its release.
+    const bool firstButton = (event.buttons & ~event.button) == 0;
+    if (options.ctrlDragPans && (event.modifiers & InputModifier::Ctrl) && firstButton) {
         // The whole drag is the pan's: the control hears of none of it.
         m_panning = true;
         m_panFromX = event.x;

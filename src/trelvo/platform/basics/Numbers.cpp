@@ -99,7 +99,7 @@ std::string scientificText(const Decimal& d)
         out += '.';
         out.append(d.digits + 1, d.count - 1);
     }
-    char exponent[8];
+    char exponent[16]; // room for any int, so the text is never cut
     std::snprintf(exponent, sizeof exponent, "e%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
     return out + exponent;
 }

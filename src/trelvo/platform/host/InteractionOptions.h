@@ -26,8 +26,9 @@ struct InteractionOptions {
     /// With wheelZoom: the point under the pointer stays under it, the pan
     /// following the zoom. Otherwise the zoom keeps the canvas centre.
     bool zoomAboutPointer = false;
-    /// A press with Ctrl held starts a drag that pans the picture (as
-    /// showVector does) until every button is up; the control hears nothing of it.
+    /// A press with Ctrl held, of the first button, starts a drag that pans
+    /// the picture (as showVector does) until every button is up; the
+    /// control hears nothing of it.
     bool ctrlDragPans = false;
     /// Keys pressed with Ctrl, Alt or Meta held are left to the host (its
     /// shortcuts): the chart neither runs them nor reports them.

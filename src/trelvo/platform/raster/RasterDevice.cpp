@@ -104,7 +104,8 @@ RasterDevice::RasterDevice(PixelBufferFactory factory) : m_factory(std::move(fac
 void RasterDevice::SpanNotes::grow(std::size_t n)
 {
     const std::size_t capacity = std::max({m_size + n, 2 * m_capacity, std::size_t{256}});
-    auto data = std::make_unique_for_overwrite<Span[]>(capacity);
+    // Left uninitialised, as make_unique_for_overwrite would (not in every C++ library here: Emscripten's).
+    std::unique_ptr<Span[]> data(new Span[capacity]);
     std::copy_n(m_data.get(), m_size, data.get());
     m_data = std::move(data);
     m_capacity = capacity;
