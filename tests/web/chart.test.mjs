@@ -3,7 +3,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { browser, packageDir, root, serve, until } from './harness.mjs';
@@ -25,6 +25,7 @@ before(async () => {
 after(async () => {
   await chromium?.close();
   await server?.close();
+  rmSync(scratch, { recursive: true, force: true });
 });
 
 // A fresh page with one chart of 400 x 300 CSS pixels, `attributes` on it.
